@@ -1,0 +1,441 @@
+#include "platform/Engine.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/Assets.h"
+#include "platform/AudioSystem.h"
+#include "platform/Backend.h"
+#include "platform/Camera.h"
+#include "platform/DrawList.h"
+#include "platform/Log.h"
+#include "platform/MemoryNotificationService.h"
+#include "platform/MemoryPreferenceStore.h"
+#include "platform/OfflineAdService.h"
+#include "platform/OfflineHttpClient.h"
+#include "platform/ParticleSystem.h"
+#include "platform/Random.h"
+#include "platform/Rigidbody.h"
+#include "platform/Scheduler.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/TouchInput.h"
+#include "platform/Tween.h"
+#include "platform/Analytics.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiSystem.h"
+
+namespace brisolia {
+
+namespace {
+Engine* current = nullptr;
+}
+
+Engine& Engine::Current() {
+  if (!current) throw std::logic_error("no engine is running");
+  return *current;
+}
+
+bool Engine::HasCurrent() { return current != nullptr; }
+
+Engine::Engine(EngineConfig config) : config_(std::move(config)) {
+  previous_ = current;
+  current = this;
+  backend_ = config_.backend;
+  screenSize_ = backend_ ? backend_->WindowSize() : config_.windowSize;
+  scheduler_ = std::make_unique<Scheduler>();
+  tweens_ = std::make_unique<TweenManager>();
+  random_ = std::make_unique<RandomSource>(config_.randomSeed);
+  preferences_ = config_.preferences ? config_.preferences : std::make_shared<MemoryPreferenceStore>();
+  assets_ = std::make_unique<Assets>(config_.assetsDir);
+  camera_ = std::make_unique<Camera>();
+  camera_->screen = screenSize_;
+  input_ = std::make_unique<TouchInput>(*this);
+  audio_ = std::make_unique<AudioSystem>(*this, backend_ ? backend_->Audio() : nullptr);
+  physics_ = std::make_unique<PhysicsWorld>();
+  ui_ = std::make_unique<UiSystem>(*this);
+  http_ = config_.http ? config_.http : std::make_shared<OfflineHttpClient>();
+  ads_ = config_.ads ? config_.ads : std::make_shared<OfflineAdService>();
+  analytics_ = config_.analytics ? config_.analytics : std::make_shared<RecordingAnalytics>();
+  notifications_ = config_.notifications ? config_.notifications : std::make_shared<MemoryNotificationService>();
+}
+
+Engine::~Engine() {
+  Engine* saved = current;
+  current = this;
+  auto roots = roots_;
+  for (auto& r : roots) Destroy(*r);
+  FlushDestroyed();
+  context_.clear();
+  scheduler_.reset();  // ends the frames of sequences still waiting
+  tweens_.reset();
+  graveyard_.clear();
+  posted_.clear();
+  physics_.reset();
+  current = saved == this ? previous_ : saved;
+}
+
+Vec2 Engine::screenSize() const { return screenSize_; }
+
+void Engine::SetScreenSize(Vec2 size) {
+  screenSize_ = size;
+  camera_->screen = size;
+}
+
+// ---------------------------------------------------------------- objects
+
+GameObject& Engine::CreateObject(const std::string& name, GameObject* parent) {
+  auto object = std::make_shared<GameObject>(*this, name);
+  object->parent_ = parent;
+  (parent ? parent->children_ : roots_).push_back(object);
+  return *object;
+}
+
+GameObject& Engine::Instantiate(const Template& tmpl, GameObject* parent, Vec3 localPosition) {
+  ++building_;
+  GameObject* made = nullptr;
+  try {
+    made = &tmpl(parent);
+  } catch (...) {
+    --building_;
+    throw;
+  }
+  made->localPosition = localPosition;
+  --building_;
+  pendingAwake_.push_back(made);
+  if (building_ == 0) {
+    auto pending = std::move(pendingAwake_);
+    pendingAwake_.clear();
+    for (auto* o : pending) WakeTree(*o);
+  }
+  return *made;
+}
+
+void Engine::Register(Component& c) {
+  c.order_ = components_.size();
+  components_.push_back(&c);
+  if (building_ == 0 && c.gameObject().activeInHierarchy()) WakeComponent(c);
+}
+
+void Engine::WakeComponent(Component& c) {
+  if (c.awoken_ || !c.exists()) return;
+  c.awoken_ = true;
+  c.Awake();
+  if (c.exists() && c.enabled_ && c.gameObject().activeInHierarchy()) EnableComponent(c);
+}
+
+void Engine::EnableComponent(Component& c) {
+  if (c.enableCalled_ || !c.exists()) return;
+  c.enableCalled_ = true;
+  c.OnEnable();
+  if (!c.started_ && !c.startQueued_) {
+    c.startQueued_ = true;
+    startQueue_.push_back(Ref<Component>(&c));
+  }
+}
+
+void Engine::DisableComponent(Component& c) {
+  if (!c.enableCalled_) return;
+  c.enableCalled_ = false;
+  c.OnDisable();
+}
+
+void Engine::WakeTree(GameObject& object) {
+  if (!object.exists()) return;
+  bool active = object.activeInHierarchy();
+  auto components = object.components_;  // hooks may add components
+  for (auto& c : components) {
+    if (!c->exists()) continue;
+    if (active) {
+      if (!c->awoken_) WakeComponent(*c);
+      else if (c->enabled_) EnableComponent(*c);
+    } else if (c->awoken_) {
+      DisableComponent(*c);
+    }
+  }
+  auto children = object.children_;
+  for (auto& child : children)
+    if (child->activeSelf_ || !active) WakeTree(*child);
+}
+
+void Engine::MarkDestroyed(GameObject& object) {
+  object.destroyed_ = true;
+  for (auto& c : object.components_) {
+    c->destroyed_ = true;
+    if (c->order_ < components_.size() && components_[c->order_] == c.get()) components_[c->order_] = nullptr;
+  }
+  for (auto& child : object.children_) MarkDestroyed(*child);
+}
+
+void Engine::Destroy(GameObject& object) {
+  if (object.destroyed_) return;
+  auto self = std::static_pointer_cast<GameObject>(object.shared_from_this());
+  MarkDestroyed(object);
+  auto& list = object.parent_ ? object.parent_->children_ : roots_;
+  std::erase(list, self);
+  graveyard_.push_back(self);
+}
+
+void Engine::Destroy(Component& component) {
+  if (component.destroyed_) return;
+  auto self = component.shared_from_this();
+  component.destroyed_ = true;
+  if (component.order_ < components_.size() && components_[component.order_] == &component)
+    components_[component.order_] = nullptr;
+  graveyard_.push_back(self);
+}
+
+namespace {
+void CollectComponents(GameObject& o, std::vector<std::shared_ptr<Component>>& out) {
+  for (auto& c : o.components()) out.push_back(c);
+  for (auto& child : o.children()) CollectComponents(*child, out);
+}
+}  // namespace
+
+void Engine::FlushDestroyed() {
+  while (!graveyard_.empty()) {
+    auto dead = std::move(graveyard_);
+    graveyard_.clear();
+    for (auto& obj : dead) {
+      std::vector<std::shared_ptr<Component>> comps;
+      if (auto* go = dynamic_cast<GameObject*>(obj.get())) CollectComponents(*go, comps);
+      else comps.push_back(std::static_pointer_cast<Component>(obj));
+      for (auto& c : comps) {
+        if (c->enableCalled_) {
+          c->enableCalled_ = false;
+          c->OnDisable();
+        }
+        if (c->awoken_) c->OnDestroy();
+      }
+      if (auto* comp = dynamic_cast<Component*>(obj.get()); comp && comp->gameObject_)
+        std::erase(comp->gameObject_->components_, std::static_pointer_cast<Component>(obj));
+      if (auto* go = dynamic_cast<GameObject*>(obj.get())) {
+        // Break the tree so that nothing a kept-alive sequence reaches leads back into the scene.
+        std::function<void(GameObject&)> cut = [&](GameObject& g) {
+          for (auto& child : g.children_) cut(*child);
+          g.parent_ = nullptr;
+        };
+        cut(*go);
+      }
+    }
+  }
+  // Compact the registry now and then.
+  if (components_.size() > 256) {
+    size_t live = std::count_if(components_.begin(), components_.end(), [](Component* c) { return c; });
+    if (live * 2 < components_.size()) {
+      std::vector<Component*> compact;
+      compact.reserve(live);
+      for (auto* c : components_)
+        if (c) {
+          c->order_ = compact.size();
+          compact.push_back(c);
+        }
+      components_ = std::move(compact);
+    }
+  }
+}
+
+GameObject* Engine::Find(const std::string& path) const {
+  GameObject* exact = nullptr;
+  GameObject* suffix = nullptr;
+  std::function<void(GameObject&)> visit = [&](GameObject& o) {
+    if (exact) return;
+    std::string p = o.Path();
+    if (p == path) {
+      exact = &o;
+      return;
+    }
+    if (!suffix && p.size() > path.size() && p.ends_with(path) && p[p.size() - path.size() - 1] == '/') suffix = &o;
+    for (auto& c : o.children()) visit(*c);
+  };
+  for (auto& r : roots_) visit(*r);
+  return exact ? exact : suffix;
+}
+
+// ---------------------------------------------------------------- scenes
+
+void Engine::RegisterScene(const std::string& name, std::function<void(Engine&)> build) { scenes_[name] = std::move(build); }
+
+void Engine::LoadScene(const std::string& name) {
+  if (!scenes_.count(name)) {
+    Log::Error("engine: no scene named '", name, "'");
+    return;
+  }
+  if (sceneName_.empty() && roots_.empty()) {
+    BuildScene(name);
+    return;
+  }
+  pendingScene_ = name;
+}
+
+void Engine::BuildScene(const std::string& name) {
+  auto roots = roots_;
+  for (auto& r : roots) Destroy(*r);
+  FlushDestroyed();
+  sceneName_ = name;
+  ++building_;
+  scenes_[name](*this);
+  --building_;
+  if (building_ == 0) {
+    pendingAwake_.clear();
+    auto built = roots_;
+    for (auto& r : built) WakeTree(*r);
+  }
+}
+
+// ---------------------------------------------------------------- the frame
+
+void Engine::Post(std::function<void()> fn) {
+  std::lock_guard lock(postedMutex_);
+  posted_.push_back(std::move(fn));
+}
+
+void Engine::DrainPosted() {
+  std::vector<std::function<void()>> work;
+  {
+    std::lock_guard lock(postedMutex_);
+    work.swap(posted_);
+  }
+  for (auto& fn : work) fn();
+}
+
+void Engine::RunStarts() {
+  auto queue = std::move(startQueue_);
+  startQueue_.clear();
+  for (auto& ref : queue) {
+    Component* c = ref.get();
+    if (!c) continue;
+    c->startQueued_ = false;
+    if (c->started_ || !c->isActiveAndEnabled()) continue;  // re-queued when enabled again
+    c->started_ = true;
+    c->Start();
+  }
+}
+
+void Engine::RunFixedUpdate() {
+  const size_t count = components_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+  }
+}
+
+void Engine::RunUpdate(float dt) {
+  const size_t count = components_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (c && c->started_ && c->isActiveAndEnabled()) c->Update(dt);
+  }
+}
+
+void Engine::Step(double dt) {
+  Engine* saved = current;
+  current = this;
+  dt = std::clamp(dt, 0.0, 1.0 / 3.0);
+  time_ += dt;
+  deltaTime_ = static_cast<float>(dt);
+  ++frameCount_;
+  DrainPosted();
+  RunStarts();
+  accumulator_ += dt;
+  int steps = 0;
+  while (accumulator_ + 1e-9 >= kFixedDeltaTime && steps < kMaxFixedStepsPerFrame) {
+    fixedTime_ += kFixedDeltaTime;
+    RunFixedUpdate();
+    physics_->Step(static_cast<float>(kFixedDeltaTime));
+    accumulator_ -= kFixedDeltaTime;
+    ++steps;
+  }
+  if (accumulator_ >= kFixedDeltaTime) accumulator_ = 0;  // a long stall drops its lag
+  RunUpdate(deltaTime_);
+  scheduler_->RunDue(time_);
+  tweens_->Advance(time_);
+  FlushDestroyed();
+  if (!pendingScene_.empty()) {
+    auto name = std::exchange(pendingScene_, {});
+    BuildScene(name);
+  }
+  current = saved;
+}
+
+void Engine::Advance(double seconds, double frameTime) {
+  // Whole frames; the count is rounded so that 1.0 s is exactly 60 frames.
+  long frames = std::lround(seconds / frameTime);
+  for (long i = 0; i < frames; ++i) Step(frameTime);
+}
+
+// ---------------------------------------------------------------- drawing
+
+namespace {
+
+struct WorldItem {
+  int order;
+  size_t sequence;
+  DrawItem item;
+};
+
+void CollectWorld(GameObject& o, const Camera& cam, const SpriteMask* mask, std::vector<WorldItem>& out, float ppu) {
+  if (!o.activeSelf() || !o.exists()) return;
+  if (o.GetComponent<Canvas>()) return;
+  for (auto& c : o.components()) {
+    if (!c->exists() || !c->enabled()) continue;
+    if (auto* s = dynamic_cast<SpriteRenderer*>(c.get())) {
+      Vec3 p = o.position();
+      Vec3 scale = o.lossyScale();
+      float w = s->size.x * std::abs(scale.x) * ppu, h = s->size.y * std::abs(scale.y) * ppu;
+      Vec2 centre = cam.WorldToScreen(p);
+      DrawItem item;
+      item.kind = DrawItem::Kind::Sprite;
+      item.sprite = s->sprite;
+      item.dst = {centre.x - w / 2, centre.y - h / 2, w, h};
+      item.color = s->color;
+      item.rotation = s->rotation;
+      if (s->maskable && mask) {
+        Vec3 mp = mask->gameObject().position();
+        Vec2 a = cam.WorldToScreen({mp.x + mask->offset.x, mp.y + mask->offset.y + mask->size.y, 0});
+        Vec2 b = cam.WorldToScreen({mp.x + mask->offset.x + mask->size.x, mp.y + mask->offset.y, 0});
+        item.clip = RectF{a.x, a.y, b.x - a.x, b.y - a.y};
+      }
+      if (item.color.a > 0.001f && w > 0.5f && h > 0.5f) out.push_back({s->sortingOrder, out.size(), item});
+    } else if (auto* ps = dynamic_cast<ParticleSystem*>(c.get())) {
+      for (auto& p : ps->particles()) {
+        Vec2 centre = cam.WorldToScreen({p.position.x, p.position.y, 0});
+        float size = p.size * ppu;
+        DrawItem item;
+        item.kind = DrawItem::Kind::Sprite;
+        item.sprite = ps->sprite;
+        item.dst = {centre.x - size / 2, centre.y - size / 2, size, size};
+        item.color = ps->color;
+        item.color.a *= std::clamp(1.f - p.age / p.life, 0.f, 1.f);
+        item.rotation = p.rotation;
+        out.push_back({ps->sortingOrder, out.size(), item});
+      }
+    }
+  }
+  for (auto& child : o.children()) CollectWorld(*child, cam, mask, out, ppu);
+}
+
+const SpriteMask* FindMask(const GameObject& o) {
+  if (!o.activeSelf() || !o.exists()) return nullptr;
+  if (auto* m = o.GetComponent<SpriteMask>(); m && m->enabled()) return m;
+  for (auto& child : o.children())
+    if (auto* m = FindMask(*child)) return m;
+  return nullptr;
+}
+
+}  // namespace
+
+void Engine::BuildDrawList(DrawList& out) {
+  out.Clear();
+  camera_->screen = screenSize_;
+  const SpriteMask* mask = nullptr;
+  for (auto& r : roots_)
+    if (!mask) mask = FindMask(*r);
+  std::vector<WorldItem> world;
+  float ppu = camera_->PixelsPerUnit();
+  for (auto& r : roots_) CollectWorld(*r, *camera_, mask, world, ppu);
+  std::stable_sort(world.begin(), world.end(), [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
+  for (auto& w : world) out.items.push_back(std::move(w.item));
+  ui_->Draw(out);
+}
+
+}  // namespace brisolia

@@ -1,0 +1,197 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "platform/GameObject.h"
+#include "platform/Vec.h"
+
+namespace brisolia {
+
+class Scheduler;
+class TweenManager;
+class RandomSource;
+class PreferenceStore;
+class Assets;
+class Camera;
+class TouchInput;
+class AudioSystem;
+class PhysicsWorld;
+class UiSystem;
+class HttpClient;
+class AdService;
+class Analytics;
+class NotificationService;
+class Backend;
+struct DrawList;
+
+/// A factory that builds an object tree under a parent: the prefab.
+using Template = std::function<GameObject&(GameObject* parent)>;
+
+/// What the engine is built from: a backend and the services. Missing services get safe defaults.
+struct EngineConfig {
+  std::shared_ptr<Backend> backend;               ///< null: headless
+  std::shared_ptr<PreferenceStore> preferences;   ///< null: in memory
+  std::string assetsDir;
+  std::shared_ptr<HttpClient> http;
+  std::shared_ptr<AdService> ads;
+  std::shared_ptr<Analytics> analytics;
+  std::shared_ptr<NotificationService> notifications;
+  unsigned randomSeed = 0;
+  Vec2 windowSize{540, 960};
+};
+
+/// The process context: the scene tree, the clocks, the scheduler, the tweens and the services.
+/// One is current at a time (Engine::Current), which is how the game's singletons reach it;
+/// tests make a fresh one per test.
+class Engine {
+ public:
+  explicit Engine(EngineConfig config);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine& Current();
+  static bool HasCurrent();
+
+  // ---- the frame ----
+  /// One frame of dt seconds (capped at 1/3 s): starts, fixed updates with physics, updates,
+  /// due sequences, tweens, deferred destroys.
+  void Step(double dt);
+  /// Runs frames of 1/60 s until `seconds` of game time have passed.
+  void Advance(double seconds, double frameTime = 1.0 / 60.0);
+  double time() const { return time_; }
+  double fixedTime() const { return fixedTime_; }
+  float deltaTime() const { return deltaTime_; }
+  unsigned long long frameCount() const { return frameCount_; }
+  static constexpr double kFixedDeltaTime = 0.02;
+  static constexpr int kMaxFixedStepsPerFrame = 5;
+  int targetFrameRate = 60;
+
+  // ---- objects ----
+  /// A new empty object under `parent` (a scene root when null).
+  GameObject& CreateObject(const std::string& name, GameObject* parent = nullptr);
+  /// Builds `tmpl` under `parent` at a local position; components wake before this returns.
+  GameObject& Instantiate(const Template& tmpl, GameObject* parent, Vec3 localPosition = {});
+  /// Deferred: the object reads as gone at once, is detached and freed at the end of the frame.
+  void Destroy(GameObject& object);
+  void Destroy(Component& component);
+  const std::vector<std::shared_ptr<GameObject>>& roots() const { return roots_; }
+  /// An object anywhere in the scene by path or by name suffix ("startButton", "GameOver/menuButton").
+  GameObject* Find(const std::string& path) const;
+
+  // ---- scenes ----
+  void RegisterScene(const std::string& name, std::function<void(Engine&)> build);
+  /// Replaces every root object with the named scene at the end of the frame.
+  void LoadScene(const std::string& name);
+  const std::string& sceneName() const { return sceneName_; }
+
+  // ---- the main-thread queue ----
+  /// Thread-safe: `fn` runs on the main thread at the start of the next frame.
+  void Post(std::function<void()> fn);
+  /// Runs what other threads posted; the frame does this itself.
+  void DrainPosted();
+
+  // ---- subsystems ----
+  Scheduler& scheduler() { return *scheduler_; }
+  TweenManager& tweens() { return *tweens_; }
+  RandomSource& random() { return *random_; }
+  PreferenceStore& preferences() { return *preferences_; }
+  Assets& assets() { return *assets_; }
+  Camera& camera() { return *camera_; }
+  TouchInput& input() { return *input_; }
+  AudioSystem& audio() { return *audio_; }
+  PhysicsWorld& physics() { return *physics_; }
+  UiSystem& ui() { return *ui_; }
+  HttpClient& http() { return *http_; }
+  AdService& ads() { return *ads_; }
+  Analytics& analytics() { return *analytics_; }
+  NotificationService& notifications() { return *notifications_; }
+  Backend* backend() { return backend_.get(); }
+  bool headless() const { return !backend_; }
+
+  /// Window size in pixels (the backend's, or the configured size headless).
+  Vec2 screenSize() const;
+  void SetScreenSize(Vec2 size);
+
+  /// Builds what the current frame shows (world through the camera, then the canvases).
+  void BuildDrawList(DrawList& out);
+
+  /// A process-wide object of type T owned by this engine, made on first use
+  /// (the game's stores live here so that tests get fresh ones).
+  template <class T>
+  T& Context() {
+    auto key = std::type_index(typeid(T));
+    auto it = context_.find(key);
+    if (it == context_.end())
+      it = context_.emplace(key, std::shared_ptr<void>(std::make_shared<T>())).first;
+    return *static_cast<T*>(it->second.get());
+  }
+  template <class T>
+  bool HasContext() const { return context_.count(std::type_index(typeid(T))) > 0; }
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  void Register(Component& component);
+  void WakeTree(GameObject& object);
+  void WakeComponent(Component& component);
+  void EnableComponent(Component& component);
+  void DisableComponent(Component& component);
+  void MarkDestroyed(GameObject& object);
+  void FlushDestroyed();
+  void RunStarts();
+  void RunFixedUpdate();
+  void RunUpdate(float dt);
+  void BuildScene(const std::string& name);
+
+  EngineConfig config_;
+  std::shared_ptr<Backend> backend_;
+  std::vector<std::shared_ptr<GameObject>> roots_;
+  std::vector<Component*> components_;  // creation order; entries of destroyed ones are null
+  std::vector<Ref<Component>> startQueue_;
+  std::vector<std::shared_ptr<Object>> graveyard_;
+  std::vector<GameObject*> pendingAwake_;
+  int building_ = 0;
+  unsigned long long nextOrder_ = 0;
+
+  double time_ = 0, fixedTime_ = 0, accumulator_ = 0;
+  float deltaTime_ = 0;
+  unsigned long long frameCount_ = 0;
+  Vec2 screenSize_{540, 960};
+
+  std::map<std::string, std::function<void(Engine&)>> scenes_;
+  std::string sceneName_, pendingScene_;
+
+  std::mutex postedMutex_;
+  std::vector<std::function<void()>> posted_;
+
+  std::unique_ptr<Scheduler> scheduler_;
+  std::unique_ptr<TweenManager> tweens_;
+  std::unique_ptr<RandomSource> random_;
+  std::shared_ptr<PreferenceStore> preferences_;
+  std::unique_ptr<Assets> assets_;
+  std::unique_ptr<Camera> camera_;
+  std::unique_ptr<TouchInput> input_;
+  std::unique_ptr<AudioSystem> audio_;
+  std::unique_ptr<PhysicsWorld> physics_;
+  std::unique_ptr<UiSystem> ui_;
+  std::shared_ptr<HttpClient> http_;
+  std::shared_ptr<AdService> ads_;
+  std::shared_ptr<Analytics> analytics_;
+  std::shared_ptr<NotificationService> notifications_;
+  std::map<std::type_index, std::shared_ptr<void>> context_;
+  Engine* previous_ = nullptr;
+};
+
+/// The game clock, as the game code reads it.
+namespace Time {
+inline float time() { return static_cast<float>(Engine::Current().time()); }
+inline float deltaTime() { return Engine::Current().deltaTime(); }
+}  // namespace Time
+
+}  // namespace brisolia

@@ -1,0 +1,110 @@
+#include "platform/GameObject.h"
+
+#include <algorithm>
+
+#include "platform/Engine.h"
+
+namespace brisolia {
+
+GameObject::GameObject(Engine& engine, std::string n) : name(std::move(n)), engine_(&engine) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+  for (const GameObject* o = this; o; o = o->parent_)
+    if (!o->activeSelf_) return false;
+  return exists();
+}
+
+void GameObject::SetActive(bool value) {
+  if (activeSelf_ == value) return;
+  bool was = activeInHierarchy();
+  activeSelf_ = value;
+  PropagateActive(was);
+}
+
+void GameObject::PropagateActive(bool wasActive) {
+  bool now = activeInHierarchy();
+  if (now == wasActive) return;
+  engine_->WakeTree(*this);  // first activation wakes what never woke; else enables/disables
+}
+
+Vec3 GameObject::lossyScale() const {
+  Vec3 s = localScale;
+  for (const GameObject* o = parent_; o; o = o->parent_) s = {s.x * o->localScale.x, s.y * o->localScale.y, s.z * o->localScale.z};
+  return s;
+}
+
+Vec3 GameObject::position() const {
+  if (!parent_) return localPosition;
+  Vec3 p = parent_->position();
+  Vec3 s = parent_->lossyScale();
+  return {p.x + localPosition.x * s.x, p.y + localPosition.y * s.y, p.z + localPosition.z};
+}
+
+void GameObject::SetPosition(Vec3 world) {
+  if (!parent_) {
+    localPosition = world;
+    return;
+  }
+  Vec3 p = parent_->position();
+  Vec3 s = parent_->lossyScale();
+  localPosition = {s.x != 0 ? (world.x - p.x) / s.x : 0, s.y != 0 ? (world.y - p.y) / s.y : 0, world.z - p.z};
+}
+
+void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
+  if (newParent == parent_ || newParent == this) return;
+  for (GameObject* o = newParent; o; o = o->parent_)
+    if (o == this) return;  // never under its own descendant
+  Vec3 world = position();
+  Vec3 lossy = lossyScale();
+  bool wasActive = activeInHierarchy();
+  auto self = std::static_pointer_cast<GameObject>(shared_from_this());
+  auto& from = parent_ ? parent_->children_ : engine_->roots_;
+  std::erase(from, self);
+  parent_ = newParent;
+  (parent_ ? parent_->children_ : engine_->roots_).push_back(self);
+  if (worldPositionStays) {
+    SetPosition(world);
+    Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
+    localScale = {ps.x ? lossy.x / ps.x : 1, ps.y ? lossy.y / ps.y : 1, ps.z ? lossy.z / ps.z : 1};
+  }
+  PropagateActive(wasActive);
+}
+
+int GameObject::SiblingIndex() const {
+  auto& list = parent_ ? parent_->children_ : engine_->roots_;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].get() == this) return static_cast<int>(i);
+  return -1;
+}
+
+void GameObject::SetAsLastSibling() {
+  auto& list = parent_ ? parent_->children_ : engine_->roots_;
+  auto self = std::static_pointer_cast<GameObject>(shared_from_this());
+  std::erase(list, self);
+  list.push_back(self);
+}
+
+void GameObject::Attach(std::shared_ptr<Component> component) {
+  component->gameObject_ = this;
+  components_.push_back(component);
+  engine_->Register(*component);
+}
+
+GameObject* GameObject::Find(std::string_view path) const {
+  auto slash = path.find('/');
+  auto head = path.substr(0, slash);
+  for (auto& child : children_) {
+    if (child->name != head || !child->exists()) continue;
+    if (slash == std::string_view::npos) return child.get();
+    if (auto* found = child->Find(path.substr(slash + 1))) return found;
+  }
+  return nullptr;
+}
+
+std::string GameObject::Path() const {
+  return parent_ ? parent_->Path() + "/" + name : name;
+}
+
+}  // namespace brisolia

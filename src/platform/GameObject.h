@@ -1,0 +1,90 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Ref.h"
+#include "platform/Vec.h"
+
+namespace brisolia {
+
+class Engine;
+
+/// A node of the scene tree: name, parent, children, active flag, local
+/// position and scale, components. A parent owns its children and components.
+class GameObject : public Object {
+ public:
+  GameObject(Engine& engine, std::string name);
+  ~GameObject() override;
+
+  std::string name;
+  Vec3 localPosition;
+  Vec3 localScale{1, 1, 1};
+
+  Engine& engine() const { return *engine_; }
+  GameObject* parent() const { return parent_; }
+  const std::vector<std::shared_ptr<GameObject>>& children() const { return children_; }
+  /// Moves this object under another parent. With worldPositionStays the world position is kept.
+  void SetParent(GameObject* newParent, bool worldPositionStays = true);
+  /// Index among the parent's children (drawing order of siblings).
+  int SiblingIndex() const;
+  void SetAsLastSibling();
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const;
+  void SetActive(bool value);
+
+  Vec3 position() const;  ///< world position
+  void SetPosition(Vec3 world);
+  Vec3 lossyScale() const;
+  void SetLocalScale(float uniform) { localScale = {uniform, uniform, uniform}; }
+
+  /// Adds a component; it wakes at once unless a template is being built (then at the end of Instantiate).
+  template <class T, class... A>
+  T& AddComponent(A&&... args) {
+    auto component = std::make_shared<T>(std::forward<A>(args)...);
+    T& ref = *component;
+    Attach(component);
+    return ref;
+  }
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && t->exists()) return t;
+    return nullptr;
+  }
+  template <class T>
+  T* GetComponentInChildren() const {
+    if (auto* t = GetComponent<T>()) return t;
+    for (auto& child : children_)
+      if (auto* t = child->GetComponentInChildren<T>()) return t;
+    return nullptr;
+  }
+  template <class T>
+  T* GetComponentInParent() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+      if (auto* t = o->GetComponent<T>()) return t;
+    return nullptr;
+  }
+  const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
+
+  /// A descendant by path of names ("Panel/okButton"), or nullptr.
+  GameObject* Find(std::string_view path) const;
+  /// Names from the root down to this object, joined by "/".
+  std::string Path() const;
+
+ private:
+  friend class Engine;
+  void Attach(std::shared_ptr<Component> component);
+  void PropagateActive(bool wasActive);
+
+  Engine* engine_;
+  GameObject* parent_ = nullptr;
+  std::vector<std::shared_ptr<GameObject>> children_;
+  std::vector<std::shared_ptr<Component>> components_;
+  bool activeSelf_ = true;
+};
+
+}  // namespace brisolia

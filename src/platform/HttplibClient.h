@@ -1,0 +1,66 @@
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/HttpClient.h"
+
+namespace brisolia {
+
+/// The parts of a plain "http://host[:port][/path]" address.
+struct HttpUrl {
+  std::string host;
+  int port = 80;
+  std::string path = "/";
+};
+
+/// Splits an http URL; on failure returns nullopt and, when given, says why in `error`.
+std::optional<HttpUrl> ParseHttpUrl(const std::string& url, std::string* error = nullptr);
+
+/// HttpClient on cpp-httplib. Requests run one after another on a single worker thread;
+/// each result is handed to `postToMainThread` exactly once, which must be thread-safe.
+class HttplibClient : public HttpClient {
+ public:
+  using PostFunction = std::function<void(std::function<void()>)>;
+
+  explicit HttplibClient(PostFunction postToMainThread);
+  /// Stops the worker at once: waiting requests are dropped and their callbacks never run.
+  ~HttplibClient() override;
+
+  HttplibClient(const HttplibClient&) = delete;
+  HttplibClient& operator=(const HttplibClient&) = delete;
+
+  void Post(const HttpRequest& request, std::function<void(const HttpResponse&)> callback) override;
+
+  /// Attempts made so far over all requests (for diagnostics and tests).
+  int AttemptCount() const { return attempts_.load(); }
+
+ private:
+  struct Job {
+    HttpRequest request;
+    std::function<void(const HttpResponse&)> callback;
+  };
+
+  void Run();
+  /// Runs every attempt of one request; nullopt when the client stopped meanwhile.
+  std::optional<HttpResponse> Perform(const HttpRequest& request);
+  /// Sleeps between attempts; false when woken by the destructor.
+  bool WaitRetryDelay(double seconds);
+
+  PostFunction post_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> jobs_;
+  bool stopping_ = false;
+  std::function<void()> cancelCurrent_;  ///< interrupts the attempt in flight, if any
+  std::atomic<int> attempts_{0};
+  std::thread worker_;  // last: starts after everything it uses
+};
+
+}  // namespace brisolia

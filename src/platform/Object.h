@@ -1,0 +1,24 @@
+#pragma once
+#include <memory>
+
+namespace brisolia {
+
+/// Base of everything that lives in a scene. Objects are shared-owned so that a
+/// running sequence can keep a destroyed object's memory valid until it ends.
+class Object : public std::enable_shared_from_this<Object> {
+ public:
+  virtual ~Object() = default;
+  Object() = default;
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  /// False from the moment the object is destroyed.
+  bool exists() const { return !destroyed_; }
+
+ protected:
+  friend class Engine;
+  friend class GameObject;
+  bool destroyed_ = false;
+};
+
+}  // namespace brisolia

@@ -1,0 +1,48 @@
+#include "platform/ParticleSystem.h"
+
+#include <cmath>
+
+#include "platform/GameObject.h"
+
+namespace brisolia {
+
+namespace {
+// Particles use their own tiny generator: a burst must not shift the game's shared draws.
+float Hash(unsigned& state) {
+  state = state * 1664525u + 1013904223u;
+  return static_cast<float>(state >> 8) / 16777216.f;
+}
+}  // namespace
+
+void ParticleSystem::Play() {
+  played_ = true;
+  particles_.clear();
+  Vec3 origin = gameObject().position();
+  unsigned state = static_cast<unsigned>(origin.x * 7919.f + origin.y * 104729.f) ^ 0x9e3779b9u;
+  for (int i = 0; i < count; ++i) {
+    float angle = (static_cast<float>(i) + Hash(state) * 0.8f) / count * 6.2831853f;
+    float speed = minSpeed + (maxSpeed - minSpeed) * Hash(state);
+    Particle p;
+    p.position = {origin.x, origin.y};
+    p.velocity = {std::cos(angle) * speed, std::sin(angle) * speed + 2.f};
+    p.life = minLife + (maxLife - minLife) * Hash(state);
+    p.spin = (Hash(state) - 0.5f) * 720.f;
+    p.size = startSize;
+    particles_.push_back(p);
+  }
+}
+
+void ParticleSystem::Update(float dt) {
+  for (auto& p : particles_) {
+    p.age += dt;
+    p.velocity.y += gravity * dt;
+    p.velocity = p.velocity * (1.f - 1.5f * dt);
+    p.position = p.position + p.velocity * dt;
+    p.rotation += p.spin * dt;
+    float t = std::min(1.f, p.age / p.life);
+    p.size = startSize + (endSize - startSize) * t;
+  }
+  std::erase_if(particles_, [](const Particle& p) { return p.age >= p.life; });
+}
+
+}  // namespace brisolia

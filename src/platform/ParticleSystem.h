@@ -1,0 +1,40 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Vec.h"
+
+namespace brisolia {
+
+/// A small burst emitter of our own: all particles leave at Play, fly, shrink and fade.
+class ParticleSystem : public Component {
+ public:
+  struct Particle {
+    Vec2 position, velocity;
+    float age = 0, life = 1, size = 0.3f, spin = 0, rotation = 0;
+  };
+  std::string sprite;   ///< the texture sheet's sprite 0
+  int count = 14;
+  float minSpeed = 2.5f, maxSpeed = 6.5f;
+  float minLife = 0.35f, maxLife = 0.7f;
+  float startSize = 0.42f, endSize = 0.08f;
+  float gravity = -9.f;
+  Color color;
+  int sortingOrder = 20;
+
+  void Play();
+  /// True once emission is over and every particle is gone.
+  bool isStopped() const { return played_ && particles_.empty(); }
+  bool isPlaying() const { return played_ && !particles_.empty(); }
+  const std::vector<Particle>& particles() const { return particles_; }
+
+ protected:
+  void Update(float dt) override;
+
+ private:
+  std::vector<Particle> particles_;
+  bool played_ = false;
+};
+
+}  // namespace brisolia

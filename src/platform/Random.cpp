@@ -1,0 +1,30 @@
+#include "platform/Random.h"
+
+#include "platform/Engine.h"
+
+namespace brisolia {
+
+int RandomSource::Range(int low, int high) {
+  ++draws_;
+  uint32_t raw = engine_();
+  if (high <= low) return low;
+  // Multiply-shift keeps the result independent of the standard library's distributions.
+  uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(high) - low);
+  return low + static_cast<int>((static_cast<uint64_t>(raw) * span) >> 32);
+}
+
+float RandomSource::Value() {
+  ++draws_;
+  return static_cast<float>(engine_()) / 4294967295.0f;
+}
+
+float RandomSource::Range(float low, float high) { return low + (high - low) * Value(); }
+
+namespace Random {
+void InitState(int seed) { Engine::Current().random().InitState(seed); }
+int Range(int low, int high) { return Engine::Current().random().Range(low, high); }
+float Range(float low, float high) { return Engine::Current().random().Range(low, high); }
+float Value() { return Engine::Current().random().Value(); }
+}  // namespace Random
+
+}  // namespace brisolia

@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+#include <random>
+
+namespace brisolia {
+
+/// The one shared, reseedable uniform generator of the game.
+class RandomSource {
+ public:
+  explicit RandomSource(unsigned seed = 0) : engine_(seed) {}
+  void InitState(int seed) { engine_.seed(static_cast<uint32_t>(seed)); }
+  /// A uniform integer in [low, high); low when the range is empty.
+  int Range(int low, int high);
+  /// A uniform float in [low, high].
+  float Range(float low, float high);
+  /// A uniform float in [0, 1].
+  float Value();
+  uint64_t draws() const { return draws_; }
+
+ private:
+  std::mt19937 engine_;
+  uint64_t draws_ = 0;
+};
+
+/// The shared generator of the current engine, as game code reads it.
+namespace Random {
+void InitState(int seed);
+int Range(int low, int high);
+float Range(float low, float high);
+float Value();
+}  // namespace Random
+
+}  // namespace brisolia

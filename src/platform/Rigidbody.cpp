@@ -1,0 +1,141 @@
+#include "platform/Rigidbody.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+
+namespace brisolia {
+
+struct PhysicsWorld::Impl {
+  b2World world{b2Vec2(0, 0)};
+  b2Body* ground = nullptr;
+};
+
+PhysicsWorld::PhysicsWorld() : impl_(new Impl) {
+  b2BodyDef def;
+  impl_->ground = impl_->world.CreateBody(&def);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  for (auto* b : bodies_) {
+    b->body_ = nullptr;
+    b->joint_ = nullptr;
+    b->registered_ = false;
+  }
+  delete impl_;
+}
+
+void PhysicsWorld::Add(Rigidbody& body) {
+  if (body.registered_) return;
+  body.registered_ = true;
+  bodies_.push_back(&body);
+  CreateBody(body);
+}
+
+void PhysicsWorld::Remove(Rigidbody& body) {
+  if (!body.registered_) return;
+  body.registered_ = false;
+  std::erase(bodies_, &body);
+  if (body.body_) impl_->world.DestroyBody(static_cast<b2Body*>(body.body_));  // takes its joint too
+  body.body_ = nullptr;
+  body.joint_ = nullptr;
+}
+
+void PhysicsWorld::CreateBody(Rigidbody& r) {
+  Vec3 p = r.gameObject().position();
+  b2BodyDef def;
+  def.type = b2_dynamicBody;
+  def.position.Set(p.x, p.y);
+  def.fixedRotation = true;
+  def.bullet = false;
+  auto* body = impl_->world.CreateBody(&def);
+  b2PolygonShape box;
+  box.SetAsBox(r.boxSize.x / 2, r.boxSize.y / 2);
+  b2FixtureDef fixture;
+  fixture.shape = &box;
+  fixture.density = r.mass / std::max(0.01f, r.boxSize.x * r.boxSize.y);
+  fixture.filter.maskBits = r.colliderOn_ ? 0xFFFF : 0;
+  body->CreateFixture(&fixture);
+  r.body_ = body;
+  r.lastPosition_ = p;
+  r.lastParentPosition_ = r.gameObject().parent() ? r.gameObject().parent()->position() : Vec3{};
+  if (r.hasTarget_) r.SetTarget(r.target_);
+}
+
+void PhysicsWorld::Step(float dt) {
+  // Bring bodies in line with what the game did to their objects since the last step.
+  for (auto* r : bodies_) {
+    auto* body = static_cast<b2Body*>(r->body_);
+    if (!body) continue;
+    GameObject& o = r->gameObject();
+    Vec3 parentNow = o.parent() ? o.parent()->position() : Vec3{};
+    Vec3 carried = parentNow - r->lastParentPosition_;
+    if (carried.x != 0 || carried.y != 0) {
+      // The parent moved (the board slides): the body and its target travel along.
+      if (r->hasTarget_) r->SetTarget({r->target_.x + carried.x, r->target_.y + carried.y});
+    }
+    Vec3 now = o.position();
+    if (!(now == r->lastPosition_)) body->SetTransform(b2Vec2(now.x, now.y), 0);
+    r->lastParentPosition_ = parentNow;
+  }
+  impl_->world.Step(dt, 8, 3);
+  for (auto* r : bodies_) {
+    auto* body = static_cast<b2Body*>(r->body_);
+    if (!body) continue;
+    GameObject& o = r->gameObject();
+    Vec3 w = o.position();
+    auto bp = body->GetPosition();
+    o.SetPosition({bp.x, bp.y, w.z});
+    r->lastPosition_ = o.position();
+  }
+}
+
+Rigidbody::~Rigidbody() = default;
+
+void Rigidbody::Awake() { engine().physics().Add(*this); }
+
+void Rigidbody::OnDestroy() { engine().physics().Remove(*this); }
+
+void Rigidbody::SetColliderEnabled(bool on) {
+  colliderOn_ = on;
+  auto* body = static_cast<b2Body*>(body_);
+  if (!body) return;
+  for (auto* f = body->GetFixtureList(); f; f = f->GetNext()) {
+    b2Filter filter = f->GetFilterData();
+    filter.maskBits = on ? 0xFFFF : 0;
+    f->SetFilterData(filter);
+  }
+  if (on) body->SetAwake(true);
+}
+
+void Rigidbody::SetTarget(Vec2 p) {
+  target_ = p;
+  hasTarget_ = true;
+  auto* body = static_cast<b2Body*>(body_);
+  if (!body) return;
+  if (!joint_) {
+    auto& world = engine().physics();
+    b2MouseJointDef def;
+    def.bodyA = world.impl_->ground;
+    def.bodyB = body;
+    def.target = b2Vec2(p.x, p.y);
+    def.maxForce = jointMaxForce * mass;
+    b2LinearStiffness(def.stiffness, def.damping, jointFrequency, jointDamping, def.bodyA, def.bodyB);
+    joint_ = world.impl_->world.CreateJoint(&def);
+  } else {
+    static_cast<b2MouseJoint*>(joint_)->SetTarget(b2Vec2(p.x, p.y));
+  }
+  body->SetAwake(true);
+}
+
+Vec2 Rigidbody::velocity() const {
+  auto* body = static_cast<b2Body*>(body_);
+  if (!body) return {};
+  auto v = body->GetLinearVelocity();
+  return {v.x, v.y};
+}
+
+}  // namespace brisolia

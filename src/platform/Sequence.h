@@ -1,0 +1,100 @@
+#pragma once
+#include <concepts>
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "platform/Object.h"
+
+namespace brisolia {
+
+/// A timed sequence: a C++20 coroutine that starts eagerly (its steps before the
+/// first pause run inside the call), is resumed by the scheduler on the main thread
+/// and is never cancelled. A member sequence keeps its object's memory valid until
+/// it ends, so it can run on after its object was destroyed without touching freed memory;
+/// whatever it reaches through Ref<> reads as gone.
+///
+///   Sequence Grid::ReInit() { mask.SetEnabled(true); co_await Pause(0.3); ... }
+///
+/// Do not write coroutine lambdas with captures: the captures die with the lambda.
+class Sequence {
+ public:
+  struct promise_type {
+    std::shared_ptr<Object> keepAlive;
+    promise_type() = default;
+    template <class C, class... A>
+      requires std::derived_from<std::remove_cvref_t<C>, Object>
+    explicit promise_type(C& self, A&&...) : keepAlive(static_cast<Object&>(self).shared_from_this()) {}
+    Sequence get_return_object() noexcept { return {}; }
+    std::suspend_never initial_suspend() noexcept { return {}; }
+    std::suspend_never final_suspend() noexcept { return {}; }
+    void return_void() noexcept {}
+    void unhandled_exception() noexcept;
+  };
+};
+
+/// Waits `seconds` of game time; resumes on the first frame at or after that time.
+struct Pause {
+  double seconds;
+  explicit Pause(double s) : seconds(s) {}
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> handle) const;
+  void await_resume() const noexcept {}
+};
+
+/// Waits until the next frame.
+struct NextFrame {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> handle) const;
+  void await_resume() const noexcept {}
+};
+
+/// The outcome of an operation that completes later: a value, or an error text.
+template <class T>
+struct Result {
+  std::optional<T> value;
+  std::string error;
+  bool ok() const { return value.has_value(); }
+  static Result Ok(T v) { return Result{std::move(v), {}}; }
+  static Result Fail(std::string e) { return Result{std::nullopt, std::move(e)}; }
+};
+
+namespace detail {
+/// Resumes a waiting sequence on the main thread (through the current engine's scheduler).
+unsigned long long ParkForever(std::coroutine_handle<> handle);
+void WakeParked(unsigned long long id);
+}  // namespace detail
+
+/// A pending result that a sequence can co_await. Completed once, on the main thread;
+/// later completions are ignored.
+template <class T>
+class Pending {
+ public:
+  Pending() : state_(std::make_shared<State>()) {}
+  void Complete(T value) { Finish(Result<T>::Ok(std::move(value))); }
+  void Fail(std::string error) { Finish(Result<T>::Fail(std::move(error))); }
+  bool done() const { return state_->result.has_value(); }
+
+  bool await_ready() const noexcept { return done(); }
+  void await_suspend(std::coroutine_handle<> handle) const { state_->waiter = detail::ParkForever(handle); }
+  Result<T> await_resume() const { return *state_->result; }
+
+ private:
+  struct State {
+    std::optional<Result<T>> result;
+    unsigned long long waiter = 0;
+  };
+  void Finish(Result<T> result) {
+    if (state_->result) return;
+    state_->result = std::move(result);
+    if (state_->waiter) detail::WakeParked(std::exchange(state_->waiter, 0));
+  }
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace brisolia

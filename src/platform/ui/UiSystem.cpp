@@ -1,0 +1,305 @@
+#include "platform/ui/UiSystem.h"
+
+#include <algorithm>
+
+#include "platform/Backend.h"
+#include "platform/DrawList.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/FadeGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Markup.h"
+#include "platform/ui/RectTransform.h"
+
+namespace brisolia {
+
+namespace {
+
+UiPlacement Child(const GameObject& child, const UiPlacement& parent) {
+  UiPlacement p = parent;
+  Vec2 pivotPos;
+  if (auto* r = child.GetComponent<RectTransform>()) {
+    const RectF& pr = parent.rect;
+    Vec2 aMin{pr.x + pr.w * r->anchorMin.x, pr.y + pr.h * r->anchorMin.y};
+    Vec2 aMax{pr.x + pr.w * r->anchorMax.x, pr.y + pr.h * r->anchorMax.y};
+    Vec2 size{aMax.x - aMin.x + r->sizeDelta.x, aMax.y - aMin.y + r->sizeDelta.y};
+    pivotPos = {aMin.x + (aMax.x - aMin.x) * r->pivot.x + r->anchoredPosition.x,
+                aMin.y + (aMax.y - aMin.y) * r->pivot.y + r->anchoredPosition.y};
+    p.rect = {pivotPos.x - size.x * r->pivot.x, pivotPos.y - size.y * r->pivot.y, size.x, size.y};
+  } else {
+    p.rect = parent.rect;
+    p.rect.x += child.localPosition.x;
+    p.rect.y += child.localPosition.y;
+    pivotPos = {p.rect.x + p.rect.w / 2, p.rect.y + p.rect.h / 2};
+  }
+  const Vec3 s = child.localScale;
+  p.ox = parent.ox + parent.sx * (pivotPos.x - s.x * pivotPos.x);
+  p.oy = parent.oy + parent.sy * (pivotPos.y - s.y * pivotPos.y);
+  p.sx = parent.sx * s.x;
+  p.sy = parent.sy * s.y;
+  if (auto* fade = child.GetComponent<FadeGroup>()) {
+    p.alpha *= std::clamp(fade->alpha, 0.f, 1.f);
+    if (fade->alpha <= 0.001f || !fade->blocksRaycasts) p.takesTaps = false;
+  }
+  return p;
+}
+
+}  // namespace
+
+float UiSystem::ScaleFactor(const Canvas& canvas) const {
+  Vec2 screen = engine_.screenSize();
+  return std::min(screen.x / canvas.referenceResolution.x, screen.y / canvas.referenceResolution.y);
+}
+
+Vec2 UiSystem::CanvasSize(const Canvas& canvas) const {
+  Vec2 screen = engine_.screenSize();
+  float f = ScaleFactor(canvas);
+  return {screen.x / f, screen.y / f};
+}
+
+bool UiSystem::Place(const GameObject& object, UiPlacement& out) const {
+  std::vector<const GameObject*> chain;
+  const Canvas* canvas = nullptr;
+  for (const GameObject* o = &object; o; o = o->parent()) {
+    if (auto* c = o->GetComponent<Canvas>()) {
+      canvas = c;
+      break;
+    }
+    chain.push_back(o);
+  }
+  if (!canvas) return false;
+  UiPlacement p;
+  Vec2 size = CanvasSize(*canvas);
+  p.rect = {0, 0, size.x, size.y};
+  p.canvas = const_cast<Canvas*>(canvas);
+  if (auto* fade = canvas->gameObject().GetComponent<FadeGroup>()) {
+    p.alpha = fade->alpha;
+    if (fade->alpha <= 0.001f || !fade->blocksRaycasts) p.takesTaps = false;
+  }
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) p = Child(**it, p);
+  out = p;
+  return true;
+}
+
+RectF UiSystem::ToPixels(const UiPlacement& p) const {
+  float f = p.canvas ? ScaleFactor(*p.canvas) : 1;
+  float screenH = engine_.screenSize().y;
+  float x0 = p.ox + p.sx * p.rect.x, x1 = p.ox + p.sx * (p.rect.x + p.rect.w);
+  float y0 = p.oy + p.sy * p.rect.y, y1 = p.oy + p.sy * (p.rect.y + p.rect.h);
+  if (x1 < x0) std::swap(x0, x1);
+  if (y1 < y0) std::swap(y0, y1);
+  return {x0 * f, screenH - y1 * f, (x1 - x0) * f, (y1 - y0) * f};
+}
+
+RectF UiSystem::PixelRect(const GameObject& object) const {
+  UiPlacement p;
+  if (!Place(object, p)) return {};
+  return ToPixels(p);
+}
+
+std::vector<Canvas*> UiSystem::SortedCanvases() const {
+  std::vector<Canvas*> canvases;
+  for (auto& root : engine_.roots()) {
+    if (!root->activeInHierarchy()) continue;
+    if (auto* c = root->GetComponent<Canvas>(); c && c->isActiveAndEnabled()) canvases.push_back(c);
+  }
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  return canvases;
+}
+
+void UiSystem::Walk(GameObject& object, const UiPlacement& parent,
+                    const std::function<void(GameObject&, const UiPlacement&)>& visit) const {
+  for (auto& child : object.children()) {
+    if (!child->activeSelf() || !child->exists()) continue;
+    UiPlacement p = Child(*child, parent);
+    visit(*child, p);
+    Walk(*child, p, visit);
+  }
+}
+
+namespace {
+
+struct PlacedRun {
+  TextRun run;
+  float width;
+};
+
+void DrawLabel(const Label& label, const UiPlacement& p, RectF px, float f, Engine& engine, DrawList& out) {
+  if (label.text.empty()) return;
+  float scale = f * std::abs(p.sy);
+  auto measure = [&](const std::string& text, float pixels) {
+    if (auto* b = engine.backend()) return b->MeasureText(text, pixels, label.bold);
+    return EstimateTextWidth(text, pixels);
+  };
+  auto lines = ParseMarkup(label.text, label.fontSize, label.color);
+  // Greedy word wrap inside the rectangle.
+  std::vector<std::vector<PlacedRun>> placed;
+  for (auto& line : lines) {
+    std::vector<PlacedRun> current;
+    float width = 0;
+    for (auto& run : line) {
+      float pixels = run.size * scale;
+      if (!label.wrap) {
+        float w = measure(run.text, pixels);
+        current.push_back({run, w});
+        width += w;
+        continue;
+      }
+      size_t start = 0;
+      while (start < run.text.size()) {
+        size_t space = run.text.find(' ', start);
+        std::string word = run.text.substr(start, space == std::string::npos ? std::string::npos : space - start + 1);
+        start = space == std::string::npos ? run.text.size() : space + 1;
+        float w = measure(word, pixels);
+        if (width > 0 && width + w > px.w * 1.001f) {
+          placed.push_back(std::move(current));
+          current.clear();
+          width = 0;
+        }
+        TextRun piece = run;
+        piece.text = word;
+        current.push_back({piece, w});
+        width += w;
+      }
+    }
+    placed.push_back(std::move(current));
+  }
+  std::vector<float> heights;
+  float total = 0;
+  for (auto& line : placed) {
+    float size = 0;
+    for (auto& r : line) size = std::max(size, r.run.size);
+    if (size == 0) size = label.fontSize;
+    heights.push_back(size * scale * label.lineSpacing);
+    total += heights.back();
+  }
+  float y = px.y;
+  if (label.valign == TextVAlign::Middle) y = px.y + (px.h - total) / 2;
+  if (label.valign == TextVAlign::Bottom) y = px.y + px.h - total;
+  for (size_t i = 0; i < placed.size(); ++i) {
+    float width = 0;
+    for (auto& r : placed[i]) width += r.width;
+    float x = px.x;
+    if (label.align == TextAlign::Center) x = px.x + (px.w - width) / 2;
+    if (label.align == TextAlign::Right) x = px.x + px.w - width;
+    for (auto& r : placed[i]) {
+      float pixels = r.run.size * scale;
+      DrawItem item;
+      item.kind = DrawItem::Kind::Text;
+      item.text = r.run.text;
+      item.fontPixels = pixels;
+      item.bold = label.bold;
+      // Runs of one line share a baseline-ish bottom edge.
+      item.dst = {x, y + heights[i] - pixels * label.lineSpacing, r.width, pixels * label.lineSpacing};
+      item.color = r.run.color;
+      item.color.a *= p.alpha;
+      item.outline = label.outline;
+      item.outline.a *= p.alpha;
+      if (item.color.a > 0.001f && !r.run.text.empty()) out.items.push_back(item);
+      x += r.width;
+    }
+    y += heights[i];
+  }
+}
+
+}  // namespace
+
+void UiSystem::Draw(DrawList& out) const {
+  for (Canvas* canvas : SortedCanvases()) {
+    UiPlacement root;
+    if (!Place(canvas->gameObject(), root)) continue;
+    root.rect = {0, 0, CanvasSize(*canvas).x, CanvasSize(*canvas).y};
+    float f = ScaleFactor(*canvas);
+    Walk(canvas->gameObject(), root, [&](GameObject& o, const UiPlacement& p) {
+      if (p.alpha <= 0.001f) return;
+      RectF px = ToPixels(p);
+      if (auto* image = o.GetComponent<Image>(); image && image->enabled()) {
+        DrawItem item;
+        item.kind = image->sprite.empty() ? DrawItem::Kind::Rect : DrawItem::Kind::Sprite;
+        item.sprite = image->sprite;
+        item.dst = px;
+        if (image->preserveAspect && px.w > px.h) item.dst = {px.x + (px.w - px.h) / 2, px.y, px.h, px.h};
+        else if (image->preserveAspect && px.h > px.w) item.dst = {px.x, px.y + (px.h - px.w) / 2, px.w, px.w};
+        item.color = image->color;
+        if (auto* b = o.GetComponent<Button>(); b && !b->interactable)
+          item.color = {item.color.r * 0.55f, item.color.g * 0.55f, item.color.b * 0.55f, item.color.a};
+        item.color.a *= p.alpha;
+        item.sliceFraction = image->sliceFraction;
+        item.slicePixels = image->sliceUnits * f * std::abs(p.sx);
+        if (item.color.a > 0.001f) out.items.push_back(item);
+      }
+      if (auto* label = o.GetComponent<Label>(); label && label->enabled()) DrawLabel(*label, p, px, f, engine_, out);
+    });
+  }
+}
+
+UiSystem::Hit UiSystem::HitTest(Vec2 pixel) const {
+  auto canvases = SortedCanvases();
+  for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+    Canvas* canvas = *it;
+    UiPlacement root;
+    if (!Place(canvas->gameObject(), root)) continue;
+    Hit hit;
+    Walk(canvas->gameObject(), root, [&](GameObject& o, const UiPlacement& p) {
+      auto* image = o.GetComponent<Image>();
+      if (!image || !image->enabled() || !image->raycastTarget || !p.takesTaps) return;
+      if (!ToPixels(p).Contains(pixel.x, pixel.y)) return;
+      hit.object = &o;
+      hit.image = image;
+    });
+    if (!hit.object) continue;
+    hit.overInterface = hit.image->countsAsInterface;
+    for (GameObject* o = hit.object; o && !o->GetComponent<Canvas>(); o = o->parent()) {
+      if (auto* b = o->GetComponent<Button>()) {
+        if (b->isActiveAndEnabled()) hit.button = b;
+        break;
+      }
+    }
+    return hit;
+  }
+  return {};
+}
+
+std::vector<UiButtonInfo> UiSystem::Buttons() const {
+  std::vector<UiButtonInfo> result;
+  for (Canvas* canvas : SortedCanvases()) {
+    UiPlacement root;
+    if (!Place(canvas->gameObject(), root)) continue;
+    Walk(canvas->gameObject(), root, [&](GameObject& o, const UiPlacement& p) {
+      auto* b = o.GetComponent<Button>();
+      if (!b || !b->isActiveAndEnabled() || !b->interactable || !p.takesTaps) return;
+      result.push_back({b, o.Path(), ToPixels(p)});
+    });
+  }
+  return result;
+}
+
+void UiSystem::SetParentKeepScreen(GameObject& object, GameObject& newParent) const {
+  UiPlacement before;
+  auto* r = object.GetComponent<RectTransform>();
+  if (!r || !Place(object, before)) {
+    object.SetParent(&newParent, true);
+    return;
+  }
+  // The pivot point is fixed under the object's own scale, so it is where the object stands.
+  Vec2 pivotLocal{before.rect.x + before.rect.w * r->pivot.x, before.rect.y + before.rect.h * r->pivot.y};
+  Vec2 pivotRoot{before.ox + before.sx * pivotLocal.x, before.oy + before.sy * pivotLocal.y};
+  object.SetParent(&newParent, false);
+  UiPlacement parent;
+  if (!Place(newParent, parent)) return;
+  Vec2 target{(pivotRoot.x - parent.ox) / parent.sx, (pivotRoot.y - parent.oy) / parent.sy};
+  const RectF& pr = parent.rect;
+  Vec2 aMin{pr.x + pr.w * r->anchorMin.x, pr.y + pr.h * r->anchorMin.y};
+  Vec2 aMax{pr.x + pr.w * r->anchorMax.x, pr.y + pr.h * r->anchorMax.y};
+  Vec2 anchorRef{aMin.x + (aMax.x - aMin.x) * r->pivot.x, aMin.y + (aMax.y - aMin.y) * r->pivot.y};
+  r->anchoredPosition = {target.x - anchorRef.x, target.y - anchorRef.y};
+  float oldParentSx = before.sx / object.localScale.x, oldParentSy = before.sy / object.localScale.y;
+  object.localScale.x *= oldParentSx / parent.sx;
+  object.localScale.y *= oldParentSy / parent.sy;
+}
+
+}  // namespace brisolia

@@ -1,0 +1,72 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Vec.h"
+
+namespace brisolia {
+
+class Engine;
+class GameObject;
+class Canvas;
+class Button;
+class Image;
+struct DrawList;
+
+/// Where a UI object stands: its rectangle in its own local canvas units, and the mapping
+/// from those units to window pixels (scale and offset; y flips).
+struct UiPlacement {
+  RectF rect;            ///< local canvas units, y up
+  float sx = 1, sy = 1;  ///< canvas units to canvas units of the root (includes scales)
+  float ox = 0, oy = 0;
+  float alpha = 1;       ///< product of the fade groups above and on it
+  bool takesTaps = true; ///< no invisible or non-blocking fade group above
+  Canvas* canvas = nullptr;
+};
+
+/// A button as the script interface and the tests see it.
+struct UiButtonInfo {
+  Button* button;
+  std::string path;
+  RectF pixels;  ///< window pixels, top-left origin
+};
+
+/// Lays out, draws and hit-tests the canvases.
+class UiSystem {
+ public:
+  explicit UiSystem(Engine& engine) : engine_(engine) {}
+
+  /// Canvas units per window pixel inverse: pixels per canvas unit.
+  float ScaleFactor(const Canvas& canvas) const;
+  /// The canvas size in canvas units for the current window.
+  Vec2 CanvasSize(const Canvas& canvas) const;
+  /// Placement of an object under a canvas; false when it is not under one.
+  bool Place(const GameObject& object, UiPlacement& out) const;
+  /// A placed rectangle in window pixels.
+  RectF ToPixels(const UiPlacement& p) const;
+  RectF PixelRect(const GameObject& object) const;
+
+  void Draw(DrawList& out) const;
+
+  struct Hit {
+    GameObject* object = nullptr;  ///< the topmost raycast target under the point
+    Image* image = nullptr;
+    Button* button = nullptr;      ///< its usable button, if any
+    bool overInterface = false;
+  };
+  Hit HitTest(Vec2 pixel) const;
+
+  /// Active, interactable buttons, drawing order.
+  std::vector<UiButtonInfo> Buttons() const;
+
+  /// Moves `object` under `newParent` keeping its place and size on screen.
+  void SetParentKeepScreen(GameObject& object, GameObject& newParent) const;
+
+ private:
+  std::vector<Canvas*> SortedCanvases() const;
+  void Walk(GameObject& object, const UiPlacement& parent, const std::function<void(GameObject&, const UiPlacement&)>& visit) const;
+  Engine& engine_;
+};
+
+}  // namespace brisolia
