@@ -1,0 +1,54 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Ref.h"
+#include "platform/Sequence.h"
+#include "platform/Vec.h"
+
+namespace brisolia {
+
+class SpriteRenderer;
+class Rigidbody;
+class Animator;
+class AudioSource;
+struct AudioClip;
+
+/// One candy on the board: value, logical cell, target flag; moved by its target joint.
+class Gem : public Component {
+ public:
+  std::vector<std::string> types;        ///< normal look per value
+  std::vector<std::string> targetTypes;  ///< target look per value
+  Ref<SpriteRenderer> spriteRenderer;
+  Ref<Rigidbody> body;                   ///< carries the collider and the target joint
+  Ref<Animator> animator;
+  std::shared_ptr<AudioClip> destroySound;
+  std::shared_ptr<AudioClip> invalidSound;
+  Ref<AudioSource> audioSource;
+
+  CellPos cell;
+  bool isTarget = false;
+  int value = 0;
+  bool destroyAfterFall = false;
+  bool initial = false;
+
+  void Fall(int y);
+  void FallFrom(float from);
+  void FallAndDestroy(int y);
+  Sequence DestroySelf();
+  void PlayDestroySound();
+  void PlayInvalidSound();
+
+ protected:
+  void Awake() override;
+  void Start() override;
+  void FixedUpdate() override;
+
+ private:
+  int GetSecondChance() const;
+  void PlaySound(const std::shared_ptr<AudioClip>& clip, float volume);
+};
+
+}  // namespace brisolia

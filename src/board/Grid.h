@@ -1,0 +1,66 @@
+#pragma once
+#include <optional>
+#include <vector>
+
+#include "boosters/BoosterType.h"
+#include "platform/Component.h"
+#include "platform/Engine.h"
+#include "platform/Ref.h"
+#include "platform/Sequence.h"
+#include "platform/Vec.h"
+
+namespace brisolia {
+
+class Gem;
+class SpriteMask;
+class Label;
+
+/// The board: layout, gems, restart and next-level sequences, slides, blasts, falling and refill.
+class Grid : public Component {
+ public:
+  static Ref<Grid> Singleton;
+
+  Template cellTemplate;
+  Template gemTemplate;
+  Ref<GameObject> container;
+  CellPos size{8, 9};
+  Ref<SpriteMask> bottomMask;
+  Ref<Label> boosterText;
+  std::vector<Ref<Gem>> gems;
+  const float cellSize = 1.2f;
+  std::optional<BoosterType> currentBooster;
+  std::vector<std::vector<int>> lastValues;
+  std::vector<CellPos> emptyCells;
+  std::vector<int> gemValues;
+
+  Sequence Init(std::vector<std::vector<int>> values, bool cells = true);
+  Sequence ReInit();
+  void NextLevel(const std::vector<std::vector<int>>& values);
+  void Show(float delay);
+  void Hide();
+  void Clear();
+  void CreateCell(CellPos cell);
+  Gem& CreateGem(CellPos cell, int value);
+  Gem* GetGem(CellPos cell) const;
+  Vec3 GetWorldCellPosition(CellPos cell) const;
+
+  void TryDestroyGem(Gem& gem);
+  Sequence DestroyGems(std::vector<Ref<Gem>> list, bool canAlert = true);
+  void CalcFalling();
+
+  void SetBooster(std::optional<BoosterType> type);
+
+  bool IsEmptyCell(CellPos cell) const;
+
+ protected:
+  void Awake() override;
+
+ private:
+  std::vector<Ref<Gem>> GetNearGems(Gem& gem, std::vector<Gem*>& exclusion);
+  std::vector<Gem*> GetAroundGems(const Gem& gem) const;
+  void CallFallingByX(int x);
+  void CreateFalledGems(int x);
+  void UseBooster(BoosterType type, CellPos cell);
+};
+
+}  // namespace brisolia

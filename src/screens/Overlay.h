@@ -1,0 +1,29 @@
+#pragma once
+#include <map>
+
+#include "platform/Component.h"
+#include "platform/Ref.h"
+
+namespace brisolia {
+
+class Canvas;
+class FadeGroup;
+class GameObject;
+
+/// Lifts objects above a dimming layer that covers the rest of the interface.
+class Overlay : public Component {
+ public:
+  static Ref<Overlay> Singleton;
+  Ref<Canvas> canvasGUI;
+  Ref<FadeGroup> canvasGroup;
+  std::map<GameObject*, Ref<GameObject>> parents;  ///< lifted object -> its former parent
+
+  void Show(GameObject& object);
+  void Hide(GameObject& object);
+  bool IsLifted(const GameObject& object) const;
+
+ protected:
+  void Awake() override;
+};
+
+}  // namespace brisolia
