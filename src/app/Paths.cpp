@@ -1,0 +1,37 @@
+#include "app/Paths.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace brisolia {
+
+namespace {
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v == '/' ? std::string(v) : std::string();  // relative XDG values are to be ignored
+}
+}  // namespace
+
+Paths Paths::Resolve(const std::string& overrideDir) {
+  if (!overrideDir.empty()) return {overrideDir, overrideDir};
+  std::string home = std::getenv("HOME") ? std::getenv("HOME") : ".";
+  std::string data = Env("XDG_DATA_HOME");
+  std::string config = Env("XDG_CONFIG_HOME");
+  if (data.empty()) data = home + "/.local/share";
+  if (config.empty()) config = home + "/.config";
+  return {data + "/brisolia", config + "/brisolia"};
+}
+
+bool Paths::Create(std::string& error) const {
+  for (auto& dir : {dataDir, configDir}) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !std::filesystem::is_directory(dir)) {
+      error = "cannot create folder " + dir + (ec ? ": " + ec.message() : "");
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace brisolia

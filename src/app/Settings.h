@@ -1,0 +1,32 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brisolia {
+
+/// Everything a player or a packager may set. Built-in defaults; a TOML file in the config
+/// folder overrides them; the command line overrides both.
+struct Settings {
+  int windowWidth = 540;
+  int windowHeight = 960;
+  std::string renderer = "software";  ///< software keeps GL out of the process; or "accelerated"
+  bool vsync = false;
+  bool audio = true;
+  int frameRate = 60;
+  std::string timeServer = "http://127.0.0.1:8765/";
+  std::string adUnitRewarded = "house-rewarded";
+  std::string adUnitInterstitial = "house-interstitial";
+  std::string adUnitBanner = "house-banner";
+  double adFillRate = 1.0;        ///< share of ad loads that succeed, 0..1
+  double adLoadLatency = 1.5;     ///< seconds an ad takes to load
+  double rewardedSeconds = 5.0;   ///< countdown of a rewarded house ad
+
+  /// Reads a settings file over the defaults. Unknown keys and bad values are errors
+  /// (with line and column); a missing file is no error.
+  static bool LoadFile(const std::string& path, Settings& settings, std::string& error);
+  /// The settings file as the README documents it, with the defaults.
+  static std::string DefaultFileText();
+};
+
+}  // namespace brisolia

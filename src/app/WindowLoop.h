@@ -1,0 +1,26 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "app/Settings.h"
+#include "scene/Scenes.h"
+
+namespace brisolia {
+
+class PreferenceStore;
+
+struct WindowOptions {
+  Settings settings;
+  SceneSettings sceneSettings;
+  std::string assetsDir, dataDir;
+  std::shared_ptr<PreferenceStore> preferences;
+  unsigned seed = 0;
+  double quitAfter = -1;
+  std::string screenshot;
+  double screenshotAfter = 3;
+};
+
+/// The game in a window on the real clock. Returns the exit code.
+int RunWindow(const WindowOptions& options);
+
+}  // namespace brisolia

@@ -1,0 +1,123 @@
+// Brisolia: the command line, settings, folders, logging, and the choice of backend.
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <fstream>
+#include <iostream>
+
+#include "app/Paths.h"
+#include "app/ScriptRunner.h"
+#include "app/Settings.h"
+#include "app/WindowLoop.h"
+#include "platform/Engine.h"
+#include "platform/HttplibClient.h"
+#include "platform/Log.h"
+#include "platform/SqlitePreferenceStore.h"
+#include "scene/Scenes.h"
+
+using namespace brisolia;
+
+namespace {
+
+int Fail(const std::string& message, int code = 2) {
+  std::cerr << "brisolia: " << message << std::endl;
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli{"Brisolia: a candy blast puzzle game"};
+  cli.set_version_flag("--version", std::string("brisolia ") + BRISOLIA_VERSION);
+  std::string dataDir, assetsDir = BRISOLIA_DEFAULT_ASSETS, script, timeServer, renderer, screenshot;
+  bool headless = false;
+  int width = 0, height = 0;
+  double quitAfter = -1, screenshotAfter = 3;
+  unsigned seed = 0;
+  cli.add_option("--data-dir", dataDir, "Folder for preferences, logs and analytics (default: XDG folders)");
+  cli.add_option("--assets", assetsDir, "Folder of the game's assets")->check(CLI::ExistingDirectory);
+  cli.add_flag("--headless", headless, "Run without a window on a virtual clock (tests, bots)");
+  cli.add_option("--script", script, "With --headless: read commands from FILE ('-' for standard input)");
+  cli.add_option("--width", width, "Window width in pixels")->check(CLI::Range(200, 8192));
+  cli.add_option("--height", height, "Window height in pixels")->check(CLI::Range(200, 8192));
+  cli.add_option("--time-server", timeServer, "Address of the time server (http://host:port/)");
+  cli.add_option("--renderer", renderer, "software, accelerated, opengl or opengles2")
+      ->check(CLI::IsMember({"software", "accelerated", "opengl", "opengles2"}));
+  cli.add_option("--seed", seed, "Seed of the shared random generator");
+  cli.add_option("--quit-after", quitAfter, "Quit after this many seconds of game time");
+  cli.add_option("--screenshot", screenshot, "Window mode: save a PNG of the window after --screenshot-after seconds");
+  cli.add_option("--screenshot-after", screenshotAfter, "Seconds before the screenshot (default 3)");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return cli.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return cli.exit(e);
+  } catch (const CLI::ParseError& e) {
+    return Fail(std::string(e.what()) + " (see --help)");
+  }
+  if (!script.empty() && !headless) return Fail("--script needs --headless");
+
+  Paths paths = Paths::Resolve(dataDir);
+  std::string error;
+  if (!paths.Create(error)) return Fail(error, 1);
+  // Script answers own standard output; the log goes to the file (and stderr).
+  Log::Configure(paths.dataDir + "/brisolia.log", true, script.empty() ? LogLevel::Info : LogLevel::Warn);
+
+  Settings settings;
+  std::string settingsFile = paths.configDir + "/settings.toml";
+  if (!Settings::LoadFile(settingsFile, settings, error)) return Fail("settings: " + error);
+  if (width) settings.windowWidth = width;
+  if (height) settings.windowHeight = height;
+  if (!timeServer.empty()) settings.timeServer = timeServer;
+  if (!renderer.empty()) settings.renderer = renderer;
+
+  SceneSettings sceneSettings{settings.timeServer, settings.adUnitRewarded, settings.adUnitInterstitial,
+                              settings.adUnitBanner};
+  auto preferences = std::make_shared<SqlitePreferenceStore>(paths.dataDir + "/preferences.db");
+  Log::Info("brisolia ", BRISOLIA_VERSION, ": data in ", paths.dataDir, ", assets in ", assetsDir);
+
+  if (!headless) {
+    WindowOptions options;
+    options.settings = settings;
+    options.sceneSettings = sceneSettings;
+    options.assetsDir = assetsDir;
+    options.dataDir = paths.dataDir;
+    options.preferences = preferences;
+    options.seed = seed;
+    options.quitAfter = quitAfter;
+    options.screenshot = screenshot;
+    options.screenshotAfter = screenshotAfter;
+    return RunWindow(options);
+  }
+
+  EngineConfig config;
+  config.assetsDir = assetsDir;
+  config.preferences = preferences;
+  config.randomSeed = seed;
+  config.windowSize = {540, 960};
+  std::shared_ptr<Engine> enginePtr;
+  auto http = std::make_shared<HttplibClient>([&enginePtr](std::function<void()> fn) {
+    if (enginePtr) enginePtr->Post(std::move(fn));
+  });
+  config.http = http;
+  enginePtr = std::make_shared<Engine>(config);
+  Engine& engine = *enginePtr;
+  RegisterScenes(engine, sceneSettings);
+  engine.LoadScene("Loading");
+  if (script.empty()) {
+    engine.Advance(quitAfter > 0 ? quitAfter : 1.0);
+    return 0;
+  }
+  ScriptRunner runner(engine, {[&engine] { return ReportState(engine); },
+                               [&engine](int x, int y) { return CellToPixel(engine, x, y); }});
+  if (script == "-") {
+    runner.Run(std::cin, std::cout);
+  } else {
+    std::ifstream in(script);
+    if (!in) return Fail("cannot read script " + script, 1);
+    runner.Run(in, std::cout);
+  }
+  enginePtr.reset();
+  return 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Vec.h"
+
+namespace brisolia {
+
+class Engine;
+
+/// What the authored scenes take from the settings.
+struct SceneSettings {
+  std::string timeServer = "http://127.0.0.1:8765/";
+  std::string adUnitRewarded = "house-rewarded";
+  std::string adUnitInterstitial = "house-interstitial";
+  std::string adUnitBanner = "house-banner";
+};
+
+/// Registers the "Loading" and "Main" scenes with the engine.
+void RegisterScenes(Engine& engine, const SceneSettings& settings);
+/// The game's part of the script interface's `state` answer.
+nlohmann::json ReportState(Engine& engine);
+/// Centre of a board cell in window pixels, when the cell is on the board.
+std::optional<Vec2> CellToPixel(Engine& engine, int x, int y);
+
+}  // namespace brisolia
