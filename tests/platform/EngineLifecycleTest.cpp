@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/Scheduler.h"
+#include "platform/Sequence.h"
+
+using namespace brisolia;
+
+namespace {
+
+std::vector<std::string>* journal = nullptr;
+
+class Recorder : public Component {
+ public:
+  std::string tag;
+  int fixedUpdates = 0;
+  void Awake() override { journal->push_back(tag + ".Awake"); }
+  void OnEnable() override { journal->push_back(tag + ".OnEnable"); }
+  void Start() override { journal->push_back(tag + ".Start"); }
+  void FixedUpdate() override {
+    if (fixedUpdates++ == 0) journal->push_back(tag + ".FirstFixedUpdate");
+  }
+  void OnDisable() override {
+    if (journal) journal->push_back(tag + ".OnDisable");
+  }
+  void OnDestroy() override {
+    if (journal) journal->push_back(tag + ".OnDestroy");
+  }
+};
+
+struct EngineTest : ::testing::Test {
+  std::vector<std::string> log;
+  Engine engine{EngineConfig{}};
+  void SetUp() override { journal = &log; }
+  void TearDown() override { journal = nullptr; }
+};
+
+Template RecorderTemplate(std::string tag, std::vector<std::string>& seen) {
+  return [tag, &seen](GameObject* parent) -> GameObject& {
+    auto& o = Engine::Current().CreateObject(tag, parent);
+    o.AddComponent<Recorder>().tag = tag;  // fields set before Awake, as a template does
+    seen.push_back("built " + tag);
+    return o;
+  };
+}
+
+}  // namespace
+
+TEST_F(EngineTest, AwakeAndEnableRunDuringInstantiateStartOnTheNextFrameBeforeFixedUpdate) {
+  auto& o = engine.Instantiate(RecorderTemplate("a", log), nullptr);
+  log.push_back("returned");
+  EXPECT_EQ(log, (std::vector<std::string>{"built a", "a.Awake", "a.OnEnable", "returned"}));
+  log.clear();
+  engine.Step(1.0 / 60);  // no fixed step is due yet at 1/60 s, but Start runs
+  EXPECT_EQ(log, (std::vector<std::string>{"a.Start"}));
+  engine.Step(1.0 / 60);
+  EXPECT_EQ(log, (std::vector<std::string>{"a.Start", "a.FirstFixedUpdate"}));
+  engine.Destroy(o);
+  EXPECT_FALSE(o.exists());
+  EXPECT_EQ(log.size(), 2u);  // destruction is deferred to the end of the frame
+  engine.Step(1.0 / 60);
+  EXPECT_EQ(log, (std::vector<std::string>{"a.Start", "a.FirstFixedUpdate", "a.OnDisable", "a.OnDestroy"}));
+}
+
+TEST_F(EngineTest, ComponentOnAnInactiveObjectWakesWhenActivated) {
+  auto& o = engine.CreateObject("o");
+  o.SetActive(false);
+  o.AddComponent<Recorder>().tag = "r";
+  EXPECT_TRUE(log.empty());
+  o.SetActive(true);
+  EXPECT_EQ(log, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+  o.SetActive(false);
+  EXPECT_EQ(log.back(), "r.OnDisable");
+}
+
+TEST_F(EngineTest, FixedUpdatesRunAtFiftyHertzOverMixedFrameTimes) {
+  auto& o = engine.CreateObject("o");
+  auto& r = o.AddComponent<Recorder>();
+  // One second of uneven frames, plus a stall longer than the cap.
+  const double frames[] = {0.016, 0.017, 0.033, 0.005, 0.1, 0.0167, 0.25, 0.03, 0.0333, 0.4996};
+  double total = 0;
+  for (double f : frames) {
+    engine.Step(f);
+    total += f;
+  }
+  ASSERT_NEAR(total, 1.0, 1e-9);
+  // 50 steps a second, but a frame runs at most 5 (0.1 s) and a stall drops its lag:
+  // the 0.25 s and the 0.4996 s frames give 5 steps each and nothing is carried over.
+  EXPECT_EQ(r.fixedUpdates, 22);
+  EXPECT_NEAR(engine.fixedTime(), 0.02 * r.fixedUpdates, 1e-9);
+}
+
+TEST_F(EngineTest, FixedUpdatesAtSixtyFramesASecondCountExactly) {
+  auto& r = engine.CreateObject("o").AddComponent<Recorder>();
+  engine.Advance(2.0);
+  EXPECT_EQ(engine.frameCount(), 120u);
+  EXPECT_EQ(r.fixedUpdates, 100);
+}
+
+namespace {
+
+struct Holder : Component {
+  std::vector<double>* wakes = nullptr;
+  int afterDestroyTouches = 0;
+  Sequence Wait(double seconds, std::vector<double>& out) {
+    co_await Pause(seconds);
+    out.push_back(engine().time());
+    co_await Pause(seconds);
+    out.push_back(engine().time());
+  }
+  Sequence TouchAfter(double seconds) {
+    co_await Pause(seconds);
+    // The object is gone; the component's own memory is still valid.
+    ++afterDestroyTouches;
+    if (!gameObject().exists()) ++afterDestroyTouches;
+  }
+};
+
+}  // namespace
+
+TEST_F(EngineTest, SequenceResumesOnTheFirstFrameAtOrAfterItsPause) {
+  auto& h = engine.CreateObject("h").AddComponent<Holder>();
+  std::vector<double> wakes;
+  h.Wait(0.12, wakes);
+  engine.Advance(0.1);
+  EXPECT_TRUE(wakes.empty());
+  engine.Advance(0.1);
+  ASSERT_EQ(wakes.size(), 1u);
+  EXPECT_NEAR(wakes[0], 8.0 / 60, 1e-9);  // frame 8 at 0.1333 s is the first at or after 0.12
+}
+
+TEST_F(EngineTest, TwoSequencesOverlapWithoutCancellingEachOther) {
+  auto& h = engine.CreateObject("h").AddComponent<Holder>();
+  std::vector<double> a, b;
+  h.Wait(0.3, a);
+  engine.Advance(0.1);
+  h.Wait(0.3, b);
+  engine.Advance(1.0);
+  ASSERT_EQ(a.size(), 2u);
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_NEAR(a[0], 0.3, 1e-6);
+  EXPECT_NEAR(a[1], 0.6, 1e-6);
+  EXPECT_NEAR(b[0], 0.4, 1e-6);
+  EXPECT_NEAR(b[1], 0.7, 1e-6);
+}
+
+TEST_F(EngineTest, SequenceWhoseObjectWasDestroyedRunsOnSafely) {
+  auto& o = engine.CreateObject("h");
+  auto& h = o.AddComponent<Holder>();
+  Ref<Holder> ref(&h);
+  auto* raw = &h;
+  h.TouchAfter(0.2);
+  engine.Destroy(o);
+  engine.Advance(0.5);  // ASan would report a use after free here
+  EXPECT_FALSE(ref);
+  (void)raw;
+  EXPECT_EQ(engine.scheduler().pendingCount(), 0u);
+}
+
+TEST_F(EngineTest, InvokeSkipsCallsWhoseOwnerIsGone) {
+  auto& o = engine.CreateObject("o");
+  int calls = 0;
+  Invoke(0.1, [&] { ++calls; }, Ref<Object>(&o));
+  Invoke(0.1, [&] { calls += 10; });
+  engine.Destroy(o);
+  engine.Advance(0.2);
+  EXPECT_EQ(calls, 10);
+}
+
+TEST_F(EngineTest, RefReadsNullFromTheMomentOfDestroy) {
+  auto& parent = engine.CreateObject("p");
+  auto& child = engine.CreateObject("c", &parent);
+  Ref<GameObject> ref(&child);
+  engine.Destroy(parent);
+  EXPECT_FALSE(ref);
+  EXPECT_TRUE(parent.children().empty() || !parent.children()[0]->exists());
+  engine.Step(0.016);
+  EXPECT_FALSE(ref);
+  EXPECT_TRUE(engine.roots().empty());
+}
+
+TEST_F(EngineTest, ChildWorldPositionFollowsParentAndScale) {
+  auto& parent = engine.CreateObject("p");
+  parent.localPosition = {10, 5, 1};
+  parent.localScale = {2, 2, 1};
+  auto& child = engine.CreateObject("c", &parent);
+  child.localPosition = {1, 1, 0};
+  EXPECT_EQ(child.position(), (Vec3{12, 7, 1}));
+  child.SetPosition({0, 0, 1});
+  EXPECT_EQ(child.localPosition, (Vec3{-5, -2.5f, 0}));
+  child.SetParent(nullptr);
+  EXPECT_EQ(child.position(), (Vec3{0, 0, 1}));
+}
+
+TEST_F(EngineTest, PendingResultResumesTheWaitingSequenceOnTheMainThread) {
+  struct Waiter : Component {
+    std::string got;
+    Sequence WaitFor(Pending<std::string> p) {
+      auto r = co_await p;
+      got = r.ok() ? *r.value : "error: " + r.error;
+    }
+  };
+  auto& w = engine.CreateObject("w").AddComponent<Waiter>();
+  Pending<std::string> pending;
+  w.WaitFor(pending);
+  pending.Complete("42");
+  pending.Complete("late");  // ignored
+  EXPECT_EQ(w.got, "");      // resumed by the frame, never inside Complete
+  engine.Step(0.016);
+  EXPECT_EQ(w.got, "42");
+}

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/Tween.h"
+#include "platform/ui/FadeGroup.h"
+
+using namespace brisolia;
+
+TEST(TweenTest, DefaultEaseIsOutQuad) {
+  EXPECT_FLOAT_EQ(TweenManager::Ease(0), 0);
+  EXPECT_FLOAT_EQ(TweenManager::Ease(0.5f), 0.75f);
+  EXPECT_FLOAT_EQ(TweenManager::Ease(1), 1);
+}
+
+TEST(TweenTest, DelayedTweenReadsItsStartWhenItBeginsAndCompletesOnTime) {
+  Engine engine{EngineConfig{}};
+  auto& o = engine.CreateObject("o");
+  std::vector<std::pair<std::string, double>> done;
+  Tween::Scale(o, 2.f, 0.3f).OnComplete([&] { done.push_back({"a", engine.time()}); });
+  Tween::LocalMoveX(o, 16.f, 0.6f).Delay(0.4f).OnComplete([&] { done.push_back({"b", engine.time()}); });
+  engine.Advance(0.2);
+  o.localPosition.x = 5;  // moved before the delayed tween begins: it starts from here
+  engine.Advance(0.25);
+  EXPECT_GT(o.localPosition.x, 5.f);
+  engine.Advance(0.7);
+  ASSERT_EQ(done.size(), 2u);
+  EXPECT_EQ(done[0].first, "a");
+  EXPECT_NEAR(done[0].second, 0.3, 1.0 / 60 + 1e-9);
+  EXPECT_NEAR(done[1].second, 1.0, 1.0 / 60 + 1e-9);
+  EXPECT_FLOAT_EQ(o.localScale.x, 2.f);
+  EXPECT_FLOAT_EQ(o.localPosition.x, 16.f);
+}
+
+TEST(TweenTest, TweenOfADestroyedTargetStopsQuietly) {
+  Engine engine{EngineConfig{}};
+  auto& o = engine.CreateObject("o");
+  auto& fade = o.AddComponent<FadeGroup>();
+  bool completed = false;
+  Tween::Fade(fade, 0.f, 0.5f).OnComplete([&] { completed = true; });
+  engine.Advance(0.1);
+  engine.Destroy(o);
+  engine.Advance(1.0);
+  EXPECT_FALSE(completed);
+  EXPECT_EQ(engine.tweens().activeCount(), 0u);
+}
+
+TEST(TweenTest, CompletionMayStartTheNextTween) {
+  Engine engine{EngineConfig{}};
+  auto& o = engine.CreateObject("o");
+  double end = 0;
+  Tween::Scale(o, 1.34f, 0.09f).OnComplete([&] {
+    Tween::Scale(o, 1.f, 0.28f).OnComplete([&] { end = engine.time(); });
+  });
+  engine.Advance(1.0);
+  EXPECT_FLOAT_EQ(o.localScale.x, 1.f);
+  EXPECT_NEAR(end, 0.09 + 0.28, 2.0 / 60);
+}

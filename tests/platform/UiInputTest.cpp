@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "platform/Engine.h"
+#include "platform/TouchInput.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/FadeGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Markup.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
+
+using namespace brisolia;
+
+namespace {
+
+struct UiTest : ::testing::Test {
+  Engine engine{EngineConfig{}};  // 540 x 960: half the 1080 x 1920 reference
+  GameObject& canvas = engine.CreateObject("Canvas");
+  std::vector<Tap> taps;
+  int clicks = 0;
+  void SetUp() override {
+    canvas.AddComponent<Canvas>();
+    engine.input().Subscribe([this](const Tap& t) { taps.push_back(t); });
+  }
+  GameObject& MakeButton(GameObject& parent, Vec2 at, Vec2 size) {
+    auto& b = engine.CreateObject("button", &parent);
+    b.AddComponent<RectTransform>().Anchor({0, 0}, at, size, {0, 0});
+    b.AddComponent<Image>();
+    b.AddComponent<Button>().AddListener([this] { ++clicks; });
+    return b;
+  }
+};
+
+}  // namespace
+
+TEST_F(UiTest, TapOnAButtonClicksItAndIsOverTheInterfaceTapOnTheWorldIsNot) {
+  MakeButton(canvas, {100, 1720}, {200, 100});  // canvas units, y up: pixels 50..150 x 50..100
+  engine.input().DeliverTap({100, 75});
+  engine.input().DeliverTap({300, 500});
+  ASSERT_EQ(taps.size(), 2u);
+  EXPECT_TRUE(taps[0].overInterface);
+  EXPECT_FALSE(taps[1].overInterface);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiTest, InvisibleFadeGroupTakesNoTapsAndDimmingLetsTheWorldThrough) {
+  auto& panel = engine.CreateObject("panel", &canvas);
+  panel.AddComponent<RectTransform>().Stretch();
+  auto& fade = panel.AddComponent<FadeGroup>();
+  MakeButton(panel, {100, 1720}, {200, 100});
+  fade.alpha = 0;
+  engine.input().DeliverTap({100, 75});
+  EXPECT_EQ(clicks, 0);
+  EXPECT_FALSE(taps.back().overInterface);
+
+  // A dimming layer above swallows taps for the interface below but not for the world.
+  fade.alpha = 1;
+  auto& dim = engine.CreateObject("dim", &canvas);
+  dim.AddComponent<RectTransform>().Stretch();
+  dim.AddComponent<Image>().countsAsInterface = false;
+  engine.input().DeliverTap({100, 75});
+  EXPECT_EQ(clicks, 0);
+  EXPECT_FALSE(taps.back().overInterface);
+}
+
+TEST_F(UiTest, ScaledParentScalesChildRectanglesAroundItsPivot) {
+  auto& panel = engine.CreateObject("panel", &canvas);
+  panel.AddComponent<RectTransform>().Anchor({0.5f, 0.5f}, {0, 0}, {1000, 1000});
+  panel.localScale = {0.5f, 0.5f, 1};
+  auto& b = MakeButton(panel, {0, 0}, {1000, 1000});
+  RectF px = engine.ui().PixelRect(b);
+  EXPECT_FLOAT_EQ(px.w, 250);  // 1000 units * 0.5 scale * 0.5 pixels per unit
+  EXPECT_FLOAT_EQ(px.x, 270 - 125);
+  EXPECT_FLOAT_EQ(px.y, 480 - 125);
+}
+
+TEST_F(UiTest, SetParentKeepScreenKeepsThePixelRectangle) {
+  auto& a = engine.CreateObject("a", &canvas);
+  a.AddComponent<RectTransform>().Anchor({1, 0}, {-300, 200}, {400, 400});
+  a.localScale = {0.8f, 0.8f, 1};
+  auto& b = engine.CreateObject("b", &canvas);
+  b.AddComponent<RectTransform>().Stretch(50, 60, 70, 80);
+  auto& item = MakeButton(a, {10, 20}, {120, 90});
+  RectF before = engine.ui().PixelRect(item);
+  engine.ui().SetParentKeepScreen(item, b);
+  RectF after = engine.ui().PixelRect(item);
+  EXPECT_NEAR(after.x, before.x, 1e-3);
+  EXPECT_NEAR(after.y, before.y, 1e-3);
+  EXPECT_NEAR(after.w, before.w, 1e-3);
+  EXPECT_EQ(item.parent(), &b);
+}
+
+TEST(MarkupTest, SizeAndColourTagsNestAndLinesBreak) {
+  auto lines = ParseMarkup("<size=90><color=red>x2</color></size>\ncool", 60, Color{1, 1, 1, 1});
+  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines[0].size(), 1u);
+  EXPECT_EQ(lines[0][0].text, "x2");
+  EXPECT_FLOAT_EQ(lines[0][0].size, 90);
+  EXPECT_EQ(lines[0][0].color, (Color{1, 0, 0, 1}));
+  EXPECT_EQ(lines[1][0].text, "cool");
+  EXPECT_FLOAT_EQ(lines[1][0].size, 60);
+  EXPECT_EQ(StripMarkup("<size=90>a</size>b<bogus>"), "ab<bogus>");
+}
