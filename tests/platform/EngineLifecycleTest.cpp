@@ -80,7 +80,7 @@ TEST_F(EngineTest, FixedUpdatesRunAtFiftyHertzOverMixedFrameTimes) {
   auto& o = engine.CreateObject("o");
   auto& r = o.AddComponent<Recorder>();
   // One second of uneven frames, plus a stall longer than the cap.
-  const double frames[] = {0.016, 0.017, 0.033, 0.005, 0.1, 0.0167, 0.25, 0.03, 0.0333, 0.4996};
+  const double frames[] = {0.016, 0.017, 0.033, 0.005, 0.1, 0.0167, 0.25, 0.03, 0.0333, 0.499};
   double total = 0;
   for (double f : frames) {
     engine.Step(f);
@@ -88,7 +88,7 @@ TEST_F(EngineTest, FixedUpdatesRunAtFiftyHertzOverMixedFrameTimes) {
   }
   ASSERT_NEAR(total, 1.0, 1e-9);
   // 50 steps a second, but a frame runs at most 5 (0.1 s) and a stall drops its lag:
-  // the 0.25 s and the 0.4996 s frames give 5 steps each and nothing is carried over.
+  // the 0.25 s and the 0.499 s frames give 5 steps each and nothing is carried over.
   EXPECT_EQ(r.fixedUpdates, 22);
   EXPECT_NEAR(engine.fixedTime(), 0.02 * r.fixedUpdates, 1e-9);
 }
