@@ -1,0 +1,338 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "LevelGenerator.h"
+#include "LevelsTool.h"
+#include "levels/LevelPackReader.h"
+
+#ifndef BRISOLIA_TEST_ASSETS
+#error "BRISOLIA_TEST_ASSETS must name the committed assets folder"
+#endif
+
+namespace brisolia::levelgen {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr std::uint64_t shippedSeed = 20261223;
+const fs::path shippedDir = fs::path(BRISOLIA_TEST_ASSETS) / "Levels";
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+/// A fresh folder per test, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    path_ = fs::temp_directory_path() /
+            ("brisolia-levels-" + std::string(test->name()) + "-" + std::to_string(::getpid()));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+int RunTool(const std::vector<std::string>& args, std::string* out = nullptr, std::string* err = nullptr) {
+  std::ostringstream o, e;
+  const int rc = RunLevelsTool(args, o, e);
+  if (out) *out = o.str();
+  if (err) *err = e.str();
+  return rc;
+}
+
+// ---- the shipped packs ---------------------------------------------------------------------
+
+TEST(ShippedPacks, AreExactlyWhatTheGeneratorMakesFromTheShippedSeed) {
+  const auto packs = GeneratePacks(shippedSeed);
+  ASSERT_EQ(packs.size(), 24u);
+  for (std::size_t i = 0; i < packs.size(); ++i) {
+    EXPECT_TRUE(ReadText(shippedDir / (std::to_string(i + 1) + ".json")) == packs[i])
+        << "pack " << i + 1 << " is stale: run brisolia-levels generate --seed " << shippedSeed;
+  }
+  EXPECT_FALSE(fs::exists(shippedDir / "25.json"));
+}
+
+TEST(ShippedPacks, PassTheChecker) {
+  const FolderCheck result = CheckFolder(shippedDir);
+  EXPECT_EQ(result.packs, 24);
+  EXPECT_THAT(result.faults, ::testing::IsEmpty());
+  EXPECT_EQ(RunTool({"check", shippedDir.string()}), 0);
+}
+
+struct LevelStats {
+  int holes = 0, colours = 0, targets = 0;
+};
+
+/// Every level of the game as the store reads it, in play order.
+std::vector<LevelData> ShippedLevels() {
+  std::vector<LevelData> levels;
+  for (int id = 1; id <= packCount; ++id) {
+    auto read = LevelPackReader::Read(ReadText(shippedDir / (std::to_string(id) + ".json")));
+    EXPECT_TRUE(read.pack) << "pack " << id;
+    if (!read.pack) return {};
+    EXPECT_EQ(read.pack->levelsCount, levelsPerPack);
+    levels.insert(levels.end(), read.pack->levels.rbegin(), read.pack->levels.rend());
+  }
+  return levels;
+}
+
+TEST(ShippedPacks, EveryLevelIsFairAndPlayable) {
+  const auto levels = ShippedLevels();
+  ASSERT_EQ(levels.size(), 720u);
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    SCOPED_TRACE("level " + std::to_string(i + 1));
+    const auto& v = levels[i].values;
+    ASSERT_EQ(v.size(), 9u);
+    int cells = 0;
+    std::set<int> colours;
+    for (int y = 0; y < boardHeight; ++y) {
+      ASSERT_EQ(v[y].size(), 8u);
+      for (int x = 0; x < boardWidth; ++x) {
+        if (v[y][x] < 0) continue;
+        ++cells;
+        colours.insert(v[y][x]);
+        // A cell with no neighbour could never be part of a group.
+        const bool joined = (x > 0 && v[y][x - 1] >= 0) || (x + 1 < boardWidth && v[y][x + 1] >= 0) ||
+                            (y > 0 && v[y - 1][x] >= 0) || (y + 1 < boardHeight && v[y + 1][x] >= 0);
+        EXPECT_TRUE(joined) << "lonely cell " << x << "," << y;
+      }
+    }
+    EXPECT_GE(cells, minCells);
+    EXPECT_GE(colours.size(), 2u);
+    EXPECT_LE(colours.size(), 5u);
+    const auto& t = levels[i].targets;
+    EXPECT_GE(t.size(), 1u);
+    EXPECT_LE(t.size(), 3u);
+    EXPECT_EQ(std::set<int>(t.begin(), t.end()).size(), t.size()) << "repeated target";
+    const auto refill = LevelPackReader::RefillValues(levels[i]);
+    for (const int target : t) EXPECT_NE(std::find(refill.begin(), refill.end(), target), refill.end()) << target;
+    for (const int x : {0, boardWidth - 1}) {
+      EXPECT_TRUE(std::any_of(v.begin(), v.end(), [x](const auto& row) { return row[x] >= 0; })) << "empty edge " << x;
+    }
+  }
+}
+
+TEST(ShippedPacks, GetHarderWithBreathersAfterHardLevels) {
+  const auto levels = ShippedLevels();
+  ASSERT_EQ(levels.size(), 720u);
+  auto stats = [&](std::size_t i) {
+    LevelStats s;
+    std::set<int> colours;
+    for (const auto& row : levels[i].values)
+      for (const int v : row) v < 0 ? ++s.holes : (colours.insert(v), 0);
+    s.colours = static_cast<int>(colours.size());
+    s.targets = static_cast<int>(levels[i].targets.size());
+    return s;
+  };
+  auto mean = [&](std::size_t from, std::size_t to, std::size_t step, int LevelStats::*field) {
+    double sum = 0;
+    int n = 0;
+    for (std::size_t i = from; i < to; i += step, ++n) sum += stats(i).*field;
+    return sum / n;
+  };
+  for (const auto field : {&LevelStats::holes, &LevelStats::colours, &LevelStats::targets}) {
+    EXPECT_LT(mean(0, 120, 1, field) + 0.5, mean(600, 720, 1, field));  // first four packs against last four
+    EXPECT_LT(mean(10, 720, 10, field), mean(9, 720, 10, field));      // each wave's opener against its peak
+  }
+  EXPECT_EQ(stats(0).holes, 0);
+  EXPECT_EQ(stats(0).colours, 2);
+  EXPECT_EQ(stats(0).targets, 1);
+}
+
+// ---- the generator -------------------------------------------------------------------------
+
+TEST(Generator, SameSeedSameBytesOtherSeedOtherPacks) {
+  const auto a = GeneratePacks(99);
+  EXPECT_EQ(a, GeneratePacks(99));
+  const auto b = GeneratePacks(100);
+  for (std::size_t i = 0; i < a.size(); ++i) EXPECT_NE(a[i], b[i]) << "pack " << i + 1;
+}
+
+TEST(Generator, WritesPacksTheCheckerAccepts) {
+  const TempDir dir;
+  std::string out;
+  ASSERT_EQ(RunTool({"generate", "--seed", "5", "--out", (dir.path() / "new").string()}, &out), 0) << out;
+  const auto packs = GeneratePacks(5);
+  for (std::size_t i = 0; i < packs.size(); ++i) {
+    EXPECT_TRUE(ReadText(dir.path() / "new" / (std::to_string(i + 1) + ".json")) == packs[i]) << "pack " << i + 1;
+  }
+  EXPECT_EQ(RunTool({"check", (dir.path() / "new").string()}, &out), 0) << out;
+}
+
+TEST(Generator, JsonPutsTopRowFirstOneRowPerLine) {
+  const std::string text = PackJson({LevelData{{{0, -1}, {2, 3}}, {0, 3}}});
+  EXPECT_EQ(text,
+            "{\n  \"levelsCount\": 1,\n  \"levels\": [\n    {\n      \"values\": [\n"
+            "        [ 2,  3],\n        [ 0, -1]\n      ],\n      \"targets\": [0, 3]\n    }\n  ]\n}\n");
+}
+
+// ---- the checker on broken packs -----------------------------------------------------------
+
+struct Breakage {
+  const char* what;
+  std::function<std::string(json)> make;  // from a good pack to the broken text
+  std::vector<std::string> lines;         // after "DIR/N.json: "; a trailing "..." matches any rest
+};
+
+std::string Dump(const json& j) { return j.dump(1); }
+
+const std::vector<Breakage>& Breakages() {
+  static const std::vector<Breakage> cases = {
+      {"clean, with a row above the board and a column past it",
+       [](json j) {
+         auto& values = j["levels"][0]["values"];
+         values.insert(values.begin(), json::array({9, 9}));
+         for (auto& row : values) row.push_back(-5);
+         return Dump(j);
+       },
+       {}},
+      {"not JSON", [](json) { return std::string("{\"levelsCount\": 30, \"levels\": ["); },
+       {"not valid JSON: parse error at line 1, column 32..."}},
+      {"not an object", [](json) { return std::string("[]"); }, {"the pack must be a JSON object, found array"}},
+      {"no levels", [](json j) { j.erase("levels"); return Dump(j); }, {"missing \"levels\""}},
+      {"no levelsCount", [](json j) { j.erase("levelsCount"); return Dump(j); }, {"missing \"levelsCount\""}},
+      {"levelsCount not an integer", [](json j) { j["levelsCount"] = 30.0; return Dump(j); },
+       {"\"levelsCount\" must be an integer, found non-integer number 30.0"}},
+      {"levelsCount wrong", [](json j) { j["levelsCount"] = 29; return Dump(j); },
+       {"Invalid `levelsCount` attribute (30 != 29) in {ID}.json"}},
+      {"a level short",
+       [](json j) {
+         j["levels"].erase(29);
+         j["levelsCount"] = 29;
+         return Dump(j);
+       },
+       {"Invalid levels count (29/30) in {ID}.json"}},
+      {"no values", [](json j) { j["levels"][2].erase("values"); return Dump(j); }, {"level 3: missing \"values\""}},
+      {"a row missing", [](json j) { j["levels"][4]["values"].erase(3); return Dump(j); },
+       {"level 5: \"values\" has 8 rows, the board needs 9"}},
+      {"bottom row short", [](json j) { j["levels"][6]["values"][8].erase(7); return Dump(j); },
+       {"level 7: values[8] has 7 entries, the board needs 8"}},
+      {"gem value too large", [](json j) { j["levels"][2]["values"][0][0] = 6; return Dump(j); },
+       {"level 3: values[0][0] is 6, a gem value must be -1..5"}},
+      {"gem value below -1", [](json j) { j["levels"][29]["values"][8][7] = -3; return Dump(j); },
+       {"level 30: values[8][7] is -3, a gem value must be -1..5"}},
+      {"gem value as text", [](json j) { j["levels"][0]["values"][1][2] = "2"; return Dump(j); },
+       {"level 1: values[1][2] must be an integer, found string"}},
+      {"target too large", [](json j) { j["levels"][1]["targets"][0] = 6; return Dump(j); },
+       {"level 2: targets[0] is 6, a target must be 0..5"}},
+      {"no targets", [](json j) { j["levels"][3]["targets"] = json::array(); return Dump(j); }, {"level 4: no targets"}},
+      {"target never comes",
+       [](json j) {
+         for (auto& row : j["levels"][0]["values"])
+           for (std::size_t x = 0; x < row.size(); ++x) row[x] = static_cast<int>(x % 2);
+         j["levels"][0]["targets"] = {1, 5};
+         return Dump(j);
+       },
+       {"level 1: target 5 can never be collected, refill brings only 0, 1"}},
+      {"several at once",
+       [](json j) {
+         j["levelsCount"] = "30";
+         j["levels"][9]["targets"] = json::array();
+         j["levels"][19]["values"][8] = json::object();
+         return Dump(j);
+       },
+       {"\"levelsCount\" must be an integer, found string", "level 10: no targets",
+        "level 20: values[8] must be an array, found object"}},
+  };
+  return cases;
+}
+
+TEST(Checker, NamesEveryFaultOfEveryPackInTheFolder) {
+  const TempDir dir;
+  const json good = json::parse(GeneratePacks(shippedSeed)[0]);
+  const auto& cases = Breakages();
+  std::vector<std::string> expected;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string id = std::to_string(i + 1);
+    const fs::path file = dir.path() / (id + ".json");
+    WriteText(file, cases[i].make(good));
+    for (std::string line : cases[i].lines) {
+      if (const auto at = line.find("{ID}"); at != std::string::npos) line.replace(at, 4, id);
+      expected.push_back(file.string() + ": " + line);
+    }
+  }
+  // Past the first missing number nothing is read.
+  WriteText(dir.path() / (std::to_string(cases.size() + 2) + ".json"), "broken");
+
+  const FolderCheck result = CheckFolder(dir.path());
+  EXPECT_EQ(result.packs, static_cast<int>(cases.size()));
+  ASSERT_EQ(result.faults.size(), expected.size()) << ::testing::PrintToString(result.faults);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const std::string& want = expected[i];
+    if (want.size() > 3 && want.ends_with("...")) {
+      EXPECT_THAT(result.faults[i], ::testing::StartsWith(want.substr(0, want.size() - 3)));
+    } else {
+      EXPECT_EQ(result.faults[i], want);
+    }
+  }
+
+  std::string out;
+  EXPECT_EQ(RunTool({"check", dir.path().string()}, &out), 1);
+  EXPECT_THAT(out, ::testing::HasSubstr(expected.back() + "\n"));
+}
+
+TEST(Checker, FolderWithoutPacksIsAFault) {
+  const TempDir dir;
+  WriteText(dir.path() / "2.json", "{}");
+  const FolderCheck result = CheckFolder(dir.path());
+  EXPECT_EQ(result.packs, 0);
+  EXPECT_THAT(result.faults, ::testing::ElementsAre((dir.path() / "1.json").string() + ": missing, the folder holds no packs"));
+  EXPECT_EQ(RunTool({"check", (dir.path() / "nowhere").string()}), 1);
+}
+
+TEST(CommandLine, BadUsageExitsWithTwoAndOneUsageLine) {
+  const std::vector<std::vector<std::string>> bad = {
+      {},
+      {"check"},
+      {"check", "a", "b"},
+      {"frobnicate"},
+      {"generate"},
+      {"generate", "--seed", "1"},
+      {"generate", "--out", "/tmp/x"},
+      {"generate", "--seed", "-1", "--out", "/tmp/x"},
+      {"generate", "--seed", "12abc", "--out", "/tmp/x"},
+      {"generate", "--seed", "99999999999999999999999", "--out", "/tmp/x"},
+      {"generate", "--seed", "1", "--out"},
+      {"generate", "--seed", "1", "--out", "/tmp/x", "--colour", "red"},
+  };
+  for (const auto& args : bad) {
+    std::string out, err;
+    EXPECT_EQ(RunTool(args, &out, &err), 2) << ::testing::PrintToString(args);
+    EXPECT_THAT(err, ::testing::MatchesRegex("usage: [^\n]*\n")) << ::testing::PrintToString(args);
+    EXPECT_EQ(out, "");
+  }
+}
+
+TEST(CommandLine, UnwritableOutputIsAFailureNotAUsageError) {
+  const TempDir dir;
+  WriteText(dir.path() / "file", "x");
+  std::string err;
+  EXPECT_EQ(RunTool({"generate", "--seed", "1", "--out", (dir.path() / "file" / "sub").string()}, nullptr, &err), 1);
+  EXPECT_THAT(err, ::testing::HasSubstr("cannot create folder"));
+}
+
+}  // namespace
+}  // namespace brisolia::levelgen
