@@ -1,0 +1,95 @@
+#include "app/WindowLoop.h"
+
+#include <chrono>
+#include <csignal>
+#include <iostream>
+
+#include "platform/DrawList.h"
+#include "platform/Engine.h"
+#include "platform/HttplibClient.h"
+#include "platform/Log.h"
+#include "platform/sdl/SdlBackend.h"
+
+namespace brisolia {
+
+namespace {
+volatile std::sig_atomic_t interrupted = 0;
+void OnSignal(int) { interrupted = 1; }
+}  // namespace
+
+int RunWindow(const WindowOptions& o) {
+  SdlBackend::Options options;
+  options.width = o.settings.windowWidth;
+  options.height = o.settings.windowHeight;
+  options.renderer = o.settings.renderer;
+  options.vsync = o.settings.vsync;
+  options.assetsDir = o.assetsDir;
+  options.audio = o.settings.audio;
+  std::string error;
+  std::shared_ptr<SdlBackend> backend = SdlBackend::Create(options, &error);
+  if (!backend) {
+    std::cerr << "brisolia: " << error << std::endl;
+    return 1;
+  }
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+
+  EngineConfig config;
+  config.backend = backend;
+  config.preferences = o.preferences;
+  config.assetsDir = o.assetsDir;
+  config.randomSeed = o.seed;
+  Engine* enginePtr = nullptr;
+  auto http = std::make_shared<HttplibClient>([&enginePtr](std::function<void()> fn) {
+    if (enginePtr) enginePtr->Post(std::move(fn));
+  });
+  config.http = http;
+  Engine engine(config);
+  enginePtr = &engine;
+  RegisterScenes(engine, o.sceneSettings);
+  engine.LoadScene("Loading");
+
+  using Clock = std::chrono::steady_clock;
+  const auto frame = std::chrono::duration<double>(1.0 / std::max(10, o.settings.frameRate));
+  auto last = Clock::now();
+  auto nextFrame = last;
+  DrawList shown, building;
+  bool anyShown = false, screenshotDone = o.screenshot.empty();
+  std::vector<InputEvent> events;
+  for (;;) {
+    auto now = Clock::now();
+    int waitMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(nextFrame - now).count());
+    events.clear();
+    backend->PollEvents(events, std::max(0, waitMs));
+    bool quit = interrupted != 0;
+    for (auto& e : events) {
+      if (e.kind == InputEvent::Quit) quit = true;
+      else if (e.kind == InputEvent::Tap) engine.input().DeliverTap(e.position);
+      else if (e.kind == InputEvent::Resize) engine.SetScreenSize(backend->WindowSize());
+    }
+    if (quit) break;
+    now = Clock::now();
+    if (now < nextFrame && events.empty()) continue;
+    double dt = std::chrono::duration<double>(now - last).count();
+    last = now;
+    nextFrame = std::max(nextFrame + std::chrono::duration_cast<Clock::duration>(frame), now);
+    engine.Step(dt);
+    engine.BuildDrawList(building);
+    // Draw only frames that change: an idle menu costs next to nothing.
+    if (!anyShown || !(building == shown)) {
+      backend->Present(building);
+      std::swap(shown, building);
+      anyShown = true;
+    }
+    if (!screenshotDone && engine.time() >= o.screenshotAfter) {
+      screenshotDone = true;
+      if (!backend->SaveScreenshot(o.screenshot)) Log::Error("screenshot: cannot write ", o.screenshot);
+      else Log::Info("screenshot saved to ", o.screenshot);
+    }
+    if (o.quitAfter > 0 && engine.time() >= o.quitAfter) break;
+  }
+  enginePtr = nullptr;
+  return 0;
+}
+
+}  // namespace brisolia
