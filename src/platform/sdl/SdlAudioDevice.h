@@ -1,0 +1,56 @@
+#pragma once
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/AudioDevice.h"
+
+namespace brisolia {
+
+/// Sound through SDL_mixer: effects on 16 channels with priority stealing, music streamed one at a time.
+/// When no audio output can be opened it stays silent but keeps time, so a voice "plays" for its
+/// clip's duration and music chaining still works.
+class SdlAudioDevice : public AudioDevice {
+ public:
+  static constexpr int kChannels = 16;
+  SdlAudioDevice();
+  ~SdlAudioDevice() override;
+  SdlAudioDevice(const SdlAudioDevice&) = delete;
+  SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
+
+  /// volume 0..1; priority 0 is the most important, 256 the least.
+  int Play(const AudioClip& clip, float volume, int priority) override;
+  void Stop(int voice) override;
+  bool IsPlaying(int voice) override;
+
+  /// True when the output could not be opened and everything is timed silence.
+  bool silent() const { return silent_; }
+
+ private:
+  struct Channel {
+    int voice = 0;
+    int priority = 0;
+  };
+  using Clock = std::chrono::steady_clock;
+
+  int PlaySilently(double duration);
+  int PlayMusic(const AudioClip& clip, float volume);
+  int PlayChunk(const AudioClip& clip, float volume, int priority);
+  int PickChannel(int priority);
+  struct ChunkHandle;
+  ChunkHandle* LoadChunk(const std::string& file);
+  void WarnOnce(const std::string& file, const std::string& why);
+
+  bool silent_ = true;
+  int nextVoice_ = 1;
+  Channel channels_[kChannels];
+  std::map<std::string, std::unique_ptr<ChunkHandle>> chunks_;  ///< by file; null handle = failed to load
+  struct MusicHandle;
+  std::unique_ptr<MusicHandle> music_;  ///< the one streamed song loaded now
+  int musicVoice_ = 0;
+  std::map<int, Clock::time_point> silentVoices_;  ///< voices that only keep time
+  std::map<std::string, bool> warned_;
+};
+
+}  // namespace brisolia

@@ -1,0 +1,68 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Backend.h"
+#include "platform/DrawList.h"
+#include "platform/Vec.h"
+
+namespace brisolia {
+
+/// How to open the SDL window.
+struct SdlBackendOptions {
+  int width = 540;
+  int height = 960;
+  std::string title = "Brisolia";
+  bool resizable = true;
+  /// "software" keeps GL (and Mesa's LLVM) out of the process; also "accelerated", "opengl", "opengles2".
+  std::string renderer = "software";
+  bool vsync = true;
+  /// Folder that sprite asset paths ("Sprites/Gems/gem0") are relative to.
+  std::string assetsDir = "assets";
+  bool audio = true;
+};
+
+/// Something the window system reported, already turned into what the game cares about.
+struct InputEvent {
+  enum Kind { Tap, Quit, Resize, Key } kind = Tap;
+  Vec2 position;  ///< Tap: window pixels; Resize: the new output size
+  int key = 0;    ///< Key: kEscape (Escape or the Android back key)
+  static constexpr int kEscape = 27;
+};
+
+/// The real window: draws DrawLists with SDL's renderer, maps mouse and touch to taps, owns the audio device.
+class SdlBackend : public Backend {
+ public:
+  using Options = SdlBackendOptions;
+  /// Opens the window; nullptr and a one-line reason in *error when there is no display or SDL fails.
+  static std::unique_ptr<SdlBackend> Create(const Options& options, std::string* error);
+  ~SdlBackend() override;
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  Vec2 WindowSize() override;
+  float MeasureText(std::string_view text, float pixels, bool bold) override;
+  void Present(const DrawList& list) override;
+  std::shared_ptr<AudioDevice> Audio() override;
+
+  /// Appends what happened since the last call. With waitMs > 0 it sleeps up to that long for the
+  /// first event, so an idle game does not spin. Returns true when anything was appended.
+  bool PollEvents(std::vector<InputEvent>& out, int waitMs = 0);
+
+  /// The next Present writes its frame to this PNG before showing it.
+  void RequestScreenshot(const std::string& pngPath);
+  /// Draws the last presented list again and writes it to a PNG now; false if nothing was presented or writing failed.
+  bool SaveScreenshot(const std::string& pngPath);
+
+  /// Name of the SDL render driver in use ("software", "opengl", ...).
+  std::string RendererName() const;
+
+ private:
+  struct Impl;
+  explicit SdlBackend(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace brisolia

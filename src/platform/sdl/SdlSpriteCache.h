@@ -1,0 +1,55 @@
+#pragma once
+#include <SDL.h>
+
+#include <list>
+#include <string>
+#include <unordered_map>
+
+namespace brisolia {
+
+/// Sprite textures rasterised from SVG at the size they are drawn, in size buckets, least recently used evicted
+/// past a byte budget. PNG pictures are loaded once at their own size.
+class SdlSpriteCache {
+ public:
+  struct Picture {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+  };
+  SdlSpriteCache(SDL_Renderer* renderer, std::string assetsDir, size_t byteBudget);
+  ~SdlSpriteCache();
+  SdlSpriteCache(const SdlSpriteCache&) = delete;
+  SdlSpriteCache& operator=(const SdlSpriteCache&) = delete;
+
+  /// A picture sharp enough to draw at w x h pixels; texture null when the sprite is missing.
+  Picture ForSize(const std::string& path, float w, float h);
+  /// A picture whose 9-slice corners (fraction of its shorter side) come out near cornerPixels.
+  Picture ForSlices(const std::string& path, float fraction, float cornerPixels);
+  size_t bytes() const { return bytes_; }
+
+ private:
+  struct Source {
+    std::string file;
+    bool svg = false;
+    bool missing = false;
+    float aspect = 1;  ///< width / height of the picture
+  };
+  struct Entry {
+    Picture picture;
+    size_t bytes = 0;
+    std::list<std::string>::iterator age;
+  };
+  Source& Find(const std::string& path);
+  Picture ForWidth(const std::string& path, Source& source, float width);
+  Picture Store(const std::string& key, SDL_Surface* surface);
+  void Evict();
+
+  SDL_Renderer* renderer_;
+  std::string assetsDir_;
+  size_t budget_;
+  size_t bytes_ = 0;
+  std::unordered_map<std::string, Source> sources_;
+  std::unordered_map<std::string, Entry> entries_;
+  std::list<std::string> ages_;  ///< most recently used first
+};
+
+}  // namespace brisolia
