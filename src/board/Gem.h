@@ -49,6 +49,7 @@ class Gem : public Component {
  private:
   int GetSecondChance() const;
   void PlaySound(const std::shared_ptr<AudioClip>& clip, float volume);
+  bool destroying_ = false;
 };
 
 }  // namespace brisolia

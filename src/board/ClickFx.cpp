@@ -1,0 +1,52 @@
+#include "board/ClickFx.h"
+
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ParticleSystem.h"
+
+namespace brisolia {
+
+Ref<ClickFx> ClickFx::Singleton;
+
+namespace {
+constexpr float kBelowGem = 0.4f;
+constexpr double kCleanUpPeriod = 0.5;
+}  // namespace
+
+void ClickFx::Awake() {
+  Singleton = this;
+  RemoveTick();
+}
+
+void ClickFx::Show(Vec3 position, int gemValue) {
+  if (!burstTemplate) return;
+  // At the top of the scene, so the burst stays put while the board slides.
+  auto& object = engine().Instantiate(burstTemplate, nullptr, {position.x, position.y - kBelowGem, 1});
+  object.SetActive(true);
+  auto* burst = object.GetComponent<ParticleSystem>();
+  if (!burst) {
+    Log::Error("click fx: the burst template has no particle system");
+    engine().Destroy(object);
+    return;
+  }
+  if (gemValue >= 0 && gemValue < static_cast<int>(sprites.size())) burst->sprite = sprites[gemValue];
+  else Log::Error("click fx: no particle sprite for gem value ", gemValue);
+  burst->Play();
+  list.emplace_back(burst);
+}
+
+Sequence ClickFx::RemoveTick() {
+  for (;;) {
+    co_await Pause(kCleanUpPeriod);
+    if (!exists()) co_return;
+    for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i) {
+      auto* burst = list[i].get();
+      if (burst && !burst->isStopped()) continue;
+      // A burst gone with its scene is dropped as well, so every entry stays a live burst.
+      if (burst) engine().Destroy(burst->gameObject());
+      list.erase(list.begin() + i);
+    }
+  }
+}
+
+}  // namespace brisolia

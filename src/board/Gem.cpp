@@ -1,0 +1,110 @@
+#include "board/Gem.h"
+
+#include <algorithm>
+
+#include "board/ClickFx.h"
+#include "board/Grid.h"
+#include "levels/LevelStore.h"
+#include "levels/State.h"
+#include "platform/Animator.h"
+#include "platform/AudioSource.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Random.h"
+#include "platform/Rigidbody.h"
+#include "platform/SpriteRenderer.h"
+
+namespace brisolia {
+
+namespace {
+constexpr float kDestroyVolume = 0.32f;
+constexpr float kInvalidVolume = 0.18f;
+constexpr int kMaxSecondChance = 50;
+}  // namespace
+
+void Gem::Awake() {
+  if (auto* grid = Grid::Singleton.get()) grid->gems.emplace_back(this);
+  if (!body) body = gameObject().GetComponent<Rigidbody>();
+  if (!spriteRenderer) spriteRenderer = gameObject().GetComponent<SpriteRenderer>();
+  if (!animator) animator = gameObject().GetComponent<Animator>();
+  auto& source = gameObject().AddComponent<AudioSource>();
+  source.SetEnabled(false);
+  audioSource = &source;
+}
+
+int Gem::GetSecondChance() const {
+  return std::clamp(4 * LevelStore::Singleton().levelFallCount(), 0, kMaxSecondChance);
+}
+
+void Gem::Start() {
+  if (!initial) {
+    auto* state = State::Singleton.get();
+    const int baseChance = state ? state->baseChance : 0;
+    const int secondChance = GetSecondChance();
+    if (state && state->CanBeTarget(value)) isTarget = Random::Range(0, 100) > baseChance - secondChance;
+  }
+  const auto& looks = isTarget ? targetTypes : types;
+  if (value < 0 || value >= static_cast<int>(looks.size())) {
+    Log::Error("gem: value ", value, " has no sprite (", looks.size(), " known)");
+    return;
+  }
+  if (auto* sprite = spriteRenderer.get()) sprite->sprite = looks[value];
+}
+
+void Gem::FixedUpdate() {
+  auto* b = body.get();
+  if (!destroyAfterFall || !b) return;
+  if (gameObject().position().y <= b->target().y && gameObject().exists()) engine().Destroy(gameObject());
+}
+
+void Gem::Fall(int y) {
+  cell.y = y;
+  auto* grid = Grid::Singleton.get();
+  auto* b = body.get();
+  if (!grid || !b) return;
+  const Vec3 p = grid->GetWorldCellPosition(cell);
+  b->SetTarget({p.x, p.y});
+}
+
+void Gem::FallFrom(float from) {
+  const Vec3 p = gameObject().position();
+  if (auto* b = body.get()) b->SetTarget({p.x, p.y});
+  gameObject().SetPosition({p.x, from, 1});
+}
+
+void Gem::FallAndDestroy(int y) {
+  if (auto* b = body.get()) b->SetColliderEnabled(false);
+  destroyAfterFall = true;
+  Fall(y);
+}
+
+Sequence Gem::DestroySelf() {
+  // A second call while the first runs would burst and credit the gem twice.
+  if (!exists() || !gameObject().exists() || destroying_) co_return;
+  destroying_ = true;
+  if (auto* fx = ClickFx::Singleton.get()) fx->Show(gameObject().position(), value);
+  if (auto* grid = Grid::Singleton.get()) std::erase_if(grid->gems, [this](const Ref<Gem>& g) { return g.Is(this); });
+  if (isTarget)
+    if (auto* state = State::Singleton.get()) state->RemoveTarget(value);
+  if (auto* a = animator.get()) a->Play("Destroy");
+  if (auto* b = body.get()) b->SetColliderEnabled(false);
+  co_await Pause(0.28);
+  if (exists()) engine().Destroy(gameObject());
+}
+
+void Gem::PlayDestroySound() { PlaySound(destroySound, kDestroyVolume); }
+
+void Gem::PlayInvalidSound() { PlaySound(invalidSound, kInvalidVolume); }
+
+void Gem::PlaySound(const std::shared_ptr<AudioClip>& clip, float volume) {
+  if (engine().preferences().GetInt("switch_sounds", 1) == 0) return;
+  auto* source = audioSource.get();
+  if (!source) return;
+  source->SetEnabled(true);
+  source->clip = clip;
+  source->volume = volume;
+  source->Play();
+}
+
+}  // namespace brisolia

@@ -1,0 +1,11 @@
+#include "screens/OutOfMoves.h"
+
+namespace brisolia {
+
+Ref<OutOfMoves> OutOfMoves::Singleton;
+
+void OutOfMoves::Awake() { Singleton = this; }
+
+void OutOfMoves::Show() { ++showCalls; }
+
+}  // namespace brisolia
