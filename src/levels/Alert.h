@@ -23,7 +23,8 @@ class Alert : public Component {
  private:
   void ShowText(const Template& tmpl, const std::string& text, float hold);
   int counter_ = 0;
-  float lastTime_ = 0;
+  double lastTime_ = 0;  // the engine's double clock: float drifts over a long session
+  bool praised_ = false;
 };
 
 }  // namespace brisolia

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "platform/Component.h"
 #include "platform/Ref.h"
 #include "platform/Vec.h"
@@ -6,6 +8,7 @@
 namespace brisolia {
 
 class FadeGroup;
+class GameObject;
 
 /// Opens and closes one window: background and panel fade while the panel scales.
 class Modal : public Component {
@@ -18,6 +21,12 @@ class Modal : public Component {
 
   void Show();
   void Hide();
+
+ private:
+  void FadeTo(FadeGroup& group, float to, std::function<void()> done = {});
+  void ScaleTo(GameObject& panel, Vec3 to);
+  // Tweens of an earlier Show or Hide stop once a newer one starts.
+  unsigned generation_ = 0;
 };
 
 }  // namespace brisolia
