@@ -1,5 +1,6 @@
 #include "app/WindowLoop.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <iostream>
@@ -39,9 +40,10 @@ int RunWindow(const WindowOptions& o) {
   config.preferences = o.preferences;
   config.assetsDir = o.assetsDir;
   config.randomSeed = o.seed;
-  Engine* enginePtr = nullptr;
+  // The HTTP worker posts from its own thread, also while the engine is being torn down.
+  std::atomic<Engine*> enginePtr{nullptr};
   auto http = std::make_shared<HttplibClient>([&enginePtr](std::function<void()> fn) {
-    if (enginePtr) enginePtr->Post(std::move(fn));
+    if (Engine* e = enginePtr.load()) e->Post(std::move(fn));
   });
   config.http = http;
   Engine engine(config);

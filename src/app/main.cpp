@@ -1,6 +1,7 @@
 // Brisolia: the command line, settings, folders, logging, and the choice of backend.
 #include <CLI/CLI.hpp>
 
+#include <atomic>
 #include <csignal>
 #include <fstream>
 #include <iostream>
@@ -96,13 +97,15 @@ int main(int argc, char** argv) {
   config.preferences = preferences;
   config.randomSeed = seed;
   config.windowSize = {540, 960};
-  std::shared_ptr<Engine> enginePtr;
-  auto http = std::make_shared<HttplibClient>([&enginePtr](std::function<void()> fn) {
-    if (enginePtr) enginePtr->Post(std::move(fn));
+  // The HTTP worker posts from its own thread, also while the engine is being torn down.
+  std::atomic<Engine*> current{nullptr};
+  auto http = std::make_shared<HttplibClient>([&current](std::function<void()> fn) {
+    if (Engine* e = current.load()) e->Post(std::move(fn));
   });
   config.http = http;
-  enginePtr = std::make_shared<Engine>(config);
+  auto enginePtr = std::make_unique<Engine>(config);
   Engine& engine = *enginePtr;
+  current = &engine;
   RegisterScenes(engine, sceneSettings);
   engine.LoadScene("Loading");
   if (script.empty()) {
@@ -118,6 +121,7 @@ int main(int argc, char** argv) {
     if (!in) return Fail("cannot read script " + script, 1);
     runner.Run(in, std::cout);
   }
+  current = nullptr;
   enginePtr.reset();
   return 0;
 }
