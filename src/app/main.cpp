@@ -110,6 +110,7 @@ int main(int argc, char** argv) {
   engine.LoadScene("Loading");
   if (script.empty()) {
     engine.Advance(quitAfter > 0 ? quitAfter : 1.0);
+    current = nullptr;
     return 0;
   }
   ScriptRunner runner(engine, {[&engine] { return ReportState(engine); },
@@ -118,7 +119,10 @@ int main(int argc, char** argv) {
     runner.Run(std::cin, std::cout);
   } else {
     std::ifstream in(script);
-    if (!in) return Fail("cannot read script " + script, 1);
+    if (!in) {
+      current = nullptr;
+      return Fail("cannot read script " + script, 1);
+    }
     runner.Run(in, std::cout);
   }
   current = nullptr;
