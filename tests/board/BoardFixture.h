@@ -17,6 +17,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/MemoryPreferenceStore.h"
+#include "platform/Rigidbody.h"
 #include "platform/TouchInput.h"
 #include "scene/BoardTemplates.h"
 #include "screens/GameOver.h"
