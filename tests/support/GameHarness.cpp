@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Log.h"
+#include "platform/TouchInput.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
 
