@@ -8,6 +8,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Random.h"
+#include "platform/TouchInput.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
 

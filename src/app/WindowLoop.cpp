@@ -9,6 +9,7 @@
 #include "platform/Engine.h"
 #include "platform/HttplibClient.h"
 #include "platform/Log.h"
+#include "platform/TouchInput.h"
 #include "platform/sdl/SdlBackend.h"
 
 namespace brisolia {
