@@ -59,7 +59,10 @@ Template MakeCellTemplate() {
 Template MakeGemTemplate(Engine& engine) {
   auto destroySound = engine.audio().Load("Sounds/GemDestroy");
   auto invalidSound = engine.audio().Load("Sounds/GemInvalid");
-  return [destroySound, invalidSound](GameObject* parent) -> GameObject& {
+  // Built once: refills make many gems in one step.
+  auto types = Numbered("Sprites/Gems/gem"), targetTypes = Numbered("Sprites/Gems/gem", "_target");
+  auto destroyClip = DestroyClip();
+  return [destroySound, invalidSound, types, targetTypes, destroyClip](GameObject* parent) -> GameObject& {
     auto& object = Engine::Current().CreateObject("Gem", parent);
     auto& sprite = object.AddComponent<SpriteRenderer>();
     sprite.size = {kGemSize, kGemSize};
@@ -70,10 +73,10 @@ Template MakeGemTemplate(Engine& engine) {
     // Gems only follow their joints: contacts would let falling columns shove each other around.
     body.SetColliderEnabled(false);
     auto& animator = object.AddComponent<Animator>();
-    animator.clips["Destroy"] = DestroyClip();
+    animator.clips.emplace("Destroy", destroyClip);
     auto& gem = object.AddComponent<Gem>();
-    gem.types = Numbered("Sprites/Gems/gem");
-    gem.targetTypes = Numbered("Sprites/Gems/gem", "_target");
+    gem.types = types;
+    gem.targetTypes = targetTypes;
     gem.spriteRenderer = &sprite;
     gem.body = &body;
     gem.animator = &animator;
