@@ -29,6 +29,12 @@ inline void TapUi(Engine& engine, const GameObject& object) {
   engine.input().DeliverTap({r.x + r.w / 2, r.y + r.h / 2});
 }
 
+/// Runs frames until the engine has run one more fixed update.
+inline void NextFixedUpdate(Engine& engine) {
+  const double before = engine.fixedTime();
+  while (engine.fixedTime() == before) engine.Step(1.0 / 60);
+}
+
 /// The level screen's interface on its two canvases and the level state, without a board.
 class ScreenWorld {
  public:

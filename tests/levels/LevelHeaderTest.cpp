@@ -56,7 +56,7 @@ TEST_F(LevelHeaderTest, CountFollowsRemoveTargetOnTheNextFixedUpdate) {
 
   state().RemoveTarget(0);
   EXPECT_EQ(icons[1]->countText->text, "15");  // no one told the header
-  Advance(0.02);
+  NextFixedUpdate(*engine);
   EXPECT_EQ(icons[1]->countText->text, "14");
   EXPECT_EQ(icons[0]->countText->text, "15");
   EXPECT_EQ(icons[2]->countText->text, "15");
