@@ -4,6 +4,8 @@
 #include <chrono>
 #include <csignal>
 #include <iostream>
+#include <malloc.h>
+#include <sys/resource.h>
 
 #include "platform/DrawList.h"
 #include "platform/Engine.h"
@@ -20,6 +22,7 @@ void OnSignal(int) { interrupted = 1; }
 }  // namespace
 
 int RunWindow(const WindowOptions& o) {
+  const auto launched = std::chrono::steady_clock::now();
   SdlBackend::Options options;
   options.width = o.settings.windowWidth;
   options.height = o.settings.windowHeight;
@@ -82,6 +85,9 @@ int RunWindow(const WindowOptions& o) {
     if (!anyShown || !(building == shown)) {
       backend->Present(building);
       std::swap(shown, building);
+      if (!anyShown)
+        Log::Info("first frame drawn ",
+                  std::chrono::duration<double, std::milli>(Clock::now() - launched).count(), " ms after start");
       anyShown = true;
     }
     if (!screenshotDone && engine.time() >= o.screenshotAfter) {
@@ -92,6 +98,12 @@ int RunWindow(const WindowOptions& o) {
     if (o.quitAfter > 0 && engine.time() >= o.quitAfter) break;
   }
   enginePtr = nullptr;
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto heap = mallinfo2();
+  Log::Info("peak resident memory ", usage.ru_maxrss / 1024.0, " MB, heap in use ", heap.uordblks / 1048576.0,
+            " MB, cpu ", usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+                             usage.ru_stime.tv_usec / 1e6, " s");
   return 0;
 }
 
