@@ -60,6 +60,8 @@ bool LevelStore::LoadPack(int id) {
   auto read = LevelPackReader::Read(*text, BoardRules());
   if (!read.pack) {
     // A broken pack is treated like a missing one: play ends before it rather than crashing in it.
+    if (reportedBrokenPack_ == id) return false;
+    reportedBrokenPack_ = id;
     const std::string file = path + ".json";
     for (const auto& fault : read.faults) Log::Error("levels: ", LevelPackReader::Format(file, fault));
     Log::Error("levels: ", file, " is not usable (", read.faults.size(), " faults); no levels from it on");

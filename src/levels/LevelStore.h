@@ -46,6 +46,7 @@ class LevelStore {
   int levelsPerPack_ = 30;
   int packMaxLevel_ = 0;
   bool hasPack_ = false;
+  int reportedBrokenPack_ = 0;  // logged once, though every HasLevel tries it again
 };
 
 }  // namespace brisolia

@@ -165,7 +165,9 @@ TEST_F(LevelStoreTest, MissingOrBrokenPackEndsPlayBeforeIt) {
     auto& store = Start();
     store.AddLevel();
     EXPECT_FALSE(store.HasLevel());
+    EXPECT_FALSE(store.HasLevel());
     EXPECT_EQ(store.packId(), 4);
+    EXPECT_EQ(errors.size(), c.logged ? 2u : 0u) << "a broken pack is reported once per start";
     EXPECT_FALSE(Start().HasLevel()) << "started again at level 120";
     EXPECT_EQ(!errors.empty(), c.logged);
     if (c.logged) {
