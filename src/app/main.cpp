@@ -11,7 +11,9 @@
 #include "app/Settings.h"
 #include "app/WindowLoop.h"
 #include "platform/Engine.h"
+#include "platform/HouseAdService.h"
 #include "platform/HttplibClient.h"
+#include "platform/JsonlAnalytics.h"
 #include "platform/Log.h"
 #include "platform/SqlitePreferenceStore.h"
 #include "scene/Scenes.h"
@@ -97,6 +99,9 @@ int main(int argc, char** argv) {
   config.preferences = preferences;
   config.randomSeed = seed;
   config.windowSize = {540, 960};
+  config.analytics = std::make_shared<JsonlAnalytics>(paths.dataDir + "/analytics.jsonl");
+  config.ads = std::make_shared<HouseAdService>(
+      HouseAdOptions{settings.adFillRate, settings.adLoadLatency, settings.rewardedSeconds, seed});
   // The HTTP worker posts from its own thread, also while the engine is being torn down.
   std::atomic<Engine*> current{nullptr};
   auto http = std::make_shared<HttplibClient>([&current](std::function<void()> fn) {
