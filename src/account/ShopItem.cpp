@@ -1,0 +1,73 @@
+#include "account/ShopItem.h"
+
+#include <string>
+
+#include "account/AccountStore.h"
+#include "boosters/BoosterStore.h"
+#include "platform/GameObject.h"
+#include "platform/Tween.h"
+#include "platform/ui/Label.h"
+#include "screens/MenuHeader.h"
+
+namespace brisolia {
+
+namespace {
+
+void Pulse(GameObject& icon) {
+  Ref<GameObject> ref(icon);
+  Tween::Scale(icon, 1.34f, 0.09f).OnComplete([ref] {
+    if (auto* o = ref.get()) Tween::Scale(*o, 1.f, 0.28f);
+  });
+}
+
+}  // namespace
+
+int ShopItem::count() const {
+  switch (type) {
+    case ShopItemType::Health: return AccountStore::Singleton().health();
+    case ShopItemType::Dynamite: return BoosterStore::Singleton().dynamites();
+    case ShopItemType::Bomb: return BoosterStore::Singleton().bombs();
+    case ShopItemType::Spinner: return BoosterStore::Singleton().spinners();
+  }
+  return -1;
+}
+
+GameObject* ShopItem::GetIcon() const {
+  switch (type) {
+    case ShopItemType::Health: return icons.Health.get();
+    case ShopItemType::Dynamite: return icons.Dynamite.get();
+    case ShopItemType::Bomb: return icons.Bomb.get();
+    case ShopItemType::Spinner: return icons.Spinner.get();
+  }
+  return nullptr;
+}
+
+void ShopItem::Start() {
+  if (auto* icon = GetIcon()) icon->SetActive(true);
+}
+
+void ShopItem::FixedUpdate() {
+  if (auto* label = priceText.get()) label->text = std::to_string(price);
+  if (auto* label = countText.get()) label->text = std::to_string(count());
+}
+
+void ShopItem::Buy() {
+  auto& account = AccountStore::Singleton();
+  if (account.gold() < price) return;
+  account.SubGold(price);
+  auto* header = MenuHeader::Singleton.get();
+  switch (type) {
+    case ShopItemType::Health:
+      // Without a menu header (a bare shop) the gain still counts, only without its pulse.
+      if (header) header->AddHealth(1);
+      else account.AddHealth(1);
+      break;
+    case ShopItemType::Dynamite: BoosterStore::Singleton().AddDynamite(); break;
+    case ShopItemType::Bomb: BoosterStore::Singleton().AddBomb(); break;
+    case ShopItemType::Spinner: BoosterStore::Singleton().AddSpinner(); break;
+  }
+  if (auto* icon = GetIcon()) Pulse(*icon);
+  if (header) header->Refresh();
+}
+
+}  // namespace brisolia
