@@ -14,7 +14,7 @@ std::string Where(const toml::source_region& r) {
 
 }  // namespace
 
-bool Settings::LoadFile(const std::string& path, Settings& s, std::string& error) {
+bool AppSettings::LoadFile(const std::string& path, AppSettings& s, std::string& error) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return true;
   toml::table table;
@@ -90,8 +90,8 @@ bool Settings::LoadFile(const std::string& path, Settings& s, std::string& error
   return true;
 }
 
-std::string Settings::DefaultFileText() {
-  Settings d;
+std::string AppSettings::DefaultFileText() {
+  AppSettings d;
   std::ostringstream t;
   t << "window_width = " << d.windowWidth << "\n"
     << "window_height = " << d.windowHeight << "\n"

@@ -7,7 +7,7 @@ namespace brisolia {
 
 /// Everything a player or a packager may set. Built-in defaults; a TOML file in the config
 /// folder overrides them; the command line overrides both.
-struct Settings {
+struct AppSettings {
   int windowWidth = 540;
   int windowHeight = 960;
   std::string renderer = "software";  ///< software keeps GL out of the process; or "accelerated"
@@ -24,7 +24,7 @@ struct Settings {
 
   /// Reads a settings file over the defaults. Unknown keys and bad values are errors
   /// (with line and column); a missing file is no error.
-  static bool LoadFile(const std::string& path, Settings& settings, std::string& error);
+  static bool LoadFile(const std::string& path, AppSettings& settings, std::string& error);
   /// The settings file as the README documents it, with the defaults.
   static std::string DefaultFileText();
 };

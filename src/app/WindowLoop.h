@@ -10,7 +10,7 @@ namespace brisolia {
 class PreferenceStore;
 
 struct WindowOptions {
-  Settings settings;
+  AppSettings settings;
   SceneSettings sceneSettings;
   std::string assetsDir, dataDir;
   std::shared_ptr<PreferenceStore> preferences;

@@ -67,9 +67,9 @@ int main(int argc, char** argv) {
   // Script answers own standard output; the log goes to the file (and stderr).
   Log::Configure(paths.dataDir + "/brisolia.log", true, script.empty() ? LogLevel::Info : LogLevel::Warn);
 
-  Settings settings;
+  AppSettings settings;
   std::string settingsFile = paths.configDir + "/settings.toml";
-  if (!Settings::LoadFile(settingsFile, settings, error)) return Fail("settings: " + error);
+  if (!AppSettings::LoadFile(settingsFile, settings, error)) return Fail("settings: " + error);
   if (width) settings.windowWidth = width;
   if (height) settings.windowHeight = height;
   if (!timeServer.empty()) settings.timeServer = timeServer;

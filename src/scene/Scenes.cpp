@@ -1,6 +1,9 @@
 #include "scene/Scenes.h"
 
 #include "levels/State.h"
+#include "platform/AudioSource.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/FadeGroup.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/SpriteRenderer.h"
@@ -10,8 +13,14 @@
 #include "platform/ui/RectTransform.h"
 #include "scene/BoardTemplates.h"
 #include "scene/LevelScreen.h"
-#include "scene/LevelStarter.h"
+#include "scene/MenuScreen.h"
+#include "scene/Windows.h"
 #include "screens/LoadingScene.h"
+#include "screens/Modal.h"
+#include "services/Banner.h"
+#include "services/LevelAd.h"
+#include "sound/BackgroundMusic.h"
+#include "sound/ButtonSound.h"
 
 namespace brisolia {
 
@@ -58,7 +67,20 @@ void BuildLoading(Engine& engine) {
   scene.AddComponent<LoadingScene>().subtext = &label;
 }
 
-void BuildMain(Engine& engine, const SceneSettings& /*settings*/) {
+/// Every button clicks; the first one to start owns the click's sound player.
+void AddButtonSounds(GameObject& o) {
+  if (o.GetComponent<Button>() && !o.GetComponent<ButtonSound>()) o.AddComponent<ButtonSound>();
+  for (auto& child : o.children()) AddButtonSounds(*child);
+}
+
+void OpensOnClick(const Ref<Button>& button, const Ref<Modal>& modal) {
+  if (auto* b = button.get())
+    b->AddListener([modal] {
+      if (auto* m = modal.get()) m->Show();
+    });
+}
+
+void BuildMain(Engine& engine, const SceneSettings& settings) {
   auto& camera = engine.camera();
   camera.position = kCameraPosition;
   camera.orthographicSize = kCameraSize;
@@ -76,9 +98,26 @@ void BuildMain(Engine& engine, const SceneSettings& /*settings*/) {
 
   auto& gui = MakeCanvas(engine, "CanvasGUI", 5);
   auto& overlayCanvas = MakeCanvas(engine, "CanvasOverlay", 4);
-  BuildLevelScreen(engine, gui, overlayCanvas, true);
+  // Above the dimming, so a window opened while a booster is armed still takes its taps.
+  auto& windowsCanvas = MakeCanvas(engine, "CanvasWindows", 10);
 
-  engine.CreateObject("LevelStarter").AddComponent<LevelStarter>();
+  auto backdrop = BuildMenuBackdrop(engine, gui);
+  LevelScreen level = BuildLevelScreen(engine, gui, overlayCanvas, false);
+  MenuScreen menu = BuildMenuScreen(engine, gui, level, backdrop);
+  Windows windows = BuildWindows(engine, windowsCanvas, settings.adUnitRewarded);
+  OpensOnClick(menu.settingsButton, windows.settingsModal);
+  OpensOnClick(menu.backButton, windows.pauseModal);
+  OpensOnClick(menu.resetButton, windows.resetModal);
+
+  auto& music = engine.CreateObject("BackgroundMusic");
+  music.AddComponent<AudioSource>().volume = 0.6f;
+  music.AddComponent<BackgroundMusic>();
+
+  auto& ads = engine.CreateObject("Ads");
+  ads.AddComponent<LevelAd>().adUnitId = settings.adUnitInterstitial;
+  ads.AddComponent<Banner>().adUnitId = settings.adUnitBanner;
+
+  for (auto& root : engine.roots()) AddButtonSounds(*root);
 }
 
 }  // namespace

@@ -1,23 +1,161 @@
 #include "screens/GameOver.h"
 
+#include <cmath>
+#include <string>
+
+#include "account/AccountStore.h"
 #include "levels/LevelStore.h"
+#include "levels/State.h"
 #include "platform/Analytics.h"
+#include "platform/AudioSource.h"
 #include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/PreferenceStore.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/RectTransform.h"
+#include "screens/Menu.h"
+#include "screens/Modal.h"
+#include "services/LevelAd.h"
 
 namespace brisolia {
 
 Ref<GameOver> GameOver::Singleton;
 
-void GameOver::Awake() { Singleton = this; }
+namespace {
 
-void GameOver::Win() {
-  ++winCalls;
-  engine().analytics().LogEvent("level_completed", {{"level", int64_t{LevelStore::Singleton().level()}}});
+constexpr double kShowDelay = 0.6;
+constexpr double kRestartDelay = 0.4;
+
+void SetActive(const Ref<GameObject>& o, bool value) {
+  if (auto* p = o.get()) p->SetActive(value);
 }
 
-void GameOver::Fail() {
+void SetText(const Ref<Label>& label, const std::string& text) {
+  if (auto* l = label.get()) l->text = text;
+}
+
+void LogLevelEvent(Engine& engine, const std::string& name) {
+  try {
+    engine.analytics().LogEvent(name, {{"level", int64_t{LevelStore::Singleton().level()}}});
+  } catch (...) {
+    // Analytics never stops the flow.
+  }
+}
+
+/// Runs `next` after the interstitial; at once when there is no ad placement in the scene.
+void AfterAd(LevelAd::CallbackAdClosed next) {
+  if (auto* ad = LevelAd::Instance.get()) ad->ShowAd(std::move(next));
+  else next();
+}
+
+}  // namespace
+
+void GameOver::Awake() {
+  Singleton = this;
+  modal = gameObject().GetComponent<Modal>();
+  auto& source = gameObject().AddComponent<AudioSource>();
+  source.playOnAwake = false;
+  source.volume = 0.18f;
+  source.priority = 200;
+  audioSource = &source;
+}
+
+Sequence GameOver::Win() {
+  ++winCalls;
+  LogLevelEvent(engine(), "level_completed");
+  co_await Pause(kShowDelay);
+  isWin = true;
+  LevelStore::Singleton().AddLevel();
+  SetActive(starsContainer, true);
+  SetText(title, "win");
+  SetActive(continueButton, true);
+  SetActive(healthContainer, false);
+  SetActive(goldContainer, true);
+  ApplyGold();
+  SetHeight(kWinHeight);
+  ShowModal(winSound);
+}
+
+Sequence GameOver::Fail() {
   ++failCalls;
-  engine().analytics().LogEvent("level_fail", {{"level", int64_t{LevelStore::Singleton().level()}}});
+  LogLevelEvent(engine(), "level_fail");
+  co_await Pause(kShowDelay);
+  isWin = false;
+  SetActive(starsContainer, false);
+  SetText(title, "fail");
+  SetActive(continueButton, false);
+  SetActive(healthContainer, true);
+  SetActive(goldContainer, false);
+  SetText(healthText, std::to_string(AccountStore::Singleton().health()));
+  SetHeight(kFailHeight);
+  ShowModal(failSound);
+  LevelStore::Singleton().AddLevelFallCount();
+}
+
+void GameOver::ApplyGold() {
+  const float revenue = State::Singleton ? State::Singleton->goldRevenue() : 0.f;
+  // Halves go to the even neighbour (the default rounding mode).
+  gold = static_cast<int>(std::nearbyint(revenue));
+  SetText(goldText, "+" + std::to_string(gold));
+  AccountStore::Singleton().AddGold(gold);
+  SetStar(0, gold > 9);
+  SetStar(1, gold > 27);
+  SetStar(2, gold > 37);
+}
+
+void GameOver::SetStar(int index, bool earned) {
+  if (index < 0 || index >= static_cast<int>(stars.size())) return;
+  if (auto* image = stars[index].get()) image->sprite = earned ? star : starEmpty;
+}
+
+void GameOver::SetHeight(float height) {
+  if (auto* rect = modalWindow.get()) rect->sizeDelta.y = height;
+}
+
+void GameOver::ShowModal(const std::shared_ptr<AudioClip>& clip) {
+  closing = false;
+  if (auto* m = modal.get()) m->Show();
+  if (engine().preferences().GetInt("switch_sounds", 1) != 1) return;
+  if (auto* source = audioSource.get()) {
+    source->clip = clip;
+    source->Play();
+  }
+}
+
+Sequence GameOver::Restart() {
+  if (closing) co_return;
+  auto& account = AccountStore::Singleton();
+  if (account.health() == 0) co_return;
+  closing = true;
+  if (isWin) {
+    account.SubGold(gold);
+    LevelStore::Singleton().SubLevel();
+  } else {
+    account.SubHealth();
+    SetText(healthText, std::to_string(account.health()));
+    co_await Pause(kRestartDelay);
+  }
+  if (auto* m = modal.get()) m->Hide();
+  AfterAd([] {
+    if (auto* state = State::Singleton.get()) state->ReInit();
+  });
+}
+
+void GameOver::Continue() {
+  if (closing) return;
+  closing = true;
+  if (auto* m = modal.get()) m->Hide();
+  AfterAd([] {
+    if (auto* state = State::Singleton.get()) state->NextLevel();
+  });
+}
+
+void GameOver::OpenMenu() {
+  if (closing) return;
+  closing = true;
+  if (auto* m = modal.get()) m->Hide();
+  if (auto* menu = Menu::Singleton.get()) menu->OpenMenu();
 }
 
 }  // namespace brisolia

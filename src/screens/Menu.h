@@ -4,17 +4,45 @@
 
 namespace brisolia {
 
-/// The main menu. For now it only takes the board away when play returns to it.
+class FadeGroup;
+class GameObject;
+class Label;
+class RectTransform;
+
+/// The main menu: level progress, starting a level, fitting the camera, returning from a level.
 class Menu : public Component {
  public:
   static Ref<Menu> Singleton;
+  Ref<Label> comingSoon;
+  Ref<GameObject> startButton;
+  Ref<GameObject> resetButton;
+  Ref<RectTransform> menuHeader;
+  Ref<RectTransform> levelHeader;
+  Ref<RectTransform> menuButtons;
+  Ref<RectTransform> menuLeftButtons;
+  Ref<RectTransform> backButton;
+  Ref<RectTransform> settingsButton;
+  Ref<RectTransform> boosters;
+  Ref<RectTransform> float72;
+  Ref<FadeGroup> backdrop;  ///< the menu's background and logo, faded with the slides
 
+  /// How long the arrangements take to swap; the start button ignores presses meanwhile.
+  static constexpr float kSlideTime = 0.5f;
+  static constexpr float kArriveDelay = 0.3f;
+
+  void Refresh();
+  void StartLevel();
   void OpenMenu();
+  void ZoomCamera();
 
-  int openCalls = 0;
+  int openCalls = 0;  ///< how often play returned to the menu
 
  protected:
   void Awake() override;
+  void Start() override;
+
+ private:
+  double startBlockedUntil_ = -1;
 };
 
 }  // namespace brisolia

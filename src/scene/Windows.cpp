@@ -1,0 +1,323 @@
+#include "scene/Windows.h"
+
+#include <array>
+
+#include "platform/AudioSystem.h"
+#include "platform/GameObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/FadeGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/RectTransform.h"
+#include "screens/GameOver.h"
+#include "screens/Modal.h"
+#include "screens/OutOfMoves.h"
+#include "screens/Pause.h"
+#include "screens/ResetLevels.h"
+#include "sound/Settings.h"
+#include "sound/Switch.h"
+
+namespace brisolia {
+
+namespace widgets {
+
+namespace {
+constexpr float kButtonSlice = 0.4f;  // the pill's round ends
+}  // namespace
+
+GameObject& Ui(Engine& engine, const std::string& name, GameObject& parent) {
+  auto& o = engine.CreateObject(name, &parent);
+  o.AddComponent<RectTransform>();
+  return o;
+}
+
+RectTransform& Rect(GameObject& o) { return *o.GetComponent<RectTransform>(); }
+
+Image& AddImage(GameObject& o, const std::string& sprite, bool takesTaps) {
+  auto& image = o.AddComponent<Image>();
+  image.sprite = sprite;
+  image.raycastTarget = takesTaps;
+  return image;
+}
+
+Label& AddLabel(GameObject& o, float size, const std::string& text, Color color) {
+  auto& label = o.AddComponent<Label>();
+  label.fontSize = size;
+  label.text = text;
+  label.color = color;
+  label.outline = kOutline;
+  return label;
+}
+
+Button& PillButton(Engine& engine, GameObject& parent, const std::string& name, const std::string& colour,
+                   const std::string& caption, Vec2 anchor, Vec2 position, Vec2 size) {
+  auto& o = Ui(engine, name, parent);
+  Rect(o).Anchor(anchor, position, size);
+  auto& plate = AddImage(o, "Sprites/UI/button_" + colour, true);
+  plate.sliceFraction = kButtonSlice;
+  plate.sliceUnits = size.y * 0.4f;
+  auto& text = Ui(engine, "caption", o);
+  Rect(text).Stretch(24, 18, 24, 10);  // the plate's lip sits at the bottom
+  AddLabel(text, size.y * 0.46f, caption);
+  return o.AddComponent<Button>();
+}
+
+Button& RoundButton(Engine& engine, GameObject& parent, const std::string& name, const std::string& icon,
+                    Vec2 anchor, Vec2 position, float size) {
+  auto& o = Ui(engine, name, parent);
+  Rect(o).Anchor(anchor, position, {size, size});
+  AddImage(o, "Sprites/UI/button_round", true);
+  auto& glyph = Ui(engine, "icon", o);
+  Rect(glyph).Stretch(size * 0.2f, size * 0.2f, size * 0.2f, size * 0.2f);
+  AddImage(glyph, icon).preserveAspect = true;
+  return o.AddComponent<Button>();
+}
+
+}  // namespace widgets
+
+namespace {
+
+using namespace widgets;
+
+// The panel rests at 0.62 of its size, so it is drawn large.
+constexpr float kPanelWidth = 1300;
+constexpr float kPanelSlice = 0.14f;
+constexpr float kPanelSliceUnits = 90;
+
+struct Window {
+  GameObject* root = nullptr;
+  GameObject* panel = nullptr;
+  Modal* modal = nullptr;
+  Label* title = nullptr;
+};
+
+/// A closed window: a dark layer that swallows taps, and a panel with a title plate.
+Window MakeWindow(Engine& engine, GameObject& canvas, const std::string& name, const std::string& title,
+                  float height) {
+  Window w;
+  w.root = &Ui(engine, name, canvas);
+  Rect(*w.root).Stretch();
+
+  auto& bg = Ui(engine, "bg", *w.root);
+  Rect(bg).Stretch(-200, -200, -200, -200);  // past the edges of any window shape
+  AddImage(bg, "", true).color = Color::Rgb(0x12021e, 0.72f);
+  auto& bgFade = bg.AddComponent<FadeGroup>();
+
+  w.panel = &Ui(engine, "modalWindow", *w.root);
+  Rect(*w.panel).Anchor({0.5f, 0.5f}, {0, 40}, {kPanelWidth, height});
+  auto& plate = AddImage(*w.panel, "Sprites/UI/panel", true);
+  plate.sliceFraction = kPanelSlice;
+  plate.sliceUnits = kPanelSliceUnits;
+  auto& panelFade = w.panel->AddComponent<FadeGroup>();
+
+  auto& header = Ui(engine, "header", *w.panel);
+  Rect(header).Anchor({0.5f, 1}, {0, 20}, {820, 205});
+  AddImage(header, "Sprites/UI/panel_header");
+  auto& titleText = Ui(engine, "title", header);
+  Rect(titleText).Stretch(40, 40, 40, 30);
+  w.title = &AddLabel(titleText, 118, title);
+
+  auto& modal = w.root->AddComponent<Modal>();
+  modal.bg = &bgFade;
+  modal.modal = &panelFade;
+  bgFade.alpha = 0;
+  panelFade.alpha = 0;
+  w.panel->localScale = modal.fromScale;
+  bg.SetActive(false);
+  w.panel->SetActive(false);
+  w.modal = &modal;
+  return w;
+}
+
+/// Text on the panel's cream inside.
+Label& PanelText(Engine& engine, GameObject& panel, const std::string& name, const std::string& text, Vec2 anchor,
+                 Vec2 position, Vec2 size, float fontSize) {
+  auto& o = Ui(engine, name, panel);
+  Rect(o).Anchor(anchor, position, size);
+  auto& label = AddLabel(o, fontSize, text, kInk);
+  label.outline = Color{1, 1, 1, 0.9f};
+  label.wrap = true;
+  return label;
+}
+
+/// An icon with a number on a dark counter plate, as the menu header shows them.
+Label& IconCounter(Engine& engine, GameObject& parent, const std::string& icon, const std::string& text) {
+  auto& plate = Ui(engine, "counter", parent);
+  Rect(plate).Anchor({0.5f, 0.5f}, {50, 0}, {420, 150});
+  AddImage(plate, "Sprites/UI/counter").sliceUnits = 75;
+  plate.GetComponent<Image>()->sliceFraction = 0.45f;
+  auto& picture = Ui(engine, "icon", parent);
+  Rect(picture).Anchor({0.5f, 0.5f}, {-170, 0}, {170, 170});
+  AddImage(picture, icon).preserveAspect = true;
+  auto& number = Ui(engine, "text", plate);
+  Rect(number).Stretch(90, 0, 20, 0);
+  return AddLabel(number, 104, text, Color::Rgb(0xffe066));
+}
+
+void BuildGameOver(Engine& engine, GameObject& canvas, Windows& out) {
+  Window w = MakeWindow(engine, canvas, "GameOver", "win", GameOver::kWinHeight);
+  auto& panel = *w.panel;
+  auto& end = w.root->AddComponent<GameOver>();
+  end.title = w.title;
+  end.modalWindow = &Rect(panel);
+
+  auto& stars = Ui(engine, "starsContainer", panel);
+  Rect(stars).Anchor({0.5f, 1}, {0, -330}, {900, 240});
+  const std::array<Vec2, 3> places = {Vec2{-270, -10}, Vec2{0, 20}, Vec2{270, -10}};
+  for (int i = 0; i < 3; ++i) {
+    auto& s = Ui(engine, "star" + std::to_string(i), stars);
+    const float size = i == 1 ? 250.f : 210.f;  // the middle one stands out
+    Rect(s).Anchor({0.5f, 0.5f}, places[i], {size, size});
+    auto& image = AddImage(s, end.starEmpty);
+    image.preserveAspect = true;
+    end.stars[i] = &image;
+  }
+  end.starsContainer = &stars;
+
+  auto& gold = Ui(engine, "goldContainer", panel);
+  Rect(gold).Anchor({0.5f, 1}, {0, -560}, {700, 170});
+  end.goldText = &IconCounter(engine, gold, "Sprites/UI/gold", "+0");
+  end.goldContainer = &gold;
+
+  auto& health = Ui(engine, "healthContainer", panel);
+  Rect(health).Anchor({0.5f, 1}, {0, -380}, {700, 170});
+  end.healthText = &IconCounter(engine, health, "Sprites/UI/health", "0");
+  end.healthContainer = &health;
+
+  Ref<GameOver> ref(end);
+  auto& next = PillButton(engine, panel, "continueButton", "green", "Next", {0.5f, 0}, {0, 300}, {820, 170});
+  next.AddListener([ref] {
+    if (auto* e = ref.get()) e->Continue();
+  });
+  end.continueButton = &next.gameObject();
+  PillButton(engine, panel, "restartButton", "orange", "Retry", {0.5f, 0}, {-250, 120}, {460, 160})
+      .AddListener([ref] {
+        if (auto* e = ref.get()) e->Restart();
+      });
+  PillButton(engine, panel, "menuButton", "blue", "Menu", {0.5f, 0}, {250, 120}, {460, 160}).AddListener([ref] {
+    if (auto* e = ref.get()) e->OpenMenu();
+  });
+
+  end.winSound = engine.audio().Load("Sounds/Win");
+  end.failSound = engine.audio().Load("Sounds/Fail");
+  out.gameOver = &end;
+}
+
+void BuildOutOfMoves(Engine& engine, GameObject& canvas, const std::string& adUnitId, Windows& out) {
+  Window w = MakeWindow(engine, canvas, "OutOfMoves", "Out of moves!", 820);
+  auto& panel = *w.panel;
+  w.title->fontSize = 96;
+  auto& offer = w.root->AddComponent<OutOfMoves>();
+  offer.adUnitId = adUnitId;
+  offer.modal = w.modal;
+
+  PanelText(engine, panel, "text", "Watch a short video\nto keep playing", {0.5f, 1}, {0, -300}, {1100, 230}, 84);
+
+  Ref<OutOfMoves> ref(offer);
+  auto& submit = PillButton(engine, panel, "submitButton", "green", "+20 moves", {0.5f, 0}, {0, 170}, {860, 190});
+  submit.AddListener([ref] {
+    if (auto* o = ref.get()) o->Submit();
+  });
+  auto& play = Ui(engine, "play", submit.gameObject());
+  Rect(play).Anchor({0, 0.5f}, {95, 6}, {110, 110});
+  AddImage(play, "Sprites/UI/play").preserveAspect = true;
+  offer.button = &submit;
+
+  RoundButton(engine, panel, "closeButton", "Sprites/UI/close", {1, 1}, {-40, -40}, 170).AddListener([ref] {
+    if (auto* o = ref.get()) o->Close();
+  });
+  out.outOfMoves = &offer;
+}
+
+void BuildPause(Engine& engine, GameObject& canvas, Windows& out) {
+  Window w = MakeWindow(engine, canvas, "Pause", "Paused", 720);
+  auto& panel = *w.panel;
+  auto& pause = w.root->AddComponent<PauseWindow>();
+  PanelText(engine, panel, "text", "Leave the level?\nThe health spent stays spent.", {0.5f, 1}, {0, -280},
+            {1150, 200}, 68);
+  Ref<PauseWindow> ref(pause);
+  Ref<Modal> modal(w.modal);
+  PillButton(engine, panel, "closeButton", "green", "Resume", {0.5f, 0}, {-250, 130}, {460, 170}).AddListener([modal] {
+    if (auto* m = modal.get()) m->Hide();
+  });
+  PillButton(engine, panel, "menuButton", "blue", "Menu", {0.5f, 0}, {250, 130}, {460, 170}).AddListener([ref] {
+    if (auto* p = ref.get()) p->OpenMenu();
+  });
+  out.pause = &pause;
+  out.pauseModal = w.modal;
+}
+
+void BuildResetLevels(Engine& engine, GameObject& canvas, Windows& out) {
+  Window w = MakeWindow(engine, canvas, "ResetLevels", "Start over?", 720);
+  auto& panel = *w.panel;
+  w.title->fontSize = 100;
+  auto& reset = w.root->AddComponent<ResetLevels>();
+  PanelText(engine, panel, "text", "Play every level again\nfrom level 1", {0.5f, 1}, {0, -280}, {1150, 200}, 72);
+  Ref<ResetLevels> ref(reset);
+  Ref<Modal> modal(w.modal);
+  PillButton(engine, panel, "closeButton", "grey", "Cancel", {0.5f, 0}, {-250, 130}, {460, 170}).AddListener([modal] {
+    if (auto* m = modal.get()) m->Hide();
+  });
+  PillButton(engine, panel, "confirmButton", "pink", "Reset", {0.5f, 0}, {250, 130}, {460, 170}).AddListener([ref] {
+    if (auto* r = ref.get()) r->Reset();
+  });
+  out.resetLevels = &reset;
+  out.resetModal = w.modal;
+}
+
+/// A switch row: a caption on the left, the track with its sliding knob on the right.
+Switch& SwitchRow(Engine& engine, GameObject& panel, const std::string& key, const std::string& caption, float y) {
+  PanelText(engine, panel, key + "Label", caption, {0.5f, 1}, {-230, y}, {560, 150}, 92).align = TextAlign::Left;
+
+  auto& track = Ui(engine, "switch_" + key, panel);
+  Rect(track).Anchor({0.5f, 1}, {330, y}, {256, 128});
+  auto& offLook = AddImage(track, "Sprites/UI/switch_track", true);
+  offLook.color = Color::Rgb(0xb8a8cc);
+  auto& onObject = Ui(engine, "on", track);
+  Rect(onObject).Stretch();
+  AddImage(onObject, "Sprites/UI/switch_track").color = Color::Rgb(0x7cf06a);
+  auto& onLook = onObject.AddComponent<FadeGroup>();
+  onLook.blocksRaycasts = false;
+  auto& knob = Ui(engine, "knob", track);
+  Rect(knob).Anchor({0.5f, 0.5f}, {0, 0}, {118, 118});
+  AddImage(knob, "Sprites/UI/switch_knob");
+
+  auto& control = track.AddComponent<Switch>();
+  control.key = key;
+  control.defaultValue = true;
+  control.on = &onLook;
+  control.button = &knob;
+  Ref<Switch> ref(control);
+  track.AddComponent<Button>().AddListener([ref] {
+    if (auto* s = ref.get()) s->Toggle();
+  });
+  return control;
+}
+
+void BuildSettings(Engine& engine, GameObject& canvas, Windows& out) {
+  Window w = MakeWindow(engine, canvas, "Settings", "Settings", 760);
+  auto& panel = *w.panel;
+  auto& settings = w.root->AddComponent<Settings>();
+  settings.music = &SwitchRow(engine, panel, "music", "Music", -250);
+  settings.sounds = &SwitchRow(engine, panel, "sounds", "Sounds", -450);
+  Ref<Modal> modal(w.modal);
+  RoundButton(engine, panel, "closeButton", "Sprites/UI/close", {1, 1}, {-40, -40}, 170).AddListener([modal] {
+    if (auto* m = modal.get()) m->Hide();
+  });
+  out.settings = &settings;
+  out.settingsModal = w.modal;
+}
+
+}  // namespace
+
+Windows BuildWindows(Engine& engine, GameObject& canvas, const std::string& rewardedAdUnitId) {
+  Windows out;
+  BuildGameOver(engine, canvas, out);
+  BuildOutOfMoves(engine, canvas, rewardedAdUnitId, out);
+  BuildPause(engine, canvas, out);
+  BuildResetLevels(engine, canvas, out);
+  BuildSettings(engine, canvas, out);
+  return out;
+}
+
+}  // namespace brisolia

@@ -1,0 +1,49 @@
+#include "screens/MenuHeader.h"
+
+#include <string>
+
+#include "account/AccountStore.h"
+#include "platform/GameObject.h"
+#include "platform/Tween.h"
+#include "platform/ui/Label.h"
+
+namespace brisolia {
+
+Ref<MenuHeader> MenuHeader::Singleton;
+
+namespace {
+constexpr float kPulseScale = 1.34f;
+constexpr float kPulseUp = 0.09f;
+constexpr float kPulseDown = 0.28f;
+}  // namespace
+
+void MenuHeader::Awake() { Singleton = this; }
+
+void MenuHeader::Start() { Refresh(); }
+
+void MenuHeader::Refresh() {
+  auto& account = AccountStore::Singleton();
+  if (auto* label = goldText.get()) label->text = std::to_string(account.gold());
+  if (auto* label = healthText.get()) label->text = std::to_string(account.health());
+}
+
+void MenuHeader::AddGold(int amount) {
+  AccountStore::Singleton().AddGold(amount);
+  if (auto* icon = goldIcon.get()) Pulse(*icon);
+  Refresh();
+}
+
+void MenuHeader::AddHealth(int amount) {
+  AccountStore::Singleton().AddHealth(amount);
+  if (auto* icon = healthIcon.get()) Pulse(*icon);
+  Refresh();
+}
+
+void MenuHeader::Pulse(GameObject& icon) {
+  Ref<GameObject> ref(icon);
+  Tween::Scale(icon, kPulseScale, kPulseUp).OnComplete([ref] {
+    if (auto* o = ref.get()) Tween::Scale(*o, 1.f, kPulseDown);
+  });
+}
+
+}  // namespace brisolia

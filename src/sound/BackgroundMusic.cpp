@@ -1,0 +1,58 @@
+#include "sound/BackgroundMusic.h"
+
+#include <string>
+
+#include "platform/AudioSource.h"
+#include "platform/AudioSystem.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Random.h"
+
+namespace brisolia {
+
+Ref<BackgroundMusic> BackgroundMusic::Singleton;
+
+void BackgroundMusic::Awake() {
+  Singleton = this;
+  audioSource = gameObject().GetComponent<AudioSource>();
+}
+
+void BackgroundMusic::Start() {
+  LoadSongs();
+  index = Random::Range(0, songsCount);
+  musicEnabled = engine().preferences().GetInt("switch_music", 1) == 1;
+  if (musicEnabled) Play();
+}
+
+void BackgroundMusic::LoadSongs() {
+  for (int n = 1; n <= songsCount; ++n) music.push_back(engine().audio().Load("Sounds/Music/" + std::to_string(n)));
+}
+
+void BackgroundMusic::Play() {
+  musicEnabled = true;
+  PlayCurrent();
+}
+
+void BackgroundMusic::Stop() {
+  musicEnabled = false;
+  if (auto* source = audioSource.get()) source->Stop();
+}
+
+void BackgroundMusic::FixedUpdate() {
+  auto* source = audioSource.get();
+  if (!musicEnabled || !source || source->isPlaying()) return;
+  if (lastEventIndex == index) return;
+  lastEventIndex = index;
+  index += 1;
+  if (index == static_cast<int>(music.size())) index = 0;
+  PlayCurrent();
+}
+
+void BackgroundMusic::PlayCurrent() {
+  auto* source = audioSource.get();
+  if (!source || index < 0 || index >= static_cast<int>(music.size())) return;
+  source->PlayOneShot(music[index]);
+}
+
+}  // namespace brisolia

@@ -1,0 +1,33 @@
+#include "sound/Switch.h"
+
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Tween.h"
+#include "platform/ui/FadeGroup.h"
+
+namespace brisolia {
+
+namespace {
+constexpr float kStartTime = 0.001f;
+constexpr float kToggleTime = 0.36f;
+}  // namespace
+
+void Switch::Start() {
+  value = engine().preferences().GetInt("switch_" + key, defaultValue ? 1 : 0) == 1;
+  Slide(kStartTime);
+}
+
+void Switch::Toggle() {
+  value = !value;
+  Slide(kToggleTime);
+  engine().preferences().SetInt("switch_" + key, value ? 1 : 0);
+  if (!onToggle.empty()) onToggle(value);
+}
+
+void Switch::Slide(float duration) {
+  if (auto* knob = button.get()) Tween::LocalMoveX(*knob, value ? offset : -offset, duration);
+  if (auto* look = on.get()) Tween::Fade(*look, value ? 1.f : 0.f, duration);
+}
+
+}  // namespace brisolia
