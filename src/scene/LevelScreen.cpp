@@ -34,6 +34,8 @@ constexpr float kBarWidth = 324;      // twice the slide's 162: out of sight whe
 constexpr float kBarHeight = 150;
 constexpr float kIconSize = 100;
 constexpr float kIconSpacing = 118;
+constexpr float kButtonSize = 92;
+constexpr float kButtonSpacing = 98;
 
 /// Lays its children out in a centred row; the header only adds them in target order.
 class CentredRow : public Component {
@@ -185,11 +187,12 @@ void BuildBoosterBar(Engine& engine, GameObject& gui, bool visible, LevelScreen&
   const Kind kinds[] = {{BoosterType::Bomb, "bombButton", "Sprites/Boosters/bomb"},
                         {BoosterType::Dynamite, "dynamiteButton", "Sprites/Boosters/dynamite"},
                         {BoosterType::Spinner, "spinnerButton", "Sprites/Boosters/spinner"}};
-  float x = -104;
+  // Badges included, the buttons stay inside the bar and so on screen.
+  float x = -kButtonSpacing;
   for (const auto& kind : kinds) {
     auto& button = Ui(engine, kind.name, bar);
-    Rect(button).Anchor({0.5f, 0.5f}, {x, 0}, {kIconSize, kIconSize});
-    x += 104;
+    Rect(button).Anchor({0.5f, 0.5f}, {x, 8}, {kButtonSize, kButtonSize});
+    x += kButtonSpacing;
     AddImage(button, "", true).color = Color{1, 1, 1, 0};  // the tap area of the whole button
 
     auto& border = Ui(engine, "border", button);
@@ -202,7 +205,7 @@ void BuildBoosterBar(Engine& engine, GameObject& gui, bool visible, LevelScreen&
     AddImage(icon, kind.sprite).preserveAspect = true;
 
     auto& badge = Ui(engine, "badge", button);
-    Rect(badge).Anchor({1, 0}, {-4, -4}, {64, 48}, {0.5f, 0.5f});
+    Rect(badge).Anchor({1, 0}, {6, -4}, {60, 46}, {1, 0.5f});
     AddImage(badge, "Sprites/UI/badge");
     auto& count = Ui(engine, "count", badge);
     Rect(count).Stretch();
