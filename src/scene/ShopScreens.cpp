@@ -15,6 +15,7 @@
 #include "platform/ui/RectTransform.h"
 #include "scene/Scenes.h"
 #include "scene/Windows.h"
+#include "screens/FreeHealthNotification.h"
 #include "screens/Modal.h"
 
 namespace brisolia {
@@ -275,6 +276,8 @@ ShopScreens BuildShops(Engine& engine, GameObject& canvas, const SceneSettings& 
   if (auto* column = FindOrWarn(engine, "menuLeftButtons"))
     out.freeHealth = &BuildFreeHealth(engine, *column, settings.timeServer, {0, -240});
   if (auto* place = FindOrWarn(engine, "float72")) out.float72 = &BuildFloat72(engine, *place);
+  // The menu runs it when it starts, after its own first steps.
+  if (auto* menu = FindOrWarn(engine, "Menu")) menu->AddComponent<FreeHealthNotification>();
   return out;
 }
 
