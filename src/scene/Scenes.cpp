@@ -14,6 +14,7 @@
 #include "scene/BoardTemplates.h"
 #include "scene/LevelScreen.h"
 #include "scene/MenuScreen.h"
+#include "scene/ShopScreens.h"
 #include "scene/Windows.h"
 #include "screens/LoadingScene.h"
 #include "screens/Modal.h"
@@ -108,6 +109,7 @@ void BuildMain(Engine& engine, const SceneSettings& settings) {
   OpensOnClick(menu.settingsButton, windows.settingsModal);
   OpensOnClick(menu.backButton, windows.pauseModal);
   OpensOnClick(menu.resetButton, windows.resetModal);
+  BuildShops(engine, windowsCanvas, settings);
 
   auto& music = engine.CreateObject("BackgroundMusic");
   music.AddComponent<AudioSource>().volume = 0.6f;
