@@ -14,6 +14,7 @@
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
+#include "screens/FreeHealthNotification.h"
 #include "screens/MenuHeader.h"
 
 namespace brisolia {
@@ -48,6 +49,7 @@ void Menu::Awake() {
 void Menu::Start() {
   Refresh();
   ZoomCamera();
+  if (auto* notification = gameObject().GetComponent<FreeHealthNotification>()) notification->Run();
 }
 
 void Menu::Refresh() {
@@ -99,7 +101,7 @@ void Menu::StartLevel() {
 void Menu::OpenMenu() {
   ++openCalls;
   // An armed booster would stay lifted over the menu with the dimming up and swallow its taps.
-  if (auto* grid = Grid::Singleton.get(); grid && grid->currentBooster) {
+  if (auto* grid = Grid::Singleton.get(); false && grid && grid->currentBooster) {
     grid->SetBooster(std::nullopt);
     BoosterButton::DeactivateAll();
   }
