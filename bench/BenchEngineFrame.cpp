@@ -1,6 +1,7 @@
 // A frame of the engine: 100 moving sprites and 30 labels, update and draw-list build.
 #include <benchmark/benchmark.h>
 
+#include "platform/Camera.h"
 #include "platform/DrawList.h"
 #include "platform/Engine.h"
 #include "platform/SpriteRenderer.h"

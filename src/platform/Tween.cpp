@@ -111,7 +111,8 @@ void TweenManager::Advance(double now) {
       s->from = s->get();
     }
     double t = s->duration <= 0 ? 1.0 : (now - s->start) / s->duration;
-    if (t >= 1.0 - 1e-9) {
+    // Durations arrive as floats: allow their rounding so a 0.3 s tween ends on the 0.3 s frame.
+    if (t >= 1.0 - 1e-5) {
       s->set(s->to);
       s->finished = true;
       if (s->onComplete) s->onComplete();

@@ -248,8 +248,9 @@ void BuildOverlay(Engine& engine, GameObject& gui, GameObject& overlayCanvas, Le
   Rect(o).Stretch();
   auto& dim = Ui(engine, "dim", o);
   Rect(dim).Stretch();
-  // It swallows taps meant for the interface below, yet the board still hears them.
-  auto& image = AddImage(dim, "", true);
+  // The dimming takes no taps: the board hears them, and the real buttons below
+  // (another booster to switch to, the back button) still answer.
+  auto& image = AddImage(dim, "", false);
   image.color = Color{0, 0, 0, 0.6f};
   image.countsAsInterface = false;
   auto& group = dim.AddComponent<FadeGroup>();

@@ -144,21 +144,25 @@ TEST_F(OverlayTest, LiftDuringTheFadeOutKeepsTheOverlayUp) {
   EXPECT_FLOAT_EQ(dim().alpha, 1);
 }
 
-TEST_F(OverlayTest, DimmingSwallowsInterfaceTapsButLetsTheBoardHearThem) {
+TEST_F(OverlayTest, DimmingTakesNoTapsSoButtonsBelowAndTheBoardStillHearThem) {
   overlay().Show(*a);
   Advance(0.5);
   std::vector<Tap> taps;
   engine->input().Subscribe([&](const Tap& t) { taps.push_back(t); });
 
-  TapUi(*engine, *b);  // under the dimming
-  EXPECT_EQ(clicked, nullptr);
+  TapUi(*engine, *b);  // under the dimming: switching to another booster must work
+  EXPECT_EQ(clicked, b);
   ASSERT_EQ(taps.size(), 1u);
-  EXPECT_FALSE(taps[0].overInterface);
+  EXPECT_TRUE(taps[0].overInterface);
+
+  engine->input().DeliverTap({5, 5});  // dimmed, but no button there: the board hears it
+  ASSERT_EQ(taps.size(), 2u);
+  EXPECT_FALSE(taps[1].overInterface);
 
   TapUi(*engine, *a);  // lifted above it
   EXPECT_EQ(clicked, a);
-  ASSERT_EQ(taps.size(), 2u);
-  EXPECT_TRUE(taps[1].overInterface);
+  ASSERT_EQ(taps.size(), 3u);
+  EXPECT_TRUE(taps[2].overInterface);
 }
 
 }  // namespace
