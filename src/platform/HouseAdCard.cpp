@@ -61,8 +61,11 @@ HouseAdCard BuildHouseAdCard(Engine& engine, bool rewarded, std::function<void()
   Picture(card, "Sprites/UI/panel", true).sliceFraction = kPanelSlice;
 
   auto& logo = Node(engine, "logo", card);
-  logo.GetComponent<RectTransform>()->Anchor({0.5f, 1}, {0, -220}, {640, 300});
-  Picture(logo, "Sprites/Logo/logo").preserveAspect = true;
+  logo.GetComponent<RectTransform>()->Anchor({0.5f, 1}, {0, -220}, {640, 240});  // the art is 800 x 300
+  Picture(logo, "Sprites/Logo/logo");
+  auto& name = Node(engine, "name", logo);
+  name.GetComponent<RectTransform>()->Stretch(60, 40, 60, 40);
+  Text(name, 96, "Brisolia").wrap = false;
 
   auto& headline = Node(engine, "headline", card);
   headline.GetComponent<RectTransform>()->Anchor({0.5f, 1}, {0, -470}, {780, 180});
@@ -115,9 +118,7 @@ GameObject& BuildHouseBannerStrip(Engine& engine) {
   rect->anchoredPosition = {0, 0};
   rect->sizeDelta = {0, kHouseBannerHeight};
   // Taps on the strip stop there, as on a real banner view.
-  auto& back = Picture(strip, "Sprites/UI/bar", true);
-  back.sliceUnits = 40;
-  back.color = Color::Rgb(0xff7eb6);
+  Picture(strip, "Sprites/UI/button_pink", true).sliceUnits = 48;
 
   auto& gift = Node(engine, "gift", strip);
   gift.GetComponent<RectTransform>()->Anchor({0, 0.5f}, {90, 0}, {110, 110});
