@@ -118,7 +118,15 @@ void OutOfMoves::HandleAdEndedWithoutReward() {
   watching_ = false;
   // A failed load starts no new one by itself; the reopened offer deserves a fresh try.
   if (loadFailed_) InitAd();
-  Show();
+  Reopen();
+}
+
+Sequence OutOfMoves::Reopen() {
+  // As Show, but presses stay ignored until the offer is back on screen.
+  co_await Pause(kShowDelay);
+  if (auto* b = button.get()) b->interactable = true;
+  closing = false;
+  if (auto* m = modal.get()) m->Show();
 }
 
 }  // namespace brisolia

@@ -44,6 +44,7 @@ class OutOfMoves : public Component {
  private:
   void DetachHandlers();
   void HandleAdEndedWithoutReward();
+  Sequence Reopen();
   int loadedHandler_ = 0, failedHandler_ = 0, rewardHandler_ = 0, closedHandler_ = 0, failedToShowHandler_ = 0;
   bool loadFailed_ = false;
   bool rewarded_ = false;  ///< the ad being shown has paid out
