@@ -7,6 +7,7 @@
 
 namespace brisolia {
 
+class NotificationService;
 class PreferenceStore;
 
 struct WindowOptions {
@@ -14,6 +15,7 @@ struct WindowOptions {
   SceneSettings sceneSettings;
   std::string assetsDir, dataDir;
   std::shared_ptr<PreferenceStore> preferences;
+  std::shared_ptr<NotificationService> notifications;  ///< null: kept in memory
   unsigned seed = 0;
   double quitAfter = -1;
   std::string screenshot;
