@@ -44,6 +44,7 @@ int RunWindow(const WindowOptions& o) {
   EngineConfig config;
   config.backend = backend;
   config.preferences = o.preferences;
+  config.notifications = o.notifications;
   config.assetsDir = o.assetsDir;
   config.randomSeed = o.seed;
   config.analytics = std::make_shared<JsonlAnalytics>(o.dataDir + "/analytics.jsonl");
