@@ -11,6 +11,7 @@
 #include "app/Settings.h"
 #include "app/WindowLoop.h"
 #include "platform/Engine.h"
+#include "platform/FileNotificationService.h"
 #include "platform/HouseAdService.h"
 #include "platform/HttplibClient.h"
 #include "platform/JsonlAnalytics.h"
@@ -33,7 +34,8 @@ int main(int argc, char** argv) {
   CLI::App cli{"Brisolia: a candy blast puzzle game"};
   cli.set_version_flag("--version", std::string("brisolia ") + BRISOLIA_VERSION);
   std::string dataDir, assetsDir = BRISOLIA_DEFAULT_ASSETS, script, timeServer, renderer, screenshot;
-  bool headless = false;
+  bool headless = false, deliverNotifications = false;
+  int notificationId = -1;
   int width = 0, height = 0;
   double quitAfter = -1, screenshotAfter = 3;
   unsigned seed = 0;
@@ -50,6 +52,10 @@ int main(int argc, char** argv) {
   cli.add_option("--quit-after", quitAfter, "Quit after this many seconds of game time");
   cli.add_option("--screenshot", screenshot, "Window mode: save a PNG of the window after --screenshot-after seconds");
   cli.add_option("--screenshot-after", screenshotAfter, "Seconds before the screenshot (default 3)");
+  cli.add_flag("--deliver-notifications", deliverNotifications,
+               "Show the notifications that are due (through notify-send), mark them delivered and exit");
+  cli.add_option("--notification", notificationId, "Start as if opened from the notification with this id")
+      ->check(CLI::NonNegativeNumber);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -66,6 +72,16 @@ int main(int argc, char** argv) {
   if (!paths.Create(error)) return Fail(error, 1);
   // Script answers own standard output; the log goes to the file (and stderr).
   Log::Configure(paths.dataDir + "/brisolia.log", true, script.empty() ? LogLevel::Info : LogLevel::Warn);
+
+  const std::string notificationsFile = paths.dataDir + "/notifications.json";
+  if (deliverNotifications) {
+    FileNotificationService service(notificationsFile);
+    const int due = service.DeliverDue(FileNotificationService::NotifySend);
+    Log::Info("notifications: ", due, " due, shown and marked delivered");
+    return 0;
+  }
+  auto notifications = std::make_shared<FileNotificationService>(
+      notificationsFile, notificationId >= 0 ? std::optional<int>(notificationId) : std::nullopt);
 
   AppSettings settings;
   std::string settingsFile = paths.configDir + "/settings.toml";
@@ -87,6 +103,7 @@ int main(int argc, char** argv) {
     options.assetsDir = assetsDir;
     options.dataDir = paths.dataDir;
     options.preferences = preferences;
+    options.notifications = notifications;
     options.seed = seed;
     options.quitAfter = quitAfter;
     options.screenshot = screenshot;
@@ -97,6 +114,7 @@ int main(int argc, char** argv) {
   EngineConfig config;
   config.assetsDir = assetsDir;
   config.preferences = preferences;
+  config.notifications = notifications;
   config.randomSeed = seed;
   config.windowSize = {540, 960};
   config.analytics = std::make_shared<JsonlAnalytics>(paths.dataDir + "/analytics.jsonl");
