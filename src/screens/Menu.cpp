@@ -100,8 +100,8 @@ void Menu::StartLevel() {
 
 void Menu::OpenMenu() {
   ++openCalls;
-  // An armed booster would stay lifted over the menu with the dimming up and swallow its taps.
-  if (auto* grid = Grid::Singleton.get(); false && grid && grid->currentBooster) {
+  // An armed booster would stay lifted over the menu, with the dimming over it.
+  if (auto* grid = Grid::Singleton.get(); grid && grid->currentBooster) {
     grid->SetBooster(std::nullopt);
     BoosterButton::DeactivateAll();
   }
