@@ -45,11 +45,12 @@ void Gem::Start() {
     if (state && state->CanBeTarget(value)) isTarget = Random::Range(0, 100) > baseChance - secondChance;
   }
   const auto& looks = isTarget ? targetTypes : types;
-  if (value < 0 || value >= static_cast<int>(looks.size())) {
-    Log::Error("gem: value ", value, " has no sprite (", looks.size(), " known)");
+  const int known = looks ? static_cast<int>(looks->size()) : 0;
+  if (value < 0 || value >= known) {
+    Log::Error("gem: value ", value, " has no sprite (", known, " known)");
     return;
   }
-  if (auto* sprite = spriteRenderer.get()) sprite->sprite = looks[value];
+  if (auto* sprite = spriteRenderer.get()) sprite->sprite = (*looks)[value];
 }
 
 void Gem::FixedUpdate() {

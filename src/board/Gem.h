@@ -19,8 +19,10 @@ struct AudioClip;
 /// One candy on the board: value, logical cell, target flag; moved by its target joint.
 class Gem : public Component {
  public:
-  std::vector<std::string> types;        ///< normal look per value
-  std::vector<std::string> targetTypes;  ///< target look per value
+  /// Sprite lists are shared by every gem of a template: refills make many gems at once.
+  using SpriteList = std::shared_ptr<const std::vector<std::string>>;
+  SpriteList types;        ///< normal look per value
+  SpriteList targetTypes;  ///< target look per value
   Ref<SpriteRenderer> spriteRenderer;
   Ref<Rigidbody> body;                   ///< carries the collider and the target joint
   Ref<Animator> animator;

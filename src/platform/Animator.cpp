@@ -6,23 +6,28 @@
 namespace brisolia {
 
 void Animator::Play(const std::string& name) {
-  auto it = clips.find(name);
-  if (it == clips.end()) {
+  auto it = clips ? clips->find(name) : ClipSet::const_iterator{};
+  if (!clips || it == clips->end()) {
     Log::Warn("animator: no clip '", name, "' on ", gameObject().Path());
     return;
   }
   current_ = name;
+  playingSet_ = clips;
+  currentClip_ = &it->second;
   elapsed_ = 0;
   if (it->second.apply) it->second.apply(gameObject(), 0);
 }
 
 void Animator::Update(float dt) {
-  if (current_.empty()) return;
-  auto& clip = clips[current_];
+  if (current_.empty() || !currentClip_) return;
+  const auto& clip = *currentClip_;
   elapsed_ += dt;
   float t = clip.duration > 0 ? std::min(1.f, elapsed_ / clip.duration) : 1.f;
   if (clip.apply) clip.apply(gameObject(), t);
-  if (t >= 1.f) current_.clear();
+  if (t >= 1.f) {
+    current_.clear();
+    currentClip_ = nullptr;
+  }
 }
 
 }  // namespace brisolia

@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/Component.h"
@@ -10,7 +11,9 @@ namespace brisolia {
 /// Plays named clips on its object, one at a time.
 class Animator : public Component {
  public:
-  std::map<std::string, AnimationClip> clips;
+  using ClipSet = std::map<std::string, AnimationClip>;
+  /// Shared by every object of a template, so making one costs no copies.
+  std::shared_ptr<const ClipSet> clips;
   /// Plays a clip from its start.
   void Play(const std::string& name);
   bool playing() const { return !current_.empty(); }
@@ -20,6 +23,8 @@ class Animator : public Component {
   void Update(float dt) override;
 
  private:
+  std::shared_ptr<const ClipSet> playingSet_;  // keeps the playing clip alive if `clips` changes
+  const AnimationClip* currentClip_ = nullptr;
   std::string current_;
   float elapsed_ = 0;
 };

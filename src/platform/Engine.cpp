@@ -142,8 +142,9 @@ void Engine::DisableComponent(Component& c) {
 void Engine::WakeTree(GameObject& object) {
   if (!object.exists()) return;
   bool active = object.activeInHierarchy();
-  auto components = object.components_;  // hooks may add components
-  for (auto& c : components) {
+  // By index: hooks may add components or children while this walks (no copies on the hot path).
+  for (size_t i = 0; i < object.components_.size(); ++i) {
+    std::shared_ptr<Component> c = object.components_[i];
     if (!c->exists()) continue;
     if (active) {
       if (!c->awoken_) WakeComponent(*c);
@@ -152,9 +153,10 @@ void Engine::WakeTree(GameObject& object) {
       DisableComponent(*c);
     }
   }
-  auto children = object.children_;
-  for (auto& child : children)
+  for (size_t i = 0; i < object.children_.size(); ++i) {
+    std::shared_ptr<GameObject> child = object.children_[i];
     if (child->activeSelf_ || !active) WakeTree(*child);
+  }
 }
 
 void Engine::MarkDestroyed(GameObject& object) {

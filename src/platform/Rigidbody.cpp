@@ -52,14 +52,11 @@ void PhysicsWorld::CreateBody(Rigidbody& r) {
   def.fixedRotation = true;
   def.bullet = false;
   auto* body = impl_->world.CreateBody(&def);
-  b2PolygonShape box;
-  box.SetAsBox(r.boxSize.x / 2, r.boxSize.y / 2);
-  b2FixtureDef fixture;
-  fixture.shape = &box;
-  fixture.density = r.mass / std::max(0.01f, r.boxSize.x * r.boxSize.y);
-  fixture.filter.maskBits = r.colliderOn_ ? 0xFFFF : 0;
-  body->CreateFixture(&fixture);
+  b2MassData mass{r.mass, b2Vec2(0, 0), 0};
+  body->SetMassData(&mass);
   r.body_ = body;
+  // A switched-off collider has no fixture at all: nothing enters the broad phase.
+  if (r.colliderOn_) r.SetColliderEnabled(true);
   r.lastPosition_ = p;
   r.lastParentPosition_ = r.gameObject().parent() ? r.gameObject().parent()->position() : Vec3{};
   if (r.hasTarget_) r.SetTarget(r.target_);
@@ -103,12 +100,22 @@ void Rigidbody::SetColliderEnabled(bool on) {
   colliderOn_ = on;
   auto* body = static_cast<b2Body*>(body_);
   if (!body) return;
-  for (auto* f = body->GetFixtureList(); f; f = f->GetNext()) {
-    b2Filter filter = f->GetFilterData();
-    filter.maskBits = on ? 0xFFFF : 0;
-    f->SetFilterData(filter);
+  auto* fixture = body->GetFixtureList();
+  if (on && !fixture) {
+    b2PolygonShape box;
+    box.SetAsBox(boxSize.x / 2, boxSize.y / 2);
+    b2FixtureDef def;
+    def.shape = &box;
+    def.density = 0;  // the mass is set on the body
+    body->CreateFixture(&def);
+    b2MassData data{mass, b2Vec2(0, 0), 0};
+    body->SetMassData(&data);
+    body->SetAwake(true);
+  } else if (!on && fixture) {
+    body->DestroyFixture(fixture);
+    b2MassData data{mass, b2Vec2(0, 0), 0};
+    body->SetMassData(&data);
   }
-  if (on) body->SetAwake(true);
 }
 
 void Rigidbody::SetTarget(Vec2 p) {

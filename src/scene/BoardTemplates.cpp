@@ -60,8 +60,9 @@ Template MakeGemTemplate(Engine& engine) {
   auto destroySound = engine.audio().Load("Sounds/GemDestroy");
   auto invalidSound = engine.audio().Load("Sounds/GemInvalid");
   // Built once: refills make many gems in one step.
-  auto types = Numbered("Sprites/Gems/gem"), targetTypes = Numbered("Sprites/Gems/gem", "_target");
-  auto destroyClip = DestroyClip();
+  auto types = std::make_shared<const std::vector<std::string>>(Numbered("Sprites/Gems/gem"));
+  auto targetTypes = std::make_shared<const std::vector<std::string>>(Numbered("Sprites/Gems/gem", "_target"));
+  auto destroyClip = std::make_shared<const Animator::ClipSet>(Animator::ClipSet{{"Destroy", DestroyClip()}});
   return [destroySound, invalidSound, types, targetTypes, destroyClip](GameObject* parent) -> GameObject& {
     auto& object = Engine::Current().CreateObject("Gem", parent);
     auto& sprite = object.AddComponent<SpriteRenderer>();
@@ -73,7 +74,7 @@ Template MakeGemTemplate(Engine& engine) {
     // Gems only follow their joints: contacts would let falling columns shove each other around.
     body.SetColliderEnabled(false);
     auto& animator = object.AddComponent<Animator>();
-    animator.clips.emplace("Destroy", destroyClip);
+    animator.clips = destroyClip;
     auto& gem = object.AddComponent<Gem>();
     gem.types = types;
     gem.targetTypes = targetTypes;
