@@ -139,6 +139,8 @@ FileNotificationService::Data FileNotificationService::Read() {
                      std::chrono::system_clock::now().time_since_epoch()).count();
     std::string aside = path_ + ".corrupt-" + std::to_string(stamp);
     std::error_code ec;
+    for (int n = 1; std::filesystem::exists(aside, ec); ++n)  // an earlier one of the same second stays
+      aside = path_ + ".corrupt-" + std::to_string(stamp) + "-" + std::to_string(n);
     std::filesystem::rename(path_, aside, ec);
     Log::Error("notifications: ", path_, " is unreadable (", e.what(), "); moved it to ", aside,
                ec ? " failed: " + ec.message() : std::string());
