@@ -162,7 +162,7 @@ void BuildGameOver(Engine& engine, GameObject& canvas, Windows& out) {
   end.modalWindow = &Rect(panel);
 
   auto& stars = Ui(engine, "starsContainer", panel);
-  Rect(stars).Anchor({0.5f, 1}, {0, -330}, {900, 240});
+  Rect(stars).Anchor({0.5f, 1}, {0, -315}, {900, 240});
   const std::array<Vec2, 3> places = {Vec2{-270, -10}, Vec2{0, 20}, Vec2{270, -10}};
   for (int i = 0; i < 3; ++i) {
     auto& s = Ui(engine, "star" + std::to_string(i), stars);
@@ -175,7 +175,7 @@ void BuildGameOver(Engine& engine, GameObject& canvas, Windows& out) {
   end.starsContainer = &stars;
 
   auto& gold = Ui(engine, "goldContainer", panel);
-  Rect(gold).Anchor({0.5f, 1}, {0, -560}, {700, 170});
+  Rect(gold).Anchor({0.5f, 1}, {0, -525}, {700, 160});
   end.goldText = &IconCounter(engine, gold, "Sprites/UI/gold", "+0");
   end.goldContainer = &gold;
 
@@ -185,16 +185,16 @@ void BuildGameOver(Engine& engine, GameObject& canvas, Windows& out) {
   end.healthContainer = &health;
 
   Ref<GameOver> ref(end);
-  auto& next = PillButton(engine, panel, "continueButton", "green", "Next", {0.5f, 0}, {0, 300}, {820, 170});
+  auto& next = PillButton(engine, panel, "continueButton", "green", "Next", {0.5f, 0}, {0, 265}, {820, 160});
   next.AddListener([ref] {
     if (auto* e = ref.get()) e->Continue();
   });
   end.continueButton = &next.gameObject();
-  PillButton(engine, panel, "restartButton", "orange", "Retry", {0.5f, 0}, {-250, 120}, {460, 160})
+  PillButton(engine, panel, "restartButton", "orange", "Retry", {0.5f, 0}, {-250, 95}, {460, 150})
       .AddListener([ref] {
         if (auto* e = ref.get()) e->Restart();
       });
-  PillButton(engine, panel, "menuButton", "blue", "Menu", {0.5f, 0}, {250, 120}, {460, 160}).AddListener([ref] {
+  PillButton(engine, panel, "menuButton", "blue", "Menu", {0.5f, 0}, {250, 95}, {460, 150}).AddListener([ref] {
     if (auto* e = ref.get()) e->OpenMenu();
   });
 
@@ -233,7 +233,7 @@ void BuildPause(Engine& engine, GameObject& canvas, Windows& out) {
   Window w = MakeWindow(engine, canvas, "Pause", "Paused", 720);
   auto& panel = *w.panel;
   auto& pause = w.root->AddComponent<PauseWindow>();
-  PanelText(engine, panel, "text", "Leave the level?\nThe health spent stays spent.", {0.5f, 1}, {0, -280},
+  PanelText(engine, panel, "text", "Leave the level?\nThis try will be lost.", {0.5f, 1}, {0, -280},
             {1150, 200}, 68);
   Ref<PauseWindow> ref(pause);
   Ref<Modal> modal(w.modal);
@@ -271,16 +271,19 @@ Switch& SwitchRow(Engine& engine, GameObject& panel, const std::string& key, con
 
   auto& track = Ui(engine, "switch_" + key, panel);
   Rect(track).Anchor({0.5f, 1}, {330, y}, {256, 128});
-  auto& offLook = AddImage(track, "Sprites/UI/switch_track", true);
-  offLook.color = Color::Rgb(0xb8a8cc);
+  AddImage(track, "Sprites/UI/switch_track", true);
   auto& onObject = Ui(engine, "on", track);
   Rect(onObject).Stretch();
-  AddImage(onObject, "Sprites/UI/switch_track").color = Color::Rgb(0x7cf06a);
+  auto& onPlate = AddImage(onObject, "Sprites/UI/button_green");
+  onPlate.sliceFraction = 0.4f;
+  onPlate.sliceUnits = 52;
   auto& onLook = onObject.AddComponent<FadeGroup>();
   onLook.blocksRaycasts = false;
-  auto& knob = Ui(engine, "knob", track);
-  Rect(knob).Anchor({0.5f, 0.5f}, {0, 0}, {118, 118});
-  AddImage(knob, "Sprites/UI/switch_knob");
+  // No screen rectangle: the knob slides by its local x over the track.
+  auto& knob = engine.CreateObject("knob", &track);
+  auto& face = Ui(engine, "face", knob);
+  Rect(face).Anchor({0.5f, 0.5f}, {0, 0}, {118, 118});
+  AddImage(face, "Sprites/UI/switch_knob");
 
   auto& control = track.AddComponent<Switch>();
   control.key = key;
