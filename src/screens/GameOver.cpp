@@ -35,12 +35,9 @@ void SetText(const Ref<Label>& label, const std::string& text) {
   if (auto* l = label.get()) l->text = text;
 }
 
+// The analytics service swallows its own failures, so the sequence always goes on.
 void LogLevelEvent(Engine& engine, const std::string& name) {
-  try {
-    engine.analytics().LogEvent(name, {{"level", int64_t{LevelStore::Singleton().level()}}});
-  } catch (...) {
-    // Analytics never stops the flow.
-  }
+  engine.analytics().LogEvent(name, {{"level", int64_t{LevelStore::Singleton().level()}}});
 }
 
 /// Runs `next` after the interstitial; at once when there is no ad placement in the scene.
