@@ -146,7 +146,7 @@ GameObject* FindOrWarn(Engine& engine, const std::string& name) {
 }  // namespace
 
 void BuildBoosterShop(Engine& engine, GameObject& canvas, ShopScreens& out) {
-  Window w = MakeWindow(engine, canvas, "BoosterShop", "Shop", 1400);
+  Window w = MakeWindow(engine, canvas, "BoosterShop", "Shop", 1330);
   struct Entry {
     ShopItemType type;
     const char* name;
@@ -194,8 +194,9 @@ FreeHealth& BuildFreeHealth(Engine& engine, GameObject& parent, const std::strin
 
   // The countdown: a clock with the time under it.
   auto& time = Ui(engine, "timeText", place);
-  Rect(time).Anchor({0.5f, 0}, {0, -10}, {180, 56}, {0.5f, 1});
-  auto& timeLabel = AddLabel(time, 44, "");
+  // Nudged right: the column hugs the screen's left edge.
+  Rect(time).Anchor({0.5f, 0}, {10, -10}, {140, 56}, {0.5f, 1});
+  auto& timeLabel = AddLabel(time, 38, "");
   auto& clock = Ui(engine, "clock", place);
   Rect(clock).Stretch(10, 10, 10, 10);
   AddImage(clock, "Sprites/UI/clock").preserveAspect = true;
