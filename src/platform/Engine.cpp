@@ -408,7 +408,7 @@ void CollectWorld(GameObject& o, const Camera& cam, const SpriteMask* mask, std:
         item.dst = {centre.x - size / 2, centre.y - size / 2, size, size};
         item.color = ps->color;
         item.color.a *= std::clamp(1.f - p.age / p.life, 0.f, 1.f);
-        item.rotation = p.rotation;
+        item.rotation = 0;  // rotated blits are slow on the software renderer; the shards are round enough
         out.push_back({ps->sortingOrder, out.size(), item});
       }
     }

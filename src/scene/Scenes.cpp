@@ -20,6 +20,7 @@
 #include "screens/Modal.h"
 #include "services/Banner.h"
 #include "services/LevelAd.h"
+#include "scene/Backdrop.h"
 #include "sound/BackgroundMusic.h"
 #include "sound/ButtonSound.h"
 
@@ -90,8 +91,8 @@ void BuildMain(Engine& engine, const SceneSettings& settings) {
   background.localPosition = {kCameraPosition.x, kCameraPosition.y, 5};
   auto& bg = background.AddComponent<SpriteRenderer>();
   bg.sprite = "Sprites/Backgrounds/level";
-  bg.size = {kCameraSize * 2 * 9.f / 16.f * 1.6f, kCameraSize * 2 * 1.6f};  // covers wider windows too
   bg.sortingOrder = -100;
+  background.AddComponent<Backdrop>();
 
   engine.CreateObject("State").AddComponent<State>();
   BuildClickFx(engine);

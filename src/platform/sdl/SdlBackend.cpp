@@ -137,6 +137,8 @@ struct SdlBackend::Impl {
     const SdlSpriteCache::Picture p = sprites->ForSize(item.sprite, item.dst.w, item.dst.h);
     if (!p.texture) return;
     Tint(p.texture, item.color);
+    // An opaque picture drawn untinted needs no blending: a plain copy is several times cheaper.
+    SDL_SetTextureBlendMode(p.texture, p.opaque && item.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     const SDL_FRect d{item.dst.x, item.dst.y, item.dst.w, item.dst.h};
     if (item.rotation == 0)
       SDL_RenderCopyF(renderer, p.texture, nullptr, &d);
@@ -307,6 +309,7 @@ float SdlBackend::MeasureText(std::string_view text, float pixels, bool bold) {
 }
 
 void SdlBackend::Present(const DrawList& list) {
+  impl_->sprites->BeginFrame();
   impl_->Draw(list);
   if (!impl_->screenshotPath.empty()) {
     impl_->Capture(impl_->screenshotPath);

@@ -17,6 +17,9 @@ constexpr int kMaxSide = 2048;
 /// tween reuses a handful of rasterisations instead of making one per frame.
 int Bucket(float size) {
   int v = std::max(1, static_cast<int>(std::ceil(size)));
+  // Large pictures (backgrounds, panels) are not tweened in size: rasterise them exactly, so that
+  // they are copied without scaling, the costliest step of the software renderer.
+  if (v >= 400) return std::min(kMaxSide, v);
   int pow2 = 1;
   while (pow2 * 2 <= v) pow2 *= 2;
   const int step = std::max(8, pow2 / 16);
@@ -79,8 +82,23 @@ SdlSpriteCache::Picture SdlSpriteCache::ForSlices(const std::string& path, float
   return ForWidth(path, source, source.aspect >= 1 ? shorter * source.aspect : shorter);
 }
 
+void SdlSpriteCache::BeginFrame() {
+  std::swap(askedLast_, askedNow_);
+  askedNow_.clear();
+}
+
 SdlSpriteCache::Picture SdlSpriteCache::ForWidth(const std::string& path, Source& source, float width) {
-  const int w = source.svg ? std::min(Bucket(width), static_cast<int>(kMaxSide * std::min(1.f, source.aspect))) : 0;
+  const int limit = static_cast<int>(kMaxSide * std::min(1.f, source.aspect));
+  // A size that holds still gets its own exact picture (an unscaled copy is far cheaper on the
+  // software renderer); a size in motion borrows the nearest bucket until it settles.
+  const int exact = std::min(std::max(1, static_cast<int>(std::lround(width))), limit);
+  const std::string exactKey = path + '#' + std::to_string(exact);
+  bool steady = false;
+  if (source.svg) {
+    askedNow_.insert(exactKey);
+    steady = entries_.count(exactKey) || askedLast_.count(exactKey);
+  }
+  const int w = source.svg ? (steady ? exact : std::min(Bucket(width), limit)) : 0;
   const std::string key = path + '#' + std::to_string(w);
   if (auto it = entries_.find(key); it != entries_.end()) {
     ages_.splice(ages_.begin(), ages_, it->second.age);
@@ -103,8 +121,25 @@ SdlSpriteCache::Picture SdlSpriteCache::ForWidth(const std::string& path, Source
   return Store(key, surface);
 }
 
+static bool IsOpaque(SDL_Surface* surface) {
+  if (!surface->format->Amask) return true;
+  if (surface->format->BytesPerPixel != 4 || SDL_LockSurface(surface) != 0) return false;
+  bool opaque = true;
+  const Uint32 mask = surface->format->Amask;
+  for (int y = 0; opaque && y < surface->h; ++y) {
+    auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+    for (int x = 0; x < surface->w; ++x)
+      if ((row[x] & mask) != mask) {
+        opaque = false;
+        break;
+      }
+  }
+  SDL_UnlockSurface(surface);
+  return opaque;
+}
+
 SdlSpriteCache::Picture SdlSpriteCache::Store(const std::string& key, SDL_Surface* surface) {
-  Picture picture{SDL_CreateTextureFromSurface(renderer_, surface), surface->w, surface->h};
+  Picture picture{SDL_CreateTextureFromSurface(renderer_, surface), surface->w, surface->h, IsOpaque(surface)};
   const size_t size = static_cast<size_t>(surface->w) * surface->h * 4;
   SDL_FreeSurface(surface);
   if (!picture.texture) {

@@ -4,6 +4,7 @@
 #include <list>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace brisolia {
 
@@ -14,6 +15,7 @@ class SdlSpriteCache {
   struct Picture {
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;
+    bool opaque = false;  ///< no transparent pixel: drawn without blending when untinted
   };
   SdlSpriteCache(SDL_Renderer* renderer, std::string assetsDir, size_t byteBudget);
   ~SdlSpriteCache();
@@ -22,6 +24,8 @@ class SdlSpriteCache {
 
   /// A picture sharp enough to draw at w x h pixels; texture null when the sprite is missing.
   Picture ForSize(const std::string& path, float w, float h);
+  /// Starts a frame: sizes asked for in the last frame and again now are rasterised exactly.
+  void BeginFrame();
   /// A picture whose 9-slice corners (fraction of its shorter side) come out near cornerPixels.
   Picture ForSlices(const std::string& path, float fraction, float cornerPixels);
   size_t bytes() const { return bytes_; }
@@ -49,6 +53,7 @@ class SdlSpriteCache {
   size_t bytes_ = 0;
   std::unordered_map<std::string, Source> sources_;
   std::unordered_map<std::string, Entry> entries_;
+  std::unordered_set<std::string> askedLast_, askedNow_;
   std::list<std::string> ages_;  ///< most recently used first
 };
 

@@ -1,0 +1,107 @@
+// A whole frame on the software renderer at 540 x 960: update, draw list, draw and present.
+// Needs a display (run under Xvfb); skipped without one.
+#include <benchmark/benchmark.h>
+
+#include "platform/Camera.h"
+#include "platform/DrawList.h"
+#include "platform/Engine.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/Tween.h"
+#include "platform/TouchInput.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/sdl/SdlBackend.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/RectTransform.h"
+#include "scene/Scenes.h"
+
+using namespace brisolia;
+
+namespace {
+
+std::shared_ptr<SdlBackend> OpenWindow(benchmark::State& state) {
+  SdlBackend::Options options;
+  options.assetsDir = BRISOLIA_ASSETS_DIR;
+  options.audio = false;
+  options.vsync = false;
+  std::string error;
+  std::shared_ptr<SdlBackend> backend = SdlBackend::Create(options, &error);
+  if (!backend) state.SkipWithError(error.c_str());
+  return backend;
+}
+
+void BM_SdlFrame100Sprites30Labels(benchmark::State& state) {
+  auto backend = OpenWindow(state);
+  if (!backend) return;
+  EngineConfig config;
+  config.backend = backend;
+  config.assetsDir = BRISOLIA_ASSETS_DIR;
+  Engine engine(config);
+  engine.camera().orthographicSize = 9.6f;
+  for (int i = 0; i < 100; ++i) {
+    auto& o = engine.CreateObject("sprite");
+    o.localPosition = {static_cast<float>(i % 10) - 5, static_cast<float>(i / 10) - 5, 1};
+    auto& s = o.AddComponent<SpriteRenderer>();
+    s.sprite = "Sprites/Gems/gem" + std::to_string(i % 6);
+    s.size = {1.1f, 1.1f};
+    Tween::MoveY(o, 20, 1000);
+  }
+  auto& canvas = engine.CreateObject("Canvas");
+  canvas.AddComponent<Canvas>();
+  for (int i = 0; i < 30; ++i) {
+    auto& o = engine.CreateObject("label", &canvas);
+    o.AddComponent<RectTransform>().Anchor({0.5f, 0}, {0, 60.f * i}, {600, 60});
+    o.AddComponent<Label>().text = "Level " + std::to_string(i);
+  }
+  DrawList list;
+  for (auto _ : state) {
+    engine.Step(1.0 / 60);
+    engine.BuildDrawList(list);
+    backend->Present(list);
+  }
+}
+BENCHMARK(BM_SdlFrame100Sprites30Labels)->Unit(benchmark::kMillisecond);
+
+// The level screen during a blast cascade: the real main scene, a level in play, bursts flying.
+void BM_SdlLevelCascade(benchmark::State& state) {
+  auto backend = OpenWindow(state);
+  if (!backend) return;
+  EngineConfig config;
+  config.backend = backend;
+  config.assetsDir = BRISOLIA_ASSETS_DIR;
+  config.randomSeed = 5;
+  Engine engine(config);
+  RegisterScenes(engine, SceneSettings{});
+  engine.LoadScene("Main");
+  engine.Advance(0.5);
+  for (auto& b : engine.ui().Buttons())
+    if (b.path.ends_with("/startButton")) b.button->Invoke();
+  engine.Advance(3.0);
+  DrawList list;
+  int frame = 0;
+  for (auto _ : state) {
+    if (frame++ % 20 == 0) {
+      // Tap across the board so that blasts, bursts and refills keep going.
+      for (int x = 0; x < 8; x += 3)
+        if (auto p = CellToPixel(engine, x, (frame / 20) % 9)) engine.input().DeliverTap(*p);
+    }
+    engine.Step(1.0 / 60);
+    engine.BuildDrawList(list);
+    backend->Present(list);
+  }
+}
+BENCHMARK(BM_SdlLevelCascade)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+// What the window itself costs: clearing and presenting an empty frame.
+void BM_SdlEmptyFrame(benchmark::State& state) {
+  auto backend = OpenWindow(state);
+  if (!backend) return;
+  DrawList list;
+  for (auto _ : state) backend->Present(list);
+}
+BENCHMARK(BM_SdlEmptyFrame)->Unit(benchmark::kMillisecond);
+}  // namespace
