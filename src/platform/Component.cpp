@@ -7,6 +7,10 @@ namespace brisolia {
 
 Engine& Component::engine() const { return gameObject_->engine(); }
 
+std::shared_ptr<Object> Component::Anchor() {
+  return gameObject_ ? static_cast<Object*>(gameObject_)->shared_from_this() : nullptr;
+}
+
 bool Component::isActiveAndEnabled() const {
   return exists() && enabled_ && awoken_ && gameObject_ && gameObject_->activeInHierarchy();
 }

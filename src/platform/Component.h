@@ -12,6 +12,7 @@ class Engine;
 class Component : public Object {
  public:
   GameObject& gameObject() const { return *gameObject_; }
+  std::shared_ptr<Object> Anchor() override;
   Engine& engine() const;
 
   bool enabled() const { return enabled_; }

@@ -105,14 +105,14 @@ namespace {
 struct Holder : Component {
   std::vector<double>* wakes = nullptr;
   int afterDestroyTouches = 0;
-  Sequence Wait(double seconds, std::vector<double>& out) {
-    co_await Pause(seconds);
+  Sequence WaitTwice(double seconds, std::vector<double>& out) {
+    co_await Wait(seconds);
     out.push_back(engine().time());
-    co_await Pause(seconds);
+    co_await Wait(seconds);
     out.push_back(engine().time());
   }
   Sequence TouchAfter(double seconds) {
-    co_await Pause(seconds);
+    co_await Wait(seconds);
     // The object is gone; the component's own memory is still valid.
     ++afterDestroyTouches;
     if (!gameObject().exists()) ++afterDestroyTouches;
@@ -124,7 +124,7 @@ struct Holder : Component {
 TEST_F(EngineTest, SequenceResumesOnTheFirstFrameAtOrAfterItsPause) {
   auto& h = engine.CreateObject("h").AddComponent<Holder>();
   std::vector<double> wakes;
-  h.Wait(0.12, wakes);
+  h.WaitTwice(0.12, wakes);
   engine.Advance(0.1);
   EXPECT_TRUE(wakes.empty());
   engine.Advance(0.1);
@@ -135,9 +135,9 @@ TEST_F(EngineTest, SequenceResumesOnTheFirstFrameAtOrAfterItsPause) {
 TEST_F(EngineTest, TwoSequencesOverlapWithoutCancellingEachOther) {
   auto& h = engine.CreateObject("h").AddComponent<Holder>();
   std::vector<double> a, b;
-  h.Wait(0.3, a);
+  h.WaitTwice(0.3, a);
   engine.Advance(0.1);
-  h.Wait(0.3, b);
+  h.WaitTwice(0.3, b);
   engine.Advance(1.0);
   ASSERT_EQ(a.size(), 2u);
   ASSERT_EQ(b.size(), 2u);
