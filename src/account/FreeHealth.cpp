@@ -72,7 +72,7 @@ Sequence FreeHealth::CurrentTimeTick() {
       if (leftTime == 0) Refresh();
     }
     ++currentTime;
-    co_await Pause(1);
+    co_await Wait(1);
   }
 }
 

@@ -37,7 +37,7 @@ void ClickFx::Show(Vec3 position, int gemValue) {
 
 Sequence ClickFx::RemoveTick() {
   for (;;) {
-    co_await Pause(kCleanUpPeriod);
+    co_await Wait(kCleanUpPeriod);
     if (!exists()) co_return;
     for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i) {
       auto* burst = list[i].get();

@@ -90,7 +90,7 @@ Sequence Gem::DestroySelf() {
     if (auto* state = State::Singleton.get()) state->RemoveTarget(value);
   if (auto* a = animator.get()) a->Play("Destroy");
   if (auto* b = body.get()) b->SetColliderEnabled(false);
-  co_await Pause(0.28);
+  co_await Wait(0.28);
   if (exists()) engine().Destroy(gameObject());
 }
 

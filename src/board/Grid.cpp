@@ -63,7 +63,7 @@ Sequence Grid::Init(std::vector<std::vector<int>> values, bool cells) {
         if (values[y][x] == -1) emptyCells.push_back({x, y});
         else CreateCell({x, y});
       }
-    co_await Pause(1.0);
+    co_await Wait(1.0);
     if (!exists()) co_return;
   }
   if (!container) co_return;
@@ -90,12 +90,12 @@ Sequence Grid::Init(std::vector<std::vector<int>> values, bool cells) {
 
 Sequence Grid::ReInit() {
   if (auto* mask = bottomMask.get()) mask->SetEnabled(true);
-  co_await Pause(0.3);
+  co_await Wait(0.3);
   if (!exists()) co_return;
   for (auto& ref : gems)
     if (auto* gem = ref.get()) gem->FallAndDestroy(gem->cell.y - size.y);
   gems.clear();
-  co_await Pause(1.4);
+  co_await Wait(1.4);
   if (!exists()) co_return;
   Init(lastValues, false);
 }
@@ -224,7 +224,7 @@ Sequence Grid::DestroyGems(std::vector<Ref<Gem>> list, bool canAlert) {
   if (canAlert && refillGems >= kAlertCount)
     if (auto* alert = Alert::Singleton.get()) alert->Show(refillGems);
   if (auto* header = LevelHeader::Singleton.get()) header->Refresh();
-  co_await Pause(0.12);
+  co_await Wait(0.12);
   if (!exists()) co_return;
   CalcFalling();
 }

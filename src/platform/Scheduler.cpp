@@ -76,7 +76,7 @@ void Sequence::promise_type::unhandled_exception() noexcept {
   }
 }
 
-void Pause::await_suspend(std::coroutine_handle<> handle) const {
+void Wait::await_suspend(std::coroutine_handle<> handle) const {
   auto& engine = Engine::Current();
   engine.scheduler().Resume(handle, engine.time() + seconds);
 }

@@ -19,17 +19,18 @@ namespace brisolia {
 /// it ends, so it can run on after its object was destroyed without touching freed memory;
 /// whatever it reaches through Ref<> reads as gone.
 ///
-///   Sequence Grid::ReInit() { mask.SetEnabled(true); co_await Pause(0.3); ... }
+///   Sequence Grid::ReInit() { mask.SetEnabled(true); co_await Wait(0.3); ... }
 ///
 /// Do not write coroutine lambdas with captures: the captures die with the lambda.
 class Sequence {
  public:
   struct promise_type {
-    std::shared_ptr<Object> keepAlive;
+    std::shared_ptr<Object> keepAlive, keepAnchor;
     promise_type() = default;
     template <class C, class... A>
       requires std::derived_from<std::remove_cvref_t<C>, Object>
-    explicit promise_type(C& self, A&&...) : keepAlive(static_cast<Object&>(self).shared_from_this()) {}
+    explicit promise_type(C& self, A&&...)
+        : keepAlive(static_cast<Object&>(self).shared_from_this()), keepAnchor(static_cast<Object&>(self).Anchor()) {}
     Sequence get_return_object() noexcept { return {}; }
     std::suspend_never initial_suspend() noexcept { return {}; }
     std::suspend_never final_suspend() noexcept { return {}; }
@@ -39,9 +40,9 @@ class Sequence {
 };
 
 /// Waits `seconds` of game time; resumes on the first frame at or after that time.
-struct Pause {
+struct Wait {
   double seconds;
-  explicit Pause(double s) : seconds(s) {}
+  explicit Wait(double s) : seconds(s) {}
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> handle) const;
   void await_resume() const noexcept {}

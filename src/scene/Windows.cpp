@@ -232,10 +232,10 @@ void BuildOutOfMoves(Engine& engine, GameObject& canvas, const std::string& adUn
 void BuildPause(Engine& engine, GameObject& canvas, Windows& out) {
   Window w = MakeWindow(engine, canvas, "Pause", "Paused", 720);
   auto& panel = *w.panel;
-  auto& pause = w.root->AddComponent<PauseWindow>();
+  auto& pause = w.root->AddComponent<Pause>();
   PanelText(engine, panel, "text", "Leave the level?\nThis try will be lost.", {0.5f, 1}, {0, -280},
             {1150, 200}, 68);
-  Ref<PauseWindow> ref(pause);
+  Ref<Pause> ref(pause);
   Ref<Modal> modal(w.modal);
   PillButton(engine, panel, "closeButton", "green", "Resume", {0.5f, 0}, {-250, 130}, {460, 170}).AddListener([modal] {
     if (auto* m = modal.get()) m->Hide();

@@ -13,7 +13,7 @@ class Image;
 class Label;
 class Modal;
 class OutOfMoves;
-class PauseWindow;
+class Pause;
 class RectTransform;
 class ResetLevels;
 class Settings;
@@ -41,7 +41,7 @@ Button& RoundButton(Engine& engine, GameObject& parent, const std::string& name,
 struct Windows {
   Ref<GameOver> gameOver;
   Ref<OutOfMoves> outOfMoves;
-  Ref<PauseWindow> pause;
+  Ref<Pause> pause;
   Ref<ResetLevels> resetLevels;
   Ref<Settings> settings;
   Ref<Modal> pauseModal;

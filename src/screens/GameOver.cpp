@@ -61,7 +61,7 @@ void GameOver::Awake() {
 Sequence GameOver::Win() {
   ++winCalls;
   LogLevelEvent(engine(), "level_completed");
-  co_await Pause(kShowDelay);
+  co_await Wait(kShowDelay);
   isWin = true;
   LevelStore::Singleton().AddLevel();
   SetActive(starsContainer, true);
@@ -77,7 +77,7 @@ Sequence GameOver::Win() {
 Sequence GameOver::Fail() {
   ++failCalls;
   LogLevelEvent(engine(), "level_fail");
-  co_await Pause(kShowDelay);
+  co_await Wait(kShowDelay);
   isWin = false;
   SetActive(starsContainer, false);
   SetText(title, "fail");
@@ -131,7 +131,7 @@ Sequence GameOver::Restart() {
   } else {
     account.SubHealth();
     SetText(healthText, std::to_string(account.health()));
-    co_await Pause(kRestartDelay);
+    co_await Wait(kRestartDelay);
   }
   if (auto* m = modal.get()) m->Hide();
   AfterAd([] {

@@ -66,7 +66,7 @@ Sequence OutOfMoves::Show() {
   ++showCalls;
   if (auto* b = button.get()) b->interactable = true;
   closing = false;
-  co_await Pause(kShowDelay);
+  co_await Wait(kShowDelay);
   if (auto* m = modal.get()) m->Show();
 }
 
@@ -123,7 +123,7 @@ void OutOfMoves::HandleAdEndedWithoutReward() {
 
 Sequence OutOfMoves::Reopen() {
   // As Show, but presses stay ignored until the offer is back on screen.
-  co_await Pause(kShowDelay);
+  co_await Wait(kShowDelay);
   if (auto* b = button.get()) b->interactable = true;
   closing = false;
   if (auto* m = modal.get()) m->Show();

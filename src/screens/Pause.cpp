@@ -6,7 +6,7 @@
 
 namespace brisolia {
 
-void PauseWindow::OpenMenu() {
+void Pause::OpenMenu() {
   if (auto* modal = gameObject().GetComponent<Modal>()) modal->Hide();
   if (auto* menu = Menu::Singleton.get()) menu->OpenMenu();
 }

@@ -3,8 +3,8 @@
 
 namespace brisolia {
 
-/// The pause window ("Pause" would clash with the sequences' pause): its menu button abandons the level.
-class PauseWindow : public Component {
+/// The pause window: its menu button abandons the level.
+class Pause : public Component {
  public:
   void OpenMenu();
 };
