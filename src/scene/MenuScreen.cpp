@@ -70,7 +70,9 @@ Ref<FadeGroup> BuildMenuBackdrop(Engine& engine, GameObject& gui) {
 
   auto& logo = Ui(engine, "Logo", backdrop);
   Rect(logo).Anchor({0.5f, 0.68f}, {0, 0}, {880, 330});
-  AddImage(logo, "Sprites/Logo/logo").preserveAspect = true;
+  auto& logoImage = AddImage(logo, "Sprites/Logo/logo");
+  logoImage.preserveAspect = true;
+  logoImage.aspect = 800.f / 300.f;
   auto& title = Ui(engine, "title", logo);
   Rect(title).Stretch(40, 50, 40, 40);
   AddLabel(title, 150, "Brisolia");

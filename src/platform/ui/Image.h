@@ -16,6 +16,7 @@ class Image : public Component {
   /// booster says false: it swallows taps for the interface below it, but lets them reach the board.
   bool countsAsInterface = true;
   bool preserveAspect = false;
+  float aspect = 1;            ///< the picture's width over height, kept when preserveAspect is set
   float sliceFraction = 0;     ///< 9-slice corners as a fraction of the picture
   float sliceUnits = 0;        ///< 9-slice corners in canvas units
 };

@@ -222,8 +222,12 @@ void UiSystem::Draw(DrawList& out) const {
         item.kind = image->sprite.empty() ? DrawItem::Kind::Rect : DrawItem::Kind::Sprite;
         item.sprite = image->sprite;
         item.dst = px;
-        if (image->preserveAspect && px.w > px.h) item.dst = {px.x + (px.w - px.h) / 2, px.y, px.h, px.h};
-        else if (image->preserveAspect && px.h > px.w) item.dst = {px.x, px.y + (px.h - px.w) / 2, px.w, px.w};
+        if (image->preserveAspect && image->aspect > 0) {
+          // Fit the picture's own shape inside the rectangle, centred.
+          float w = px.w, h = px.w / image->aspect;
+          if (h > px.h) h = px.h, w = px.h * image->aspect;
+          item.dst = {px.x + (px.w - w) / 2, px.y + (px.h - h) / 2, w, h};
+        }
         item.color = image->color;
         if (auto* b = o.GetComponent<Button>(); b && !b->interactable)
           item.color = {item.color.r * 0.55f, item.color.g * 0.55f, item.color.b * 0.55f, item.color.a};
