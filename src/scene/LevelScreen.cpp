@@ -1,5 +1,7 @@
 #include "scene/LevelScreen.h"
 
+#include "scene/Widgets.h"
+
 #include <string>
 #include <vector>
 
@@ -27,7 +29,7 @@ namespace brisolia {
 
 namespace {
 
-const Color kOutline = Color::Rgb(0x5a1a6e);
+using namespace widgets;
 const Color kPraise = Color::Rgb(0xffb02e);
 constexpr float kHeaderHeight = 192;  // fits under the hidden y of 200
 constexpr float kBarWidth = 324;      // twice the slide's 162: out of sight when slid out
@@ -55,29 +57,6 @@ class CentredRow : public Component {
     }
   }
 };
-
-GameObject& Ui(Engine& engine, const std::string& name, GameObject& parent) {
-  auto& o = engine.CreateObject(name, &parent);
-  o.AddComponent<RectTransform>();
-  return o;
-}
-
-Image& AddImage(GameObject& o, const std::string& sprite, bool takesTaps = false) {
-  auto& image = o.AddComponent<Image>();
-  image.sprite = sprite;
-  image.raycastTarget = takesTaps;
-  return image;
-}
-
-Label& AddLabel(GameObject& o, float size, const std::string& text = {}) {
-  auto& label = o.AddComponent<Label>();
-  label.fontSize = size;
-  label.text = text;
-  label.outline = kOutline;
-  return label;
-}
-
-RectTransform& Rect(GameObject& o) { return *o.GetComponent<RectTransform>(); }
 
 Template MakeTargetTemplate() {
   return [](GameObject* parent) -> GameObject& {

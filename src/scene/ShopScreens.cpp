@@ -25,52 +25,14 @@ namespace {
 using namespace widgets;
 
 // The panel rests at 0.62 of its size, so it is drawn large, like the other windows.
-constexpr float kPanelWidth = 1300;
 constexpr float kRowHeight = 250;
 constexpr float kRowsTop = -300;
 
-struct Window {
-  GameObject* root = nullptr;
-  GameObject* panel = nullptr;
-  Modal* modal = nullptr;
-};
-
-/// A closed window: a dark layer that swallows taps, a panel with a title plate and a close button.
-Window MakeWindow(Engine& engine, GameObject& canvas, const std::string& name, const std::string& title, float height) {
-  Window w;
-  w.root = &Ui(engine, name, canvas);
-  Rect(*w.root).Stretch();
-
-  auto& bg = Ui(engine, "bg", *w.root);
-  Rect(bg).Stretch(-200, -200, -200, -200);
-  AddImage(bg, "", true).color = Color::Rgb(0x12021e, 0.72f);
-  auto& bgFade = bg.AddComponent<FadeGroup>();
-
-  w.panel = &Ui(engine, "modalWindow", *w.root);
-  Rect(*w.panel).Anchor({0.5f, 0.5f}, {0, 40}, {kPanelWidth, height});
-  auto& plate = AddImage(*w.panel, "Sprites/UI/panel", true);
-  plate.sliceFraction = 0.14f;
-  plate.sliceUnits = 90;
-  auto& panelFade = w.panel->AddComponent<FadeGroup>();
-
-  auto& header = Ui(engine, "header", *w.panel);
-  Rect(header).Anchor({0.5f, 1}, {0, 20}, {820, 205});
-  AddImage(header, "Sprites/UI/panel_header");
-  auto& titleText = Ui(engine, "title", header);
-  Rect(titleText).Stretch(40, 40, 40, 30);
-  AddLabel(titleText, 118, title);
-
-  auto& modal = w.root->AddComponent<Modal>();
-  modal.bg = &bgFade;
-  modal.modal = &panelFade;
-  bgFade.alpha = 0;
-  panelFade.alpha = 0;
-  w.panel->localScale = modal.fromScale;
-  bg.SetActive(false);
-  w.panel->SetActive(false);
-  w.modal = &modal;
-
-  Ref<Modal> ref(modal);
+/// A closed window with a close button on its panel.
+WindowParts MakeShopWindow(Engine& engine, GameObject& canvas, const std::string& name, const std::string& title,
+                           float height) {
+  WindowParts w = MakeWindow(engine, canvas, name, title, height);
+  Ref<Modal> ref(*w.modal);
   RoundButton(engine, *w.panel, "closeButton", "Sprites/UI/close", {1, 1}, {-40, -40}, 170).AddListener([ref] {
     if (auto* m = ref.get()) m->Hide();
   });
@@ -146,7 +108,7 @@ GameObject* FindOrWarn(Engine& engine, const std::string& name) {
 }  // namespace
 
 void BuildBoosterShop(Engine& engine, GameObject& canvas, ShopScreens& out) {
-  Window w = MakeWindow(engine, canvas, "BoosterShop", "Shop", 1330);
+  WindowParts w = MakeShopWindow(engine, canvas, "BoosterShop", "Shop", 1330);
   struct Entry {
     ShopItemType type;
     const char* name;
@@ -165,7 +127,7 @@ void BuildBoosterShop(Engine& engine, GameObject& canvas, ShopScreens& out) {
 }
 
 void BuildGoldShop(Engine& engine, GameObject& canvas, const std::string& rewardedAdUnitId, ShopScreens& out) {
-  Window w = MakeWindow(engine, canvas, "GoldShop", "Gold", 900);
+  WindowParts w = MakeShopWindow(engine, canvas, "GoldShop", "Gold", 900);
   auto& text = Ui(engine, "text", *w.panel);
   Rect(text).Anchor({0.5f, 1}, {0, -300}, {1150, 200});
   InkText(text, 68, "Watch a short video\nfor " + std::to_string(FreeGoldEntry::kReward) + " gold").wrap = true;
