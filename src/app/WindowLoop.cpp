@@ -67,6 +67,8 @@ int RunWindow(const WindowOptions& o) {
   auto nextFrame = last;
   DrawList shown, building;
   bool anyShown = false, screenshotDone = o.screenshot.empty();
+  long framesDrawn = 0;
+  double unchangedFor = 0;  // seconds the picture has stood still
   std::vector<InputEvent> events;
   for (;;) {
     auto now = Clock::now();
@@ -84,12 +86,19 @@ int RunWindow(const WindowOptions& o) {
     if (now < nextFrame && events.empty()) continue;
     double dt = std::chrono::duration<double>(now - last).count();
     last = now;
-    nextFrame = std::max(nextFrame + std::chrono::duration_cast<Clock::duration>(frame), now);
     engine.Step(dt);
     engine.BuildDrawList(building);
-    // Draw only frames that change: an idle menu costs next to nothing.
-    if (!anyShown || !(building == shown)) {
+    // Draw only frames that change; while the picture stands still, look less often
+    // (input still wakes the loop at once), so an idle menu costs next to nothing.
+    const bool changed = !anyShown || !(building == shown);
+    unchangedFor = changed || !events.empty() ? 0 : unchangedFor + dt;
+    auto interval = std::chrono::duration_cast<Clock::duration>(frame);
+    if (unchangedFor > 3.0) interval = std::chrono::milliseconds(250);
+    else if (unchangedFor > 0.5) interval = std::chrono::milliseconds(100);
+    nextFrame = std::max(nextFrame + interval, now);
+    if (changed) {
       backend->Present(building);
+      ++framesDrawn;
       std::swap(shown, building);
       if (!anyShown)
         Log::Info("first frame drawn ",
@@ -107,6 +116,7 @@ int RunWindow(const WindowOptions& o) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   auto heap = mallinfo2();
+  Log::Info("frames stepped ", engine.frameCount(), ", drawn ", framesDrawn);
   Log::Info("peak resident memory ", usage.ru_maxrss / 1024.0, " MB, heap in use ", heap.uordblks / 1048576.0,
             " MB, cpu ", usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
                              usage.ru_stime.tv_usec / 1e6, " s");
