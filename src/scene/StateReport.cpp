@@ -2,6 +2,7 @@
 #include <cmath>
 #include <functional>
 
+#include "account/AccountStore.h"
 #include "board/Gem.h"
 #include "board/Grid.h"
 #include "boosters/BoosterStore.h"
@@ -30,9 +31,12 @@ void Visit(GameObject& o, const std::function<void(GameObject&)>& fn) {
 nlohmann::json ReportState(Engine& engine) {
   nlohmann::json s = nlohmann::json::object();
   if (engine.HasContext<LevelStore>()) s["level"] = LevelStore::Singleton().level();
+  auto& account = AccountStore::Singleton();
+  s["gold"] = account.gold();
+  s["health"] = account.health();
   if (auto* state = State::Singleton.get()) {
     s["moves"] = state->moves();
-    s["goldRevenue"] = std::round(state->goldRevenue() * 100) / 100;
+    s["goldRevenue"] = std::round(static_cast<double>(state->goldRevenue()) * 100) / 100;
     nlohmann::json targets = nlohmann::json::array();
     for (auto& t : state->targets()) targets.push_back({{"value", t->value}, {"count", t->count}});
     s["targets"] = targets;
