@@ -13,6 +13,7 @@
 #include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/SdlSpriteCache.h"
 #include "platform/sdl/SdlTextCache.h"
+#include "platform/sdl/SdlTexture.h"
 
 namespace brisolia {
 
@@ -20,8 +21,10 @@ namespace {
 constexpr int kMinWidth = 270, kMinHeight = 480;
 constexpr float kTapSlop = 12;      // px a press may move and still be a tap
 constexpr Uint32 kTapTimeMs = 600;  // longer presses are not taps
-constexpr size_t kSpriteBudget = 24u << 20;
+// Cache bounds: the pictures of one screen fit (a full-view backdrop is 2 MB) within the memory goal.
+constexpr size_t kSpriteBudget = 12u << 20;
 constexpr size_t kTextEntries = 256;
+constexpr size_t kTextBudget = 4u << 20;
 
 Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
 SDL_Color ToSdl(const Color& c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
@@ -61,6 +64,10 @@ struct SdlBackend::Impl {
   std::shared_ptr<SdlAudioDevice> audio;
   DrawList last;
   bool presented = false;
+  SDL_Texture* layer = nullptr;  ///< the clear colour and layerItems, drawn
+  int layerW = 0, layerH = 0;
+  std::vector<DrawItem> layerItems;
+  Color layerClear;
   std::string screenshotPath;
   bool mouseDown = false;
   PressStart mouse;
@@ -70,6 +77,7 @@ struct SdlBackend::Impl {
     audio.reset();
     texts.reset();
     sprites.reset();
+    if (layer) SDL_DestroyTexture(layer);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
     if (TTF_WasInit()) TTF_Quit();
@@ -108,27 +116,21 @@ struct SdlBackend::Impl {
   }
 
   void DrawSliced(const DrawItem& item) {
+    const SDL_FRect d{item.dst.x, item.dst.y, item.dst.w, item.dst.h};
+    // A panel that holds its size is one picture composed once: one copy instead of nine stretched ones.
+    const SdlSpriteCache::Picture whole =
+        sprites->ForSlicedSize(item.sprite, item.sliceFraction, item.slicePixels, item.dst.w, item.dst.h);
+    if (whole.texture) {
+      Tint(whole.texture, item.color);
+      SDL_SetTextureBlendMode(whole.texture,
+                              whole.opaque && item.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      CopyTexture(renderer, whole.texture, whole.w, whole.h, d, 0);
+      return;
+    }
     const SdlSpriteCache::Picture p = sprites->ForSlices(item.sprite, item.sliceFraction, item.slicePixels);
     if (!p.texture) return;
     Tint(p.texture, item.color);
-    const RectF& d = item.dst;
-    // Corners are square: a fraction of the shorter side, at most half of it.
-    const int src = std::clamp(static_cast<int>(std::lround(item.sliceFraction * std::min(p.w, p.h))), 1,
-                               std::max(1, std::min(p.w, p.h) / 2));
-    const float screen = std::min({item.slicePixels, d.w / 2, d.h / 2});
-    // Whole-pixel edges shared by neighbouring pieces, so no seams show between them.
-    const int xs[4] = {static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.x + screen)),
-                       static_cast<int>(std::lround(d.x + d.w - screen)), static_cast<int>(std::lround(d.x + d.w))};
-    const int ys[4] = {static_cast<int>(std::lround(d.y)), static_cast<int>(std::lround(d.y + screen)),
-                       static_cast<int>(std::lround(d.y + d.h - screen)), static_cast<int>(std::lround(d.y + d.h))};
-    const int sx[4] = {0, src, p.w - src, p.w};
-    const int sy[4] = {0, src, p.h - src, p.h};
-    for (int row = 0; row < 3; ++row)
-      for (int col = 0; col < 3; ++col) {
-        const SDL_Rect s{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
-        const SDL_Rect o{xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]};
-        if (s.w > 0 && s.h > 0 && o.w > 0 && o.h > 0) SDL_RenderCopy(renderer, p.texture, &s, &o);
-      }
+    DrawSlices(renderer, p.texture, p.w, p.h, item.sliceFraction, item.slicePixels, d);
   }
 
   void DrawSprite(const DrawItem& item) {
@@ -139,11 +141,20 @@ struct SdlBackend::Impl {
     Tint(p.texture, item.color);
     // An opaque picture drawn untinted needs no blending: a plain copy is several times cheaper.
     SDL_SetTextureBlendMode(p.texture, p.opaque && item.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    const SDL_FRect d{item.dst.x, item.dst.y, item.dst.w, item.dst.h};
-    if (item.rotation == 0)
-      SDL_RenderCopyF(renderer, p.texture, nullptr, &d);
-    else
-      SDL_RenderCopyExF(renderer, p.texture, nullptr, &d, item.rotation, nullptr, SDL_FLIP_NONE);
+    if (item.rotation == 0 && (std::abs(item.dst.w - p.w) > 1.01f || std::abs(item.dst.h - p.h) > 1.01f)) {
+      // Drawn out of its own proportions (a bar across the view): stretched once, then copied 1:1.
+      const SdlSpriteCache::Picture whole = sprites->ForStretchedSize(item.sprite, item.dst.w, item.dst.h);
+      if (whole.texture) {
+        Tint(whole.texture, item.color);
+        SDL_SetTextureBlendMode(whole.texture,
+                                whole.opaque && item.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        CopyTexture(renderer, whole.texture, whole.w, whole.h, SDL_FRect{item.dst.x, item.dst.y, item.dst.w, item.dst.h},
+                    0);
+        return;
+      }
+    }
+    CopyTexture(renderer, p.texture, p.w, p.h, SDL_FRect{item.dst.x, item.dst.y, item.dst.w, item.dst.h},
+                item.rotation);
   }
 
   void DrawRect(const DrawItem& item) {
@@ -186,21 +197,45 @@ struct SdlBackend::Impl {
     SDL_SetTextureAlphaMod(line.texture, Channel(alpha));
     const SDL_FRect d{item.dst.x - line.padX * line.scale, item.dst.y - line.padY * line.scale, line.w * line.scale,
                       line.h * line.scale};
-    if (item.rotation == 0)
-      SDL_RenderCopyF(renderer, line.texture, nullptr, &d);
-    else
-      SDL_RenderCopyExF(renderer, line.texture, nullptr, &d, item.rotation, nullptr, SDL_FLIP_NONE);
+    CopyTexture(renderer, line.texture, line.w, line.h, d, item.rotation);
   }
 
-  void Draw(const DrawList& list) {
-    const SDL_Color clear = ToSdl(list.clear);
-    SDL_RenderSetClipRect(renderer, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, clear.r, clear.g, clear.b, 255);
-    SDL_RenderClear(renderer);
+  /// False when the item cannot touch the output or its clip: skipped before any picture is made for it.
+  static bool MayShow(const DrawItem& item, Vec2 out) {
+    RectF r = item.dst;
+    float margin = 1;
+    if (item.kind == DrawItem::Kind::Text) margin += item.fontPixels * 0.5f;  // outline, and a width that was estimated
+    if (item.rotation != 0) margin += std::max(r.w, r.h) * 0.21f;  // the turned corners reach past the box
+    float x0 = r.x - margin, y0 = r.y - margin, x1 = r.x + r.w + margin, y1 = r.y + r.h + margin;
+    float cx0 = 0, cy0 = 0, cx1 = out.x, cy1 = out.y;
+    if (item.clip) {
+      cx0 = std::max(cx0, item.clip->x);
+      cy0 = std::max(cy0, item.clip->y);
+      cx1 = std::min(cx1, item.clip->x + item.clip->w);
+      cy1 = std::min(cy1, item.clip->y + item.clip->h);
+    }
+    return x1 > cx0 && x0 < cx1 && y1 > cy0 && y0 < cy1;
+  }
+
+  static bool SameItem(const DrawItem& a, const DrawItem& b) {
+    return a.kind == b.kind && a.dst == b.dst && a.color == b.color && a.clip == b.clip && a.rotation == b.rotation &&
+           a.sliceFraction == b.sliceFraction && a.slicePixels == b.slicePixels && a.fontPixels == b.fontPixels &&
+           a.bold == b.bold && a.outline == b.outline && a.sprite == b.sprite && a.text == b.text;
+  }
+
+  /// How many leading items of the two lists are the same.
+  static size_t CommonPrefix(const std::vector<DrawItem>& a, const std::vector<DrawItem>& b) {
+    size_t n = 0;
+    while (n < a.size() && n < b.size() && SameItem(a[n], b[n])) ++n;
+    return n;
+  }
+
+  void DrawItems(const std::vector<DrawItem>& items, size_t begin, size_t end, Vec2 out) {
     bool clipped = false;
-    for (const DrawItem& item : list.items) {
+    for (size_t i = begin; i < end; ++i) {
+      const DrawItem& item = items[i];
       if (item.clip && (item.clip->w <= 0 || item.clip->h <= 0)) continue;
+      if (!MayShow(item, out)) continue;
       if (item.clip || clipped) SetClip(item.clip);
       clipped = item.clip.has_value();
       switch (item.kind) {
@@ -216,6 +251,63 @@ struct SdlBackend::Impl {
       }
     }
     SDL_RenderSetClipRect(renderer, nullptr);
+  }
+
+  void ClearTo(const Color& c) {
+    const SDL_Color clear = ToSdl(c);
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, clear.r, clear.g, clear.b, 255);
+    SDL_RenderClear(renderer);
+  }
+
+  /// Makes the layer hold the clear colour and the first count items of the list; false if it cannot.
+  bool BuildLayer(const DrawList& list, size_t count, Vec2 out) {
+    const int w = static_cast<int>(out.x), h = static_cast<int>(out.y);
+    if (layer && (layerW != w || layerH != h)) {
+      SDL_DestroyTexture(layer);
+      layer = nullptr;
+    }
+    if (!layer) {
+      layer = SDL_CreateTexture(renderer, SdlTextureFormats::For(renderer).opaque, SDL_TEXTUREACCESS_TARGET, w, h);
+      if (!layer) return false;
+      layerW = w;
+      layerH = h;
+      SDL_SetTextureBlendMode(layer, SDL_BLENDMODE_NONE);
+    }
+    if (SDL_SetRenderTarget(renderer, layer) != 0) return false;
+    ClearTo(list.clear);
+    DrawItems(list.items, 0, count, out);
+    SDL_SetRenderTarget(renderer, nullptr);
+    layerItems.assign(list.items.begin(), list.items.begin() + static_cast<std::ptrdiff_t>(count));
+    layerClear = list.clear;
+    return true;
+  }
+
+  void Draw(const DrawList& list) {
+    const Vec2 out = OutputSize();
+    // What stays the same from frame to frame at the bottom of the list (the backdrop, the board's cells)
+    // is drawn once into a layer; each frame then starts with one plain copy of it instead of a clear.
+    constexpr size_t kLayerMinItems = 8;  // a shorter run is not worth the layer's copy
+    size_t start = 0;
+    const bool layerFits = layer && layerW == static_cast<int>(out.x) && layerH == static_cast<int>(out.y) &&
+                           layerClear == list.clear && !layerItems.empty() &&
+                           CommonPrefix(list.items, layerItems) == layerItems.size();
+    const size_t steady = last.clear == list.clear ? CommonPrefix(list.items, last.items) : 0;
+    if (layerFits && steady < layerItems.size() + kLayerMinItems) {
+      start = layerItems.size();
+    } else if (steady >= kLayerMinItems && BuildLayer(list, steady, out)) {
+      start = steady;
+    } else {
+      layerItems.clear();
+    }
+    if (start > 0) {
+      SDL_RenderSetClipRect(renderer, nullptr);
+      SDL_RenderCopy(renderer, layer, nullptr, nullptr);
+    } else {
+      ClearTo(list.clear);
+    }
+    DrawItems(list.items, start, list.items.size(), out);
   }
 
   /// Reads the frame now in the back buffer (before it is presented) into a PNG.
@@ -289,7 +381,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& options, std::stri
   if (TTF_Init() != 0) return fail(std::string("cannot start SDL_ttf: ") + TTF_GetError());
   IMG_Init(IMG_INIT_PNG);
   impl->sprites = std::make_unique<SdlSpriteCache>(impl->renderer, options.assetsDir, kSpriteBudget);
-  impl->texts = std::make_unique<SdlTextCache>(impl->renderer, kTextEntries);
+  impl->texts = std::make_unique<SdlTextCache>(impl->renderer, kTextEntries, kTextBudget);
   if (options.audio) impl->audio = std::make_shared<SdlAudioDevice>();
 
   SDL_RendererInfo info;
@@ -310,6 +402,7 @@ float SdlBackend::MeasureText(std::string_view text, float pixels, bool bold) {
 
 void SdlBackend::Present(const DrawList& list) {
   impl_->sprites->BeginFrame();
+  impl_->texts->BeginFrame();
   impl_->Draw(list);
   if (!impl_->screenshotPath.empty()) {
     impl_->Capture(impl_->screenshotPath);

@@ -4,14 +4,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/Log.h"
+#include "platform/sdl/SdlTexture.h"
 
 namespace brisolia {
 
 namespace {
 constexpr int kMaxSide = 2048;
+// Small pictures (particles, icons) always get their exact size: each costs a few KB, and a scaled
+// copy of one costs more than the whole unscaled copy.
+constexpr int kAlwaysExact = 64;
 
 /// Rounds a size up to a bucket (8 px steps when small, ~1/16 of the size when large) so that a scale
 /// tween reuses a handful of rasterisations instead of making one per frame.
@@ -26,6 +33,39 @@ int Bucket(float size) {
   return std::min(kMaxSide, (v + step - 1) / step * step);
 }
 
+/// Width / height from the <svg> tag (width and height, else the viewBox); 0 when it says neither in plain numbers.
+float SvgAspect(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string head(4096, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
+  const size_t open = head.find("<svg");
+  const size_t close = open == std::string::npos ? open : head.find('>', open);
+  if (close == std::string::npos) return 0;
+  const std::string tag = head.substr(open, close - open);
+  const auto attribute = [&](const char* name) -> std::string {
+    const std::string key = std::string(" ") + name + "=\"";
+    const size_t at = tag.find(key);
+    if (at == std::string::npos) return {};
+    const size_t end = tag.find('"', at + key.size());
+    return end == std::string::npos ? std::string() : tag.substr(at + key.size(), end - at - key.size());
+  };
+  const auto number = [](const std::string& text, float* out) {
+    char* end = nullptr;
+    *out = std::strtof(text.c_str(), &end);
+    // Plain numbers or px only: other units and percentages are left to the rasteriser.
+    return end != text.c_str() && (*end == '\0' || std::string(end) == "px") && *out > 0;
+  };
+  float w = 0, h = 0;
+  if (number(attribute("width"), &w) && number(attribute("height"), &h)) return w / h;
+  float box[4] = {0, 0, 0, 0};
+  const std::string view = attribute("viewBox");
+  if (!view.empty() && std::sscanf(view.c_str(), "%f%*[ ,]%f%*[ ,]%f%*[ ,]%f", &box[0], &box[1], &box[2], &box[3]) == 4 &&
+      box[2] > 0 && box[3] > 0)
+    return box[2] / box[3];
+  return 0;
+}
+
 SDL_Surface* RasteriseSvg(const std::string& file, int w, int h) {
   SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
   if (!rw) return nullptr;
@@ -36,7 +76,10 @@ SDL_Surface* RasteriseSvg(const std::string& file, int w, int h) {
 }  // namespace
 
 SdlSpriteCache::SdlSpriteCache(SDL_Renderer* renderer, std::string assetsDir, size_t byteBudget)
-    : renderer_(renderer), assetsDir_(std::move(assetsDir)), budget_(byteBudget) {}
+    : renderer_(renderer),
+      formats_(SdlTextureFormats::For(renderer)),
+      assetsDir_(std::move(assetsDir)),
+      budget_(byteBudget) {}
 
 SdlSpriteCache::~SdlSpriteCache() {
   for (auto& [key, entry] : entries_) SDL_DestroyTexture(entry.picture.texture);
@@ -51,8 +94,10 @@ SdlSpriteCache::Source& SdlSpriteCache::Find(const std::string& path) {
   if (std::filesystem::exists(base.string() + ".svg", ec)) {
     source.file = base.string() + ".svg";
     source.svg = true;
-    // A small probe rasterisation tells the picture's proportions, which pick the size to rasterise at.
-    if (SDL_Surface* probe = RasteriseSvg(source.file, 256, 256)) {
+    // The proportions pick the size to rasterise at; a small probe rasterisation tells them when the tag does not.
+    if (const float aspect = SvgAspect(source.file); aspect > 0) {
+      source.aspect = aspect;
+    } else if (SDL_Surface* probe = RasteriseSvg(source.file, 256, 256)) {
       source.aspect = static_cast<float>(probe->w) / static_cast<float>(std::max(1, probe->h));
       SDL_FreeSurface(probe);
     } else {
@@ -96,7 +141,7 @@ SdlSpriteCache::Picture SdlSpriteCache::ForWidth(const std::string& path, Source
   bool steady = false;
   if (source.svg) {
     askedNow_.insert(exactKey);
-    steady = entries_.count(exactKey) || askedLast_.count(exactKey);
+    steady = exact <= kAlwaysExact || entries_.count(exactKey) || askedLast_.count(exactKey);
   }
   const int w = source.svg ? (steady ? exact : std::min(Bucket(width), limit)) : 0;
   const std::string key = path + '#' + std::to_string(w);
@@ -139,20 +184,110 @@ static bool IsOpaque(SDL_Surface* surface) {
 }
 
 SdlSpriteCache::Picture SdlSpriteCache::Store(const std::string& key, SDL_Surface* surface) {
-  Picture picture{SDL_CreateTextureFromSurface(renderer_, surface), surface->w, surface->h, IsOpaque(surface)};
+  const bool opaque = IsOpaque(surface);
+  Picture picture{MakeTexture(renderer_, surface, opaque ? formats_.opaque : formats_.alpha), surface->w, surface->h,
+                  opaque};
   const size_t size = static_cast<size_t>(surface->w) * surface->h * 4;
   SDL_FreeSurface(surface);
   if (!picture.texture) {
     Log::Warn("sprite texture ", key, ": ", SDL_GetError());
     return {};
   }
+  Keep(key, picture, size);
+  return picture;
+}
+
+void SdlSpriteCache::Keep(const std::string& key, const Picture& picture, size_t bytes) {
   SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(picture.texture, SDL_ScaleModeLinear);
   ages_.push_front(key);
-  entries_[key] = Entry{picture, size, ages_.begin()};
-  bytes_ += size;
+  entries_[key] = Entry{picture, bytes, ages_.begin()};
+  bytes_ += bytes;
   Evict();
+}
+
+template <class DrawFn>
+SdlSpriteCache::Picture SdlSpriteCache::Composed(const std::string& key, int w, int h, DrawFn&& draw) {
+  if (auto it = entries_.find(key); it != entries_.end()) {
+    askedNow_.insert(key);
+    ages_.splice(ages_.begin(), ages_, it->second.age);
+    return it->second.picture;
+  }
+  // Made on the second frame at one size: something that grows or shrinks is drawn the slow way meanwhile.
+  const bool steady = askedLast_.count(key) > 0;
+  askedNow_.insert(key);
+  if (!steady) return {};
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  Picture picture;
+  picture.w = w;
+  picture.h = h;
+  picture.opaque = true;
+  SDL_Texture* target = nullptr;
+  // The source is found (and possibly rasterised) before the target is taken.
+  if (!draw(nullptr, picture.opaque)) return {};
+  target = SDL_CreateTexture(renderer_, picture.opaque ? formats_.opaque : formats_.alpha, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!target) return {};
+  if (SDL_SetRenderTarget(renderer_, target) != 0) {
+    SDL_DestroyTexture(target);
+    return {};
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+  SDL_RenderClear(renderer_);
+  draw(target, picture.opaque);
+  SDL_SetRenderTarget(renderer_, previous);
+  picture.texture = target;
+  Keep(key, picture, static_cast<size_t>(w) * h * 4);
   return picture;
+}
+
+namespace {
+/// Copies a cached picture as it is (no blending, no tint): the result is tinted and blended when drawn.
+void Untinted(SDL_Texture* texture) {
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, 255);
+}
+}  // namespace
+
+SdlSpriteCache::Picture SdlSpriteCache::ForSlicedSize(const std::string& path, float fraction, float cornerPixels,
+                                                      float w, float h) {
+  const int iw = static_cast<int>(std::lround(w)), ih = static_cast<int>(std::lround(h));
+  if (iw <= 0 || ih <= 0 || iw > kMaxSide || ih > kMaxSide) return {};
+  char size[96];
+  std::snprintf(size, sizeof size, "#slices %g %g %dx%d", fraction, cornerPixels, iw, ih);
+  Picture slices;
+  return Composed(path + size, iw, ih, [&](SDL_Texture* target, bool& opaque) {
+    if (!target) {
+      slices = ForSlices(path, fraction, cornerPixels);
+      opaque = slices.opaque;
+      return slices.texture != nullptr;
+    }
+    Untinted(slices.texture);
+    DrawSlices(renderer_, slices.texture, slices.w, slices.h, fraction, cornerPixels,
+               SDL_FRect{0, 0, static_cast<float>(iw), static_cast<float>(ih)});
+    SDL_SetTextureBlendMode(slices.texture, SDL_BLENDMODE_BLEND);
+    return true;
+  });
+}
+
+SdlSpriteCache::Picture SdlSpriteCache::ForStretchedSize(const std::string& path, float w, float h) {
+  const int iw = static_cast<int>(std::lround(w)), ih = static_cast<int>(std::lround(h));
+  if (iw <= 0 || ih <= 0 || iw > kMaxSide || ih > kMaxSide) return {};
+  Picture source;
+  return Composed(path + "#fit " + std::to_string(iw) + "x" + std::to_string(ih), iw, ih,
+                  [&](SDL_Texture* target, bool& opaque) {
+                    if (!target) {
+                      source = ForSize(path, w, h);
+                      opaque = source.opaque;
+                      return source.texture != nullptr;
+                    }
+                    Untinted(source.texture);
+                    SDL_SetTextureScaleMode(source.texture, SDL_ScaleModeLinear);
+                    SDL_RenderCopy(renderer_, source.texture, nullptr, nullptr);
+                    SDL_SetTextureBlendMode(source.texture, SDL_BLENDMODE_BLEND);
+                    return true;
+                  });
 }
 
 void SdlSpriteCache::Evict() {

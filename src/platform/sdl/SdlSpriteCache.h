@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/sdl/SdlTexture.h"
+
 namespace brisolia {
 
 /// Sprite textures rasterised from SVG at the size they are drawn, in size buckets, least recently used evicted
@@ -28,6 +30,12 @@ class SdlSpriteCache {
   void BeginFrame();
   /// A picture whose 9-slice corners (fraction of its shorter side) come out near cornerPixels.
   Picture ForSlices(const std::string& path, float fraction, float cornerPixels);
+  /// The 9-slice picture composed once at w x h (rounded) once that size holds still; texture null while
+  /// the size is in motion (draw the slices instead) or the sprite is missing.
+  Picture ForSlicedSize(const std::string& path, float fraction, float cornerPixels, float w, float h);
+  /// The picture stretched once to w x h (rounded) once that size holds still, for pictures drawn out of
+  /// their own proportions; texture null while the size is in motion.
+  Picture ForStretchedSize(const std::string& path, float w, float h);
   size_t bytes() const { return bytes_; }
 
  private:
@@ -45,9 +53,14 @@ class SdlSpriteCache {
   Source& Find(const std::string& path);
   Picture ForWidth(const std::string& path, Source& source, float width);
   Picture Store(const std::string& key, SDL_Surface* surface);
+  void Keep(const std::string& key, const Picture& picture, size_t bytes);
+  /// A w x h picture made by draw (into a blank target, no blending) on the second frame that asks for key.
+  template <class DrawFn>
+  Picture Composed(const std::string& key, int w, int h, DrawFn&& draw);
   void Evict();
 
   SDL_Renderer* renderer_;
+  SdlTextureFormats formats_;
   std::string assetsDir_;
   size_t budget_;
   size_t bytes_ = 0;

@@ -8,6 +8,10 @@
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/sdl/SdlTexture.h"
 
 namespace brisolia {
 
@@ -28,27 +32,44 @@ class SdlTextCache {
     SDL_Color fill{255, 255, 255, 255};
     SDL_Color outline{0, 0, 0, 0};  ///< alpha 0: none
   };
-  SdlTextCache(SDL_Renderer* renderer, size_t maxEntries);
+  /// At most maxEntries lines and about byteBudget bytes of them (the newest line stays even when larger).
+  SdlTextCache(SDL_Renderer* renderer, size_t maxEntries, size_t byteBudget = 4u << 20);
   ~SdlTextCache();
   SdlTextCache(const SdlTextCache&) = delete;
   SdlTextCache& operator=(const SdlTextCache&) = delete;
 
   Line Get(std::string_view text, const Style& style);
+  /// Starts a frame: text asked for at one size in the last frame and again now is rendered at that exact
+  /// size; text whose size is in motion borrows a size bucket until it settles.
+  void BeginFrame();
   /// Width in pixels; negative when no font could be opened.
   float Measure(std::string_view text, float pixels, bool bold);
   size_t size() const { return entries_.size(); }
+  size_t bytes() const { return bytes_; }
 
  private:
   struct Entry {
     Line line;
     std::list<std::string>::iterator age;
   };
-  TTF_Font* Font(bool bold, int pixels, int outline);
+  struct OpenFont {
+    TTF_Font* font = nullptr;
+    unsigned lastUse = 0;
+  };
+  TTF_Font* Font(bool bold, int pixels, int outline, bool open = true);
+  const std::vector<char>* FontBytes(bool bold);
   SDL_Surface* Render(const std::string& text, const Style& style, int pixels, int* padX, int* padY);
 
   SDL_Renderer* renderer_;
   size_t maxEntries_;
-  std::map<std::tuple<bool, int, int>, TTF_Font*> fonts_;
+  size_t budget_;
+  size_t bytes_ = 0;
+  SdlTextureFormats formats_;
+  std::map<std::tuple<bool, int, int>, OpenFont> fonts_;
+  unsigned fontUses_ = 0;
+  std::map<bool, std::vector<char>> fontFiles_;  ///< read once: fonts of every size read glyphs from memory
+  std::unordered_set<std::string> askedLast_, askedNow_;
+  std::unordered_set<int> steadySizesLast_, steadySizesNow_;  ///< font sizes (x2, +1 if bold) drawn exactly
   bool fontWarned_ = false;
   std::unordered_map<std::string, Entry> entries_;
   std::list<std::string> ages_;  ///< most recently used first
