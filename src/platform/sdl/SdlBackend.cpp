@@ -68,6 +68,8 @@ struct SdlBackend::Impl {
   int layerW = 0, layerH = 0;
   std::vector<DrawItem> layerItems;
   Color layerClear;
+  static constexpr int kStripRows = 32;
+  std::vector<std::pair<Uint64, SDL_Texture*>> strips;  ///< rows of one colour, for translucent rectangles
   std::string screenshotPath;
   bool mouseDown = false;
   PressStart mouse;
@@ -78,6 +80,7 @@ struct SdlBackend::Impl {
     texts.reset();
     sprites.reset();
     if (layer) SDL_DestroyTexture(layer);
+    for (auto& [key, strip] : strips) SDL_DestroyTexture(strip);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
     if (TTF_WasInit()) TTF_Quit();
@@ -130,7 +133,7 @@ struct SdlBackend::Impl {
     const SdlSpriteCache::Picture p = sprites->ForSlices(item.sprite, item.sliceFraction, item.slicePixels);
     if (!p.texture) return;
     Tint(p.texture, item.color);
-    DrawSlices(renderer, p.texture, p.w, p.h, item.sliceFraction, item.slicePixels, d);
+    DrawSlices(renderer, p.texture, p.w, p.h, item.sliceFraction, item.slicePixels, d, SDL_ScaleModeNearest);
   }
 
   void DrawSprite(const DrawItem& item) {
@@ -157,9 +160,53 @@ struct SdlBackend::Impl {
                 item.rotation);
   }
 
+  /// A large translucent rectangle (a dimming layer) as copies of a strip of its colour: SDL blends a
+  /// filled rectangle pixel by pixel, a copy with one alpha for the whole picture several times faster.
+  bool DrawTranslucentRect(const DrawItem& item, SDL_Color c) {
+    // Whole pixels as the renderer's own rectangle fill takes them.
+    const SDL_Rect r{static_cast<int>(item.dst.x), static_cast<int>(item.dst.y), static_cast<int>(item.dst.w),
+                     static_cast<int>(item.dst.h)};
+    if (r.w <= 0 || r.h <= 0 || r.w > 4096) return false;
+    const Uint64 key = (static_cast<Uint64>(r.w) << 24) | (c.r << 16) | (c.g << 8) | c.b;
+    SDL_Texture* strip = nullptr;
+    for (auto& [k, t] : strips)
+      if (k == key) strip = t;
+    if (!strip) {
+      const Uint32 format = SdlTextureFormats::For(renderer).opaque;
+      strip = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, r.w, kStripRows);
+      void* pixels = nullptr;
+      int pitch = 0;
+      if (!strip || SDL_LockTexture(strip, nullptr, &pixels, &pitch) != 0) {
+        if (strip) SDL_DestroyTexture(strip);
+        return false;
+      }
+      SDL_PixelFormat* f = SDL_AllocFormat(format);
+      const Uint32 value = f ? SDL_MapRGB(f, c.r, c.g, c.b) : 0;
+      if (f) SDL_FreeFormat(f);
+      for (int y = 0; y < kStripRows; ++y)
+        std::fill_n(reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch), r.w, value);
+      SDL_UnlockTexture(strip);
+      SDL_SetTextureBlendMode(strip, SDL_BLENDMODE_BLEND);
+      if (strips.size() >= 4) {
+        SDL_DestroyTexture(strips.front().second);
+        strips.erase(strips.begin());
+      }
+      strips.emplace_back(key, strip);
+    }
+    SDL_SetTextureAlphaMod(strip, c.a);
+    for (int y = r.y; y < r.y + r.h; y += kStripRows) {
+      const SDL_Rect part{r.x, y, r.w, std::min(kStripRows, r.y + r.h - y)};
+      const SDL_Rect src{0, 0, part.w, part.h};
+      SDL_RenderCopy(renderer, strip, &src, &part);
+    }
+    return true;
+  }
+
   void DrawRect(const DrawItem& item) {
     if (item.color.a <= 0 || item.dst.w <= 0 || item.dst.h <= 0) return;
     const SDL_Color c = ToSdl(item.color);
+    if (item.rotation == 0 && c.a < 255 && item.dst.w * item.dst.h >= kStripRows * 64 && DrawTranslucentRect(item, c))
+      return;
     if (item.rotation == 0) {
       SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
       SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);

@@ -265,7 +265,7 @@ SdlSpriteCache::Picture SdlSpriteCache::ForSlicedSize(const std::string& path, f
     }
     Untinted(slices.texture);
     DrawSlices(renderer_, slices.texture, slices.w, slices.h, fraction, cornerPixels,
-               SDL_FRect{0, 0, static_cast<float>(iw), static_cast<float>(ih)});
+               SDL_FRect{0, 0, static_cast<float>(iw), static_cast<float>(ih)}, SDL_ScaleModeLinear);
     SDL_SetTextureBlendMode(slices.texture, SDL_BLENDMODE_BLEND);
     return true;
   });

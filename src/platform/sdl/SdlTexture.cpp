@@ -70,7 +70,7 @@ void CopyTexture(SDL_Renderer* renderer, SDL_Texture* texture, int w, int h, con
 }
 
 void DrawSlices(SDL_Renderer* renderer, SDL_Texture* texture, int pw, int ph, float sliceFraction, float slicePixels,
-                const SDL_FRect& d) {
+                const SDL_FRect& d, SDL_ScaleMode mode) {
   // Corners are square: a fraction of the shorter side, at most half of it.
   const int src = std::clamp(static_cast<int>(std::lround(sliceFraction * std::min(pw, ph))), 1,
                              std::max(1, std::min(pw, ph) / 2));
@@ -82,7 +82,7 @@ void DrawSlices(SDL_Renderer* renderer, SDL_Texture* texture, int pw, int ph, fl
                      static_cast<int>(std::lround(d.y + d.h - screen)), static_cast<int>(std::lround(d.y + d.h))};
   const int sx[4] = {0, src, pw - src, pw};
   const int sy[4] = {0, src, ph - src, ph};
-  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  SDL_SetTextureScaleMode(texture, mode);
   for (int row = 0; row < 3; ++row)
     for (int col = 0; col < 3; ++col) {
       const SDL_Rect s{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};

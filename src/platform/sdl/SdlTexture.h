@@ -19,8 +19,10 @@ SDL_Texture* MakeTexture(SDL_Renderer* renderer, SDL_Surface* surface, Uint32 fo
 void CopyTexture(SDL_Renderer* renderer, SDL_Texture* texture, int w, int h, const SDL_FRect& dst, float rotation);
 
 /// Draws a picture of pw x ph pixels as 9 slices into dst: square corners of sliceFraction of its
-/// shorter side shown at slicePixels, edges and middle stretched.
+/// shorter side shown at slicePixels, edges and middle stretched. Linear filtering when copying (the
+/// pieces of a cached whole); nearest when blending, as for a panel in motion: its edges and middle are
+/// even along the stretch, and linear blending goes through temporary surfaces for each piece.
 void DrawSlices(SDL_Renderer* renderer, SDL_Texture* texture, int pw, int ph, float sliceFraction, float slicePixels,
-                const SDL_FRect& dst);
+                const SDL_FRect& dst, SDL_ScaleMode mode);
 
 }  // namespace brisolia
