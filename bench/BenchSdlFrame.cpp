@@ -80,7 +80,7 @@ void BM_SdlLevelCascade(benchmark::State& state) {
   engine.Advance(3.0);
   DrawList list;
   int frame = 0;
-  for (auto _ : state) {
+  const auto cascadeFrame = [&] {
     if (frame++ % 20 == 0) {
       // Tap across the board so that blasts, bursts and refills keep going.
       for (int x = 0; x < 8; x += 3)
@@ -89,9 +89,15 @@ void BM_SdlLevelCascade(benchmark::State& state) {
     engine.Step(1.0 / 60);
     engine.BuildDrawList(list);
     backend->Present(list);
-  }
+  };
+  // Two seconds of cascades first, untimed: the first sight of each picture size is a one-off
+  // rasterisation that a run of a few dozen frames would otherwise mostly measure.
+  if (state.range(0) != 0)
+    for (int i = 0; i < 120; ++i) cascadeFrame();
+  for (auto _ : state) cascadeFrame();
 }
-BENCHMARK(BM_SdlLevelCascade)->Unit(benchmark::kMillisecond);
+// Arg 1: warmed up (the frame cost during play); arg 0: from a cold start, first rasterisations included.
+BENCHMARK(BM_SdlLevelCascade)->ArgName("warm")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
