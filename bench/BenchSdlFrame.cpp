@@ -2,6 +2,8 @@
 // Needs a display (run under Xvfb); skipped without one.
 #include <benchmark/benchmark.h>
 
+#include "SpritesAndLabels.h"
+
 #include "platform/Camera.h"
 #include "platform/DrawList.h"
 #include "platform/Engine.h"
@@ -38,22 +40,7 @@ void BM_SdlFrame100Sprites30Labels(benchmark::State& state) {
   config.backend = backend;
   config.assetsDir = BRISOLIA_ASSETS_DIR;
   Engine engine(config);
-  engine.camera().orthographicSize = 9.6f;
-  for (int i = 0; i < 100; ++i) {
-    auto& o = engine.CreateObject("sprite");
-    o.localPosition = {static_cast<float>(i % 10) - 5, static_cast<float>(i / 10) - 5, 1};
-    auto& s = o.AddComponent<SpriteRenderer>();
-    s.sprite = "Sprites/Gems/gem" + std::to_string(i % 6);
-    s.size = {1.1f, 1.1f};
-    Tween::MoveY(o, 20, 1000);
-  }
-  auto& canvas = engine.CreateObject("Canvas");
-  canvas.AddComponent<Canvas>();
-  for (int i = 0; i < 30; ++i) {
-    auto& o = engine.CreateObject("label", &canvas);
-    o.AddComponent<RectTransform>().Anchor({0.5f, 0}, {0, 60.f * i}, {600, 60});
-    o.AddComponent<Label>().text = "Level " + std::to_string(i);
-  }
+  bench::BuildSpritesAndLabels(engine);
   DrawList list;
   for (auto _ : state) {
     engine.Step(1.0 / 60);
