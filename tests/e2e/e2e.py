@@ -1,0 +1,444 @@
+"""Shared pieces of the end-to-end tests: a private Xvfb display, the game in a window driven by
+xdotool, the game headless on its script interface, the preference database and image checks."""
+import atexit
+import json
+import os
+import random
+import shutil
+import signal
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+
+# Board geometry in 540 x 960 window pixels: the centre of cell (0, 0) and the cell pitch.
+CELL0 = (59, 703)
+PITCH = 60
+N4 = ((1, 0), (-1, 0), (0, 1), (0, -1))
+_folders = []
+atexit.register(lambda: [shutil.rmtree(f, ignore_errors=True) for f in _folders])
+
+
+def temp_folder():
+    d = tempfile.mkdtemp(prefix="brisolia-e2e-")
+    _folders.append(d)
+    return d
+
+
+class Checks:
+    def __init__(self):
+        self.failed = 0
+
+    def check(self, what, ok):
+        print(("ok   " if ok else "FAIL ") + what, flush=True)
+        if not ok:
+            self.failed += 1
+        return ok
+
+    def done(self):
+        sys.exit(1 if self.failed else 0)
+
+
+def env():
+    e = dict(os.environ)
+    e["SDL_AUDIODRIVER"] = "dummy"
+    e.pop("WAYLAND_DISPLAY", None)
+    return e
+
+
+def data_folder(prefs=None, settings=None):
+    """A fresh data folder, its preference database seeded with PREFS when given."""
+    d = temp_folder()
+    if prefs:
+        set_prefs(d, prefs)
+    if settings:
+        with open(os.path.join(d, "settings.toml"), "w") as f:
+            f.write(settings)
+    return d
+
+
+def set_prefs(folder, prefs):
+    c = sqlite3.connect(os.path.join(folder, "preferences.db"), timeout=5)
+    c.execute("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER)")
+    for k, v in prefs.items():
+        c.execute("INSERT OR REPLACE INTO prefs VALUES(?, ?)", (k, v))
+    c.commit()
+    c.close()
+
+
+def pref(folder, key):
+    path = os.path.join(folder, "preferences.db")
+    if not os.path.exists(path):
+        return None
+    try:
+        c = sqlite3.connect("file:%s?mode=ro" % path, uri=True, timeout=2)
+        row = c.execute("SELECT value FROM prefs WHERE key = ?", (key,)).fetchone()
+        c.close()
+        return row[0] if row else None
+    except sqlite3.Error:
+        return None
+
+
+def copy_folder(folder):
+    d = temp_folder()
+    db = os.path.join(folder, "preferences.db")
+    if os.path.exists(db):
+        shutil.copy(db, d)
+    for name in ("settings.toml",):
+        if os.path.exists(os.path.join(folder, name)):
+            shutil.copy(os.path.join(folder, name), d)
+    return d
+
+
+def analytics(folder):
+    path = os.path.join(folder, "analytics.jsonl")
+    if not os.path.exists(path):
+        return []
+    out = []
+    with open(path) as f:
+        for line in f:
+            try:
+                out.append(json.loads(line))
+            except ValueError:
+                pass
+    return out
+
+
+class Headless:
+    """The game on its script interface: one command, one JSON answer."""
+
+    def __init__(self, binary, folder, extra=()):
+        self.p = subprocess.Popen([binary, "--headless", "--data-dir", folder, "--script", "-", *extra],
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                  text=True, env=env())
+
+    def cmd(self, line):
+        self.p.stdin.write(line + "\n")
+        self.p.stdin.flush()
+        answer = self.p.stdout.readline()
+        if not answer:
+            raise RuntimeError("headless game ended on: " + line)
+        return json.loads(answer)
+
+    def state(self):
+        return self.cmd("state")
+
+    def advance(self, seconds):
+        return self.cmd("advance %g" % seconds)
+
+    def centre(self, name):
+        """Centre of the active button NAME (an object path or its last parts) in window pixels."""
+        for b in self.state()["buttons"]:
+            if b["name"] == name or b["name"].endswith("/" + name):
+                x, y, w, h = b["rect"]
+                if 0 <= x + w / 2 < 540 and 0 <= y + h / 2 < 960:
+                    return (x + w // 2, y + h // 2)
+        raise RuntimeError("no visible button " + name)
+
+    def click(self, name):
+        """Clicks NAME and answers where it sat, for the windowed run to click the same spot."""
+        at = self.centre(name)
+        r = self.cmd("click " + name)
+        if "error" in r:
+            raise RuntimeError("click %s: %s" % (name, r["error"]))
+        return at
+
+    def close(self):
+        try:
+            self.cmd("quit")
+        except Exception:
+            pass
+        try:
+            self.p.wait(10)
+        except subprocess.TimeoutExpired:
+            self.p.kill()
+
+
+def free_display():
+    for _ in range(200):
+        n = random.randint(100, 899)
+        if not os.path.exists("/tmp/.X%d-lock" % n) and not os.path.exists("/tmp/.X11-unix/X%d" % n):
+            return ":%d" % n
+    raise RuntimeError("no free display")
+
+
+class Display:
+    """A private Xvfb server."""
+
+    def __init__(self):
+        for _ in range(5):
+            self.name = free_display()
+            self.p = subprocess.Popen(["Xvfb", self.name, "-screen", "0", "1080x1920x24", "-nolisten", "tcp"],
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            for _ in range(50):
+                if self.p.poll() is not None:
+                    break
+                if subprocess.run(["xdpyinfo", "-display", self.name], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL).returncode == 0:
+                    return
+                time.sleep(0.1)
+            self.stop()
+        raise RuntimeError("Xvfb did not start")
+
+    def stop(self):
+        if self.p.poll() is None:
+            self.p.terminate()
+            try:
+                self.p.wait(5)
+            except subprocess.TimeoutExpired:
+                self.p.kill()
+
+
+class Window:
+    """The game in a window on DISPLAY; coordinates are 540 x 960 pixels, scaled to the window."""
+
+    def __init__(self, binary, folder, display, width=540, height=960, extra=()):
+        self.display = display.name
+        self.scale = width / 540
+        self.folder = folder
+        size = ["--width", str(width), "--height", str(height)] if (width, height) != (540, 960) else []
+        e = env()
+        e["DISPLAY"] = self.display
+        self.log = open(os.path.join(folder, "window-run.log"), "w")
+        self.p = subprocess.Popen([binary, "--data-dir", folder, *size, *extra], stdout=self.log,
+                                  stderr=subprocess.STDOUT, env=e)
+        self.wid = None
+        deadline = time.time() + 15
+        while time.time() < deadline and self.p.poll() is None:
+            r = self.x(["xdotool", "search", "--name", "Brisolia"])
+            ids = r.stdout.split()
+            if ids and self.mapped(ids[-1]):
+                self.wid = ids[-1]
+                break
+            time.sleep(0.05)
+        if not self.wid:
+            self.stop()
+            raise RuntimeError("the game window did not appear")
+        self.started = time.time()
+
+    def x(self, argv, timeout=10):
+        e = dict(os.environ)
+        e["DISPLAY"] = self.display
+        return subprocess.run(argv, capture_output=True, text=True, env=e, timeout=timeout)
+
+    def mapped(self, wid):
+        r = self.x(["xwininfo", "-id", wid])
+        return "IsViewable" in r.stdout
+
+    def since_start(self):
+        return time.time() - self.started
+
+    def wait_until(self, seconds):
+        """Sleeps until SECONDS after the window appeared."""
+        left = seconds - self.since_start()
+        if left > 0:
+            time.sleep(left)
+
+    def click(self, at, pause=0.0):
+        x, y = at
+        self.x(["xdotool", "mousemove", "--window", self.wid, str(int(x * self.scale)), str(int(y * self.scale)),
+                "click", "1"])
+        if pause:
+            time.sleep(pause)
+
+    def tap_cell(self, x, y, pause=0.0):
+        self.click((CELL0[0] + PITCH * x, CELL0[1] - PITCH * y), pause)
+
+    def shot(self, path):
+        self.x(["import", "-window", self.wid, path], timeout=20)
+        return os.path.exists(path)
+
+    def pixels(self):
+        """The window as (width, height, RGB bytes)."""
+        e = dict(os.environ)
+        e["DISPLAY"] = self.display
+        raw = subprocess.run(["import", "-window", self.wid, "-depth", "8", "ppm:-"], capture_output=True,
+                             env=e, timeout=20).stdout
+        head, rest = raw.split(b"\n", 1)
+        dims, rest = rest.split(b"\n", 1)
+        _, data = rest.split(b"\n", 1)
+        w, h = map(int, dims.split())
+        return w, h, data
+
+    def alive(self):
+        return self.p.poll() is None
+
+    def stop(self):
+        if self.p.poll() is None:
+            self.p.terminate()
+            try:
+                self.p.wait(5)
+            except subprocess.TimeoutExpired:
+                self.p.kill()
+                self.p.wait()
+        self.log.close()
+        return self.p.returncode
+
+
+def spread(path):
+    """Grey standard deviation of an image, 0..1; 0 for a missing file."""
+    r = subprocess.run(["convert", path, "-colorspace", "Gray", "-format", "%[fx:standard_deviation]", "info:"],
+                       capture_output=True, text=True)
+    try:
+        return float(r.stdout.strip())
+    except ValueError:
+        return 0.0
+
+
+def difference(a, b, crop=None):
+    """Normalised RMSE between two images (or a CROP 'WxH+X+Y' of both); 1 when unreadable."""
+    args = []
+    if crop:
+        args = ["-crop", crop, "+repage"]
+    r = subprocess.run(["convert", a, *args, b, *args, "-compose", "difference", "-composite", "-colorspace",
+                        "Gray", "-format", "%[fx:mean]", "info:"], capture_output=True, text=True)
+    try:
+        return float(r.stdout.strip())
+    except ValueError:
+        return 1.0
+
+
+def check_image(checks, name, path, previous=None, threshold=0.05):
+    s = spread(path)
+    checks.check("%s: the frame is not blank or uniform (spread %.3f)" % (name, s), s > threshold)
+    if previous:
+        d = difference(path, previous)
+        checks.check("%s: differs from %s (%.4f)" % (name, os.path.basename(previous), d), d > 0.004)
+
+
+# ---------------------------------------------------------------- reading the board from pixels
+
+def cell_rgb(img, x, y):
+    """Mean colour of a small patch at the centre of cell X, Y."""
+    w, h, data = img
+    cx, cy = CELL0[0] + PITCH * x, CELL0[1] - PITCH * y
+    acc = [0, 0, 0]
+    n = 0
+    for dy in range(-3, 4):
+        for dx in range(-3, 4):
+            i = ((cy + dy) * w + cx + dx) * 3
+            for k in range(3):
+                acc[k] += data[i + k]
+            n += 1
+    return tuple(a / n for a in acc)
+
+
+def ring_score(img, x, y):
+    """How many of 12 points on the rim of cell X, Y are gold: the look of a target gem."""
+    import math
+    w, h, data = img
+    cx, cy = CELL0[0] + PITCH * x, CELL0[1] - PITCH * y
+    gold = 0
+    for k in range(12):
+        a = 2 * math.pi * k / 12
+        px, py = int(cx + 23 * math.cos(a)), int(cy + 23 * math.sin(a))
+        i = (py * w + px) * 3
+        r, g, b = data[i], data[i + 1], data[i + 2]
+        if r > 170 and g > 110 and b < 120 and r - b > 90:
+            gold += 1
+    return gold
+
+
+def groups(grid):
+    """GRID maps cells to (value, target look) or None. Groups of two or more touching gems of one value."""
+    seen = set()
+    out = []
+    for c, g in grid.items():
+        if c in seen or g is None:
+            continue
+        stack, cells = [c], []
+        seen.add(c)
+        while stack:
+            p = stack.pop()
+            cells.append(p)
+            for d in N4:
+                q = (p[0] + d[0], p[1] + d[1])
+                if q not in seen and grid.get(q) is not None and grid[q][0] == g[0]:
+                    seen.add(q)
+                    stack.append(q)
+        if len(cells) >= 2:
+            out.append((g[0], cells))
+    return out
+
+
+def harmless(grid, cells, guarded):
+    """A blast that credits nothing to the GUARDED target and moves only what is expected: no gem of
+    that colour has the target look, and no unknown cell touches the group (it could join it)."""
+    if any(grid[c][1] and grid[c][0] == guarded for c in cells):
+        return False
+    for x, y in cells:
+        for d in N4:
+            q = (x + d[0], y + d[1])
+            if q in grid and grid[q] is None:
+                return False
+    return True
+
+
+def plan(grid, guarded):
+    """Taps for one look at the board that spend moves while the GUARDED target (one of a level's
+    targets; a win needs them all) never gets a credit. A blast moves gems only in its own columns
+    from its lowest cell up, so later taps of the same look use cells no earlier blast can have
+    moved. Groups of the guarded colour without the target look go first, the biggest first, so that
+    colour does not pile up around its target gems; then the smallest other groups."""
+    grid = dict(grid)
+    taps = []
+    while True:
+        gs = [(v, c) for v, c in groups(grid) if harmless(grid, c, guarded)]
+        if not gs and not taps and all(g is not None for g in grid.values()):
+            every = groups(grid)
+            if every:
+                v, g = min(every, key=lambda vc: (sum(grid[c][1] and vc[0] == guarded for c in vc[1]), -len(vc[1])))
+                return [g[0]]
+        if not gs:
+            return taps
+        v, g = min(gs, key=lambda vc: (vc[0] != guarded, -len(vc[1]) if vc[0] == guarded else len(vc[1]),
+                                       -min(y for _, y in vc[1])))
+        taps.append(g[0])
+        low = {}
+        for x, y in g:
+            low[x] = min(low.get(x, 99), y)
+        for (x, y) in list(grid):
+            if x in low and y >= low[x]:
+                grid[(x, y)] = None
+
+
+class BoardReader:
+    """Tells gem colours apart on screen, calibrated on a board whose values are known."""
+
+    def __init__(self, img, known, extra=()):
+        self.extra = list(extra)
+        sums = {}
+        for (x, y), v in known.items():
+            r = cell_rgb(img, x, y)
+            s = sums.setdefault(v, [0, 0, 0, 0])
+            for k in range(3):
+                s[k] += r[k]
+            s[3] += 1
+        self.palette = {v: tuple(s[k] / s[3] for k in range(3)) for v, s in sums.items()}
+
+    def classify(self, img, x, y):
+        r = cell_rgb(img, x, y)
+        best, dist = None, 1e9
+        for v, p in self.palette.items():
+            d = sum((r[k] - p[k]) ** 2 for k in range(3)) ** 0.5
+            if d < dist:
+                best, dist = v, d
+        if dist < 48:
+            return best
+        if max(r) - min(r) > 80 and self.extra:
+            # A strong colour the calibration board lacked: the refill colour it did not show.
+            v = self.extra.pop(0)
+            self.palette[v] = r
+            return v
+        return None
+
+    def read(self, img, size=(8, 9)):
+        """The board: cells of a known colour map to (value, target look); others to None, and an
+        unknown colour counts as a possible target gem."""
+        grid = {}
+        for x in range(size[0]):
+            for y in range(size[1]):
+                v = self.classify(img, x, y)
+                grid[(x, y)] = None if v is None else (v, ring_score(img, x, y) >= 5)
+        return grid
