@@ -108,7 +108,8 @@ HouseAdCard BuildHouseAdCard(Engine& engine, bool rewarded, std::function<void()
 
 GameObject& BuildHouseBannerStrip(Engine& engine) {
   auto& root = engine.CreateObject("HouseBanner");
-  root.AddComponent<Canvas>().sortingOrder = 90;
+  // Over the game screens but under the windows, whose dark layer then dims it too.
+  root.AddComponent<Canvas>().sortingOrder = 8;
 
   RectTransform* rect = nullptr;
   auto& strip = Node(engine, "strip", root, &rect);

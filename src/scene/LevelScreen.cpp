@@ -34,6 +34,7 @@ const Color kPraise = Color::Rgb(0xffb02e);
 constexpr float kHeaderHeight = 192;  // fits under the hidden y of 200
 constexpr float kBarWidth = 324;      // twice the slide's 162: out of sight when slid out
 constexpr float kBarHeight = 150;
+constexpr float kBarBottom = 185;
 constexpr float kIconSize = 100;
 constexpr float kIconSpacing = 118;
 constexpr float kButtonSize = 92;
@@ -151,7 +152,8 @@ void BuildHeader(Engine& engine, GameObject& gui, bool visible, LevelScreen& out
 
 void BuildBoosterBar(Engine& engine, GameObject& gui, bool visible, LevelScreen& out) {
   auto& bar = Ui(engine, "boosters", gui);
-  Rect(bar).Anchor({1, 0}, {visible ? LevelScreen::kBoostersShownX : LevelScreen::kBoostersHiddenX, 24},
+  // Clear of the banner strip at the bottom (150 units), so its taps reach the buttons.
+  Rect(bar).Anchor({1, 0}, {visible ? LevelScreen::kBoostersShownX : LevelScreen::kBoostersHiddenX, kBarBottom},
                    {kBarWidth, kBarHeight}, {0.5f, 0});
   auto& plate = Ui(engine, "bar", bar);
   Rect(plate).Stretch();
@@ -259,8 +261,6 @@ LevelScreen BuildLevelScreen(Engine& engine, GameObject& guiCanvas, GameObject& 
   factory.dynamiteTemplate = MakeDynamiteTemplate();
   factory.spinnerTemplate = MakeSpinnerTemplate();
   out.boosterFactory = &factory;
-
-  if (auto* grid = Grid::Singleton.get()) grid->boosterText = out.boosterText;
   return out;
 }
 

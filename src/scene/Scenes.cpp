@@ -1,5 +1,7 @@
 #include "scene/Scenes.h"
 
+#include "board/Grid.h"
+
 #include "levels/State.h"
 #include "platform/AudioSource.h"
 #include "platform/ui/Button.h"
@@ -59,8 +61,16 @@ void BuildLoading(Engine& engine) {
   t.text = "Brisolia";
   t.fontSize = 120;
   t.outline = Color::Rgb(0x5a1a6e);
-  auto& tip = engine.CreateObject("subtext", &canvas);
-  tip.AddComponent<RectTransform>().Anchor({0.5f, 0.3f}, {0, 0}, {900, 200});
+  // The tip sits on its own soft plate above the lollipops, where it reads on any part of the picture.
+  auto& plate = engine.CreateObject("tipPlate", &canvas);
+  plate.AddComponent<RectTransform>().Anchor({0.5f, 0.47f}, {0, 0}, {960, 190});
+  auto& plateImage = plate.AddComponent<Image>();
+  plateImage.sprite = "Sprites/UI/bar";
+  plateImage.sliceFraction = 0.3f;
+  plateImage.sliceUnits = 60;
+  plateImage.raycastTarget = false;
+  auto& tip = engine.CreateObject("subtext", &plate);
+  tip.AddComponent<RectTransform>().Stretch(40, 20, 40, 20);
   auto& label = tip.AddComponent<Label>();
   label.fontSize = 56;
   label.wrap = true;
@@ -96,7 +106,7 @@ void BuildMain(Engine& engine, const SceneSettings& settings) {
 
   engine.CreateObject("State").AddComponent<State>();
   BuildClickFx(engine);
-  BuildBoard(engine, nullptr);
+  auto& board = BuildBoard(engine, nullptr);
 
   auto& gui = MakeCanvas(engine, "CanvasGUI", 5);
   auto& overlayCanvas = MakeCanvas(engine, "CanvasOverlay", 4);
@@ -105,6 +115,8 @@ void BuildMain(Engine& engine, const SceneSettings& settings) {
 
   auto backdrop = BuildMenuBackdrop(engine, gui);
   LevelScreen level = BuildLevelScreen(engine, gui, overlayCanvas, false);
+  // Bound here: nothing has woken yet while a scene is built, so no Singleton is set.
+  if (auto* grid = board.GetComponent<Grid>()) grid->boosterText = level.boosterText;
   MenuScreen menu = BuildMenuScreen(engine, gui, level, backdrop);
   Windows windows = BuildWindows(engine, windowsCanvas, settings.adUnitRewarded);
   OpensOnClick(menu.settingsButton, windows.settingsModal);

@@ -70,6 +70,7 @@ class BoosterWorld : public BoardWorld {
     gui = &MakeTestCanvas(*engine, "CanvasGUI", 5);
     overlayCanvas = &MakeTestCanvas(*engine, "CanvasOverlay", 4);
     screen = BuildLevelScreen(*engine, *gui, *overlayCanvas, true);
+    grid().boosterText = screen.boosterText;  // the scene binds it the same way
   }
 
   BoosterButton& button(BoosterType type) { return *screen.boosterButtons[static_cast<int>(type)]; }

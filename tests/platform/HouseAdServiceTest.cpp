@@ -266,7 +266,7 @@ TEST_F(HouseAdTest, BannerStripAppearsAtTheBottomAfterItLoads) {
   ASSERT_TRUE(banner->IsLoaded());
   GameObject* root = engine.Find("HouseBanner");
   ASSERT_NE(root, nullptr);
-  EXPECT_EQ(root->GetComponent<Canvas>()->sortingOrder, 90);
+  EXPECT_EQ(root->GetComponent<Canvas>()->sortingOrder, 8);
   EXPECT_FLOAT_EQ(banner->Height(), 75);  // 150 units at half scale
   RectF strip = engine.ui().PixelRect(*engine.Find("HouseBanner/strip"));
   EXPECT_FLOAT_EQ(strip.y + strip.h, 960);
