@@ -118,7 +118,8 @@ MenuScreen BuildMenuScreen(Engine& engine, GameObject& gui, const LevelScreen& l
 
   // The heart offer's place; the offer itself comes with the account screens.
   auto& float72 = Ui(engine, "float72", gui);
-  Rect(float72).Anchor({0, 0.62f}, {72, 0}, {144, 144});
+  // Above the shop buttons at the left edge, under the header: it must never cover them.
+  Rect(float72).Anchor({0, 0.8f}, {72, 0}, {144, 144});
 
   auto& menuObject = engine.CreateObject("Menu");
   auto& menu = menuObject.AddComponent<Menu>();
