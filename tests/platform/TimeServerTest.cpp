@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -118,14 +120,20 @@ TEST_F(TimeServerFixture, AnswersOnlyPostToRootAndLogsEachRequest) {
     }
   }
 
+  // Worker threads write the lines, so they may come in another order than the requests.
   const auto log = StopAndTakeLog();
   ASSERT_EQ(log.size(), cases.size());
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const std::string expected =
-        cases[i].method + " " + cases[i].path + " " + std::to_string(cases[i].status) + " 127.0.0.1:";
-    EXPECT_EQ(log[i].rfind(expected, 0), 0u) << log[i];
-    EXPECT_EQ(log[i].find('\n'), std::string::npos);
+  std::vector<std::string> seen, expected;
+  for (const auto& line : log) {
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    const auto peer = line.rfind(" 127.0.0.1:");
+    EXPECT_NE(peer, std::string::npos) << line;
+    seen.push_back(line.substr(0, peer));
   }
+  for (const auto& c : cases) expected.push_back(c.method + " " + c.path + " " + std::to_string(c.status));
+  std::sort(seen.begin(), seen.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(seen, expected);
 }
 
 TEST_F(TimeServerFixture, BodilessRequestsWithoutContentLengthAreRouted) {
