@@ -103,9 +103,12 @@ GameObject& Engine::Instantiate(const Template& tmpl, GameObject* parent, Vec3 l
   --building_;
   pendingAwake_.push_back(made);
   if (building_ == 0) {
-    auto pending = std::move(pendingAwake_);
-    pendingAwake_.clear();
+    std::vector<GameObject*> pending;
+    pending.swap(pendingAwake_);
     for (auto* o : pending) WakeTree(*o);
+    // Hand the storage back: a refill instantiates many gems in a row.
+    pending.clear();
+    if (pendingAwake_.empty()) pendingAwake_.swap(pending);
   }
   return *made;
 }

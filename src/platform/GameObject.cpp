@@ -6,7 +6,9 @@
 
 namespace brisolia {
 
-GameObject::GameObject(Engine& engine, std::string n) : name(std::move(n)), engine_(&engine) {}
+GameObject::GameObject(Engine& engine, std::string n) : name(std::move(n)), engine_(&engine) {
+  components_.reserve(8);  // one allocation for the usual handful, not four growing ones
+}
 
 GameObject::~GameObject() = default;
 

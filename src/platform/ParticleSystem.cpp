@@ -17,6 +17,7 @@ float Hash(unsigned& state) {
 void ParticleSystem::Play() {
   played_ = true;
   particles_.clear();
+  particles_.reserve(static_cast<size_t>(count));
   Vec3 origin = gameObject().position();
   unsigned state = static_cast<unsigned>(origin.x * 7919.f + origin.y * 104729.f) ^ 0x9e3779b9u;
   for (int i = 0; i < count; ++i) {
