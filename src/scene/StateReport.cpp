@@ -30,7 +30,8 @@ void Visit(GameObject& o, const std::function<void(GameObject&)>& fn) {
 
 nlohmann::json ReportState(Engine& engine) {
   nlohmann::json s = nlohmann::json::object();
-  if (engine.HasContext<LevelStore>()) s["level"] = LevelStore::Singleton().level();
+  // The stores are made on first use, as the game makes them; asking early only reads the preferences.
+  s["level"] = LevelStore::Singleton().level();
   auto& account = AccountStore::Singleton();
   s["gold"] = account.gold();
   s["health"] = account.health();
@@ -41,10 +42,8 @@ nlohmann::json ReportState(Engine& engine) {
     for (auto& t : state->targets()) targets.push_back({{"value", t->value}, {"count", t->count}});
     s["targets"] = targets;
   }
-  if (engine.HasContext<BoosterStore>() || State::Singleton) {
-    auto& b = BoosterStore::Singleton();
-    s["boosters"] = {{"bomb", b.bombs()}, {"dynamite", b.dynamites()}, {"spinner", b.spinners()}};
-  }
+  auto& b = BoosterStore::Singleton();
+  s["boosters"] = {{"bomb", b.bombs()}, {"dynamite", b.dynamites()}, {"spinner", b.spinners()}};
   if (auto* grid = Grid::Singleton.get()) {
     nlohmann::json gems = nlohmann::json::array();
     for (auto& g : grid->gems)

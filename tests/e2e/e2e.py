@@ -155,6 +155,17 @@ class Headless:
             self.p.kill()
 
 
+def end_process(p):
+    """Asks a process to end, and makes it if it will not within 5 s."""
+    if p.poll() is None:
+        p.terminate()
+        try:
+            p.wait(5)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.wait()
+
+
 def free_display():
     for _ in range(200):
         n = random.randint(100, 899)
@@ -182,12 +193,7 @@ class Display:
         raise RuntimeError("Xvfb did not start")
 
     def stop(self):
-        if self.p.poll() is None:
-            self.p.terminate()
-            try:
-                self.p.wait(5)
-            except subprocess.TimeoutExpired:
-                self.p.kill()
+        end_process(self.p)
 
 
 class Window:
@@ -265,13 +271,7 @@ class Window:
         return self.p.poll() is None
 
     def stop(self):
-        if self.p.poll() is None:
-            self.p.terminate()
-            try:
-                self.p.wait(5)
-            except subprocess.TimeoutExpired:
-                self.p.kill()
-                self.p.wait()
+        end_process(self.p)
         self.log.close()
         return self.p.returncode
 
