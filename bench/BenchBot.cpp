@@ -1,0 +1,57 @@
+// The in-process greedy bot: whole levels played headless through the real main scene,
+// on the virtual clock. Goal: at least 1,000 levels per second per core.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "platform/Analytics.h"
+#include "platform/Engine.h"
+#include "platform/MemoryNotificationService.h"
+#include "platform/MemoryPreferenceStore.h"
+#include "scene/GreedyBot.h"
+#include "scene/Scenes.h"
+
+namespace brisolia {
+namespace {
+
+void BM_GreedyBotLevels(benchmark::State& st) {
+  long levels = 0, frames = 0, won = 0, stuck = 0;
+  auto boot = [] {
+    EngineConfig config;
+    config.assetsDir = BRISOLIA_ASSETS_DIR;
+    config.randomSeed = 7;
+    auto prefs = std::make_shared<MemoryPreferenceStore>();
+    prefs->SetInt("health", 1000000);  // a long run must not wait for lives
+    config.preferences = prefs;
+    config.analytics = std::make_shared<RecordingAnalytics>();
+    config.notifications = std::make_shared<MemoryNotificationService>();
+    auto engine = std::make_unique<Engine>(config);
+    RegisterScenes(*engine, SceneSettings{});
+    engine->LoadScene("Main");
+    engine->Step(1.0 / 60);
+    return engine;
+  };
+  auto engine = boot();
+  for (auto _ : st) {
+    GreedyBot bot(*engine);
+    auto result = bot.PlayLevel();
+    ++levels;
+    frames += result.frames;
+    won += result.won;
+    if (result.stuck) {
+      ++stuck;
+      st.PauseTiming();
+      engine.reset();
+      engine = boot();
+      st.ResumeTiming();
+    }
+  }
+  st.SetItemsProcessed(levels);
+  st.counters["frames/level"] = static_cast<double>(frames) / static_cast<double>(levels);
+  st.counters["won"] = static_cast<double>(won) / static_cast<double>(levels);
+  st.counters["stuck"] = static_cast<double>(stuck);
+}
+BENCHMARK(BM_GreedyBotLevels)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+}  // namespace brisolia
