@@ -52,6 +52,8 @@ void BM_GreedyBotLevels(benchmark::State& st) {
   st.counters["stuck"] = static_cast<double>(stuck);
 }
 BENCHMARK(BM_GreedyBotLevels)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// A fixed count for instruction counts (valgrind --tool=callgrind): the same levels every run.
+BENCHMARK(BM_GreedyBotLevels)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 }  // namespace brisolia

@@ -23,8 +23,10 @@ class Component : public Object {
  protected:
   virtual void Awake() {}
   virtual void Start() {}
-  virtual void FixedUpdate() {}
-  virtual void Update(float /*deltaTime*/) {}
+  // The engine stops calling a hook that turns out not to be overridden (the base version
+  // marks itself), so only components with work pay per frame. An override must not call these.
+  virtual void FixedUpdate() { noFixedUpdate_ = true; }
+  virtual void Update(float /*deltaTime*/) { noUpdate_ = true; }
   virtual void OnEnable() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
@@ -38,6 +40,8 @@ class Component : public Object {
   bool started_ = false;
   bool startQueued_ = false;
   bool enableCalled_ = false;  // OnEnable ran without a matching OnDisable
+  bool noFixedUpdate_ = false;
+  bool noUpdate_ = false;
   unsigned long long order_ = 0;
 };
 

@@ -320,7 +320,7 @@ void Engine::RunFixedUpdate() {
   const size_t count = components_.size();
   for (size_t i = 0; i < count; ++i) {
     Component* c = components_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+    if (c && !c->noFixedUpdate_ && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
   }
 }
 
@@ -328,7 +328,7 @@ void Engine::RunUpdate(float dt) {
   const size_t count = components_.size();
   for (size_t i = 0; i < count; ++i) {
     Component* c = components_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) c->Update(dt);
+    if (c && !c->noUpdate_ && c->started_ && c->isActiveAndEnabled()) c->Update(dt);
   }
 }
 

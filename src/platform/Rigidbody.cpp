@@ -24,6 +24,7 @@ PhysicsWorld::~PhysicsWorld() {
     b->body_ = nullptr;
     b->joint_ = nullptr;
     b->registered_ = false;
+    b->springed_ = false;
   }
   delete impl_;
 }
@@ -38,6 +39,7 @@ void PhysicsWorld::Add(Rigidbody& body) {
 void PhysicsWorld::Remove(Rigidbody& body) {
   if (!body.registered_) return;
   body.registered_ = false;
+  body.springed_ = false;
   std::erase(bodies_, &body);
   if (body.body_) impl_->world.DestroyBody(static_cast<b2Body*>(body.body_));  // takes its joint too
   body.body_ = nullptr;
@@ -46,6 +48,20 @@ void PhysicsWorld::Remove(Rigidbody& body) {
 
 void PhysicsWorld::CreateBody(Rigidbody& r) {
   Vec3 p = r.gameObject().position();
+  r.lastPosition_ = p;
+  r.lastParentPosition_ = r.gameObject().parent() ? r.gameObject().parent()->position() : Vec3{};
+  if (!r.colliderOn_) {
+    // What b2World::CreateBody and b2Body::SetMassData leave for a fixed-rotation body at p.
+    Rigidbody::Spring& s = r.spring_;
+    s = {};
+    s.cx = p.x;
+    s.cy = p.y;
+    s.mass = r.mass > 0 ? r.mass : 1.0f;
+    s.invMass = 1.0f / s.mass;
+    r.springed_ = true;
+    if (r.hasTarget_) r.SetTarget(r.target_);
+    return;
+  }
   b2BodyDef def;
   def.type = b2_dynamicBody;
   def.position.Set(p.x, p.y);
@@ -57,16 +73,129 @@ void PhysicsWorld::CreateBody(Rigidbody& r) {
   r.body_ = body;
   // A switched-off collider has no fixture at all: nothing enters the broad phase.
   if (r.colliderOn_) r.SetColliderEnabled(true);
-  r.lastPosition_ = p;
-  r.lastParentPosition_ = r.gameObject().parent() ? r.gameObject().parent()->position() : Vec3{};
   if (r.hasTarget_) r.SetTarget(r.target_);
+}
+
+void PhysicsWorld::MoveIntoBox2D(Rigidbody& r) {
+  // The collider came on: from here Box2D solves the body, from where it is and as fast as it goes
+  // (the joint's warm start begins afresh).
+  const Rigidbody::Spring s = r.spring_;
+  r.springed_ = false;
+  b2BodyDef def;
+  def.type = b2_dynamicBody;
+  def.position.Set(s.cx, s.cy);
+  def.linearVelocity.Set(s.vx, s.vy);
+  def.fixedRotation = true;
+  def.awake = s.awake;
+  auto* body = impl_->world.CreateBody(&def);
+  b2MassData mass{r.mass, b2Vec2(0, 0), 0};
+  body->SetMassData(&mass);
+  r.body_ = body;
+  if (s.joint) {
+    b2MouseJointDef jd;
+    jd.bodyA = impl_->ground;
+    jd.bodyB = body;
+    jd.target = b2Vec2(s.targetX, s.targetY);
+    jd.maxForce = s.maxForce;
+    jd.stiffness = s.stiffness;
+    jd.damping = s.damping;
+    r.joint_ = impl_->world.CreateJoint(&jd);
+  }
+}
+
+// b2Island::Solve and b2MouseJoint for one dynamic body, fixed rotation, no gravity, no damping,
+// no contacts, 8 velocity and 3 position iterations: the same operations in the same order, so
+// the same floats. Angular terms stay in because Box2D computes them too (they are zeros).
+void PhysicsWorld::SolveSpring(Rigidbody::Spring& s, float h, float dtRatio) {
+  if (!s.awake) return;
+  b2Vec2 c(s.cx, s.cy), v(s.vx, s.vy);
+  float a = s.a, w = s.w;
+  const b2Vec2 gravity(0, 0), force(0, 0);
+  const float invI = 0, gravityScale = 1, linearDamping = 0, angularDamping = 0, torque = 0;
+  v += h * s.invMass * (gravityScale * s.mass * gravity + force);
+  w += h * invI * torque;
+  v *= 1.0f / (1.0f + h * linearDamping);
+  w *= 1.0f / (1.0f + h * angularDamping);
+
+  b2Vec2 impulse(s.impulseX, s.impulseY), rB, C;
+  b2Mat22 massMatrix;
+  float gamma = 0;
+  if (s.joint) {
+    const b2Vec2 target(s.targetX, s.targetY), localAnchor(s.anchorX, s.anchorY), localCenter(0, 0);
+    b2Rot qB(a);
+    const float d = s.damping, k = s.stiffness;
+    gamma = h * (d + h * k);
+    if (gamma != 0.0f) gamma = 1.0f / gamma;
+    const float beta = h * k * gamma;
+    rB = b2Mul(qB, localAnchor - localCenter);
+    b2Mat22 K;
+    K.ex.x = s.invMass + invI * rB.y * rB.y + gamma;
+    K.ex.y = -invI * rB.x * rB.y;
+    K.ey.x = K.ex.y;
+    K.ey.y = s.invMass + invI * rB.x * rB.x + gamma;
+    massMatrix = K.GetInverse();
+    C = c + rB - target;
+    C *= beta;
+    w *= b2Max(0.0f, 1.0f - 0.02f * (60.0f * h));
+    impulse *= dtRatio;  // warm start
+    v += s.invMass * impulse;
+    w += invI * b2Cross(rB, impulse);
+    const float maxImpulse = h * s.maxForce;
+    for (int i = 0; i < 8; ++i) {
+      b2Vec2 Cdot = v + b2Cross(w, rB);
+      b2Vec2 step = b2Mul(massMatrix, -(Cdot + C + gamma * impulse));
+      b2Vec2 old = impulse;
+      impulse += step;
+      if (impulse.LengthSquared() > maxImpulse * maxImpulse) impulse *= maxImpulse / impulse.Length();
+      step = impulse - old;
+      v += s.invMass * step;
+      w += invI * b2Cross(rB, step);
+    }
+  }
+  b2Vec2 translation = h * v;
+  if (b2Dot(translation, translation) > b2_maxTranslationSquared) {
+    float ratio = b2_maxTranslation / translation.Length();
+    v *= ratio;
+  }
+  float rotation = h * w;
+  if (rotation * rotation > b2_maxRotationSquared) {
+    float ratio = b2_maxRotation / b2Abs(rotation);
+    w *= ratio;
+  }
+  c += h * v;
+  a += h * w;
+  s.cx = c.x;
+  s.cy = c.y;
+  s.a = a;
+  s.vx = v.x;
+  s.vy = v.y;
+  s.w = w;
+  s.impulseX = impulse.x;
+  s.impulseY = impulse.y;
+  // Sleep: the position constraints are solved at once (no contacts, the target joint has none).
+  const float linTolSqr = b2_linearSleepTolerance * b2_linearSleepTolerance;
+  const float angTolSqr = b2_angularSleepTolerance * b2_angularSleepTolerance;
+  float minSleepTime = b2_maxFloat;
+  if (w * w > angTolSqr || b2Dot(v, v) > linTolSqr) {
+    s.sleepTime = 0.0f;
+    minSleepTime = 0.0f;
+  } else {
+    s.sleepTime += h;
+    minSleepTime = b2Min(minSleepTime, s.sleepTime);
+  }
+  if (minSleepTime >= b2_timeToSleep) {
+    s.awake = false;
+    s.sleepTime = 0;
+    s.vx = s.vy = 0;
+    s.w = 0;
+  }
 }
 
 void PhysicsWorld::Step(float dt) {
   // Bring bodies in line with what the game did to their objects since the last step.
   for (auto* r : bodies_) {
     auto* body = static_cast<b2Body*>(r->body_);
-    if (!body) continue;
+    if (!body && !r->springed_) continue;
     GameObject& o = r->gameObject();
     Vec3 parentNow = o.parent() ? o.parent()->position() : Vec3{};
     Vec3 carried = parentNow - r->lastParentPosition_;
@@ -75,17 +204,33 @@ void PhysicsWorld::Step(float dt) {
       if (r->hasTarget_) r->SetTarget({r->target_.x + carried.x, r->target_.y + carried.y});
     }
     Vec3 now = o.position();
-    if (!(now == r->lastPosition_)) body->SetTransform(b2Vec2(now.x, now.y), 0);
+    if (!(now == r->lastPosition_)) {
+      if (body) {
+        body->SetTransform(b2Vec2(now.x, now.y), 0);
+      } else {
+        r->spring_.cx = now.x;  // b2Body::SetTransform: the centre moves, the velocity stays
+        r->spring_.cy = now.y;
+        r->spring_.a = 0;
+      }
+    }
     r->lastParentPosition_ = parentNow;
   }
+  const float dtRatio = invDt0_ * dt;
   impl_->world.Step(dt, 8, 3);
+  for (auto* r : bodies_)
+    if (r->springed_) SolveSpring(r->spring_, dt, dtRatio);
+  if (dt > 0.0f) invDt0_ = 1.0f / dt;
   for (auto* r : bodies_) {
     auto* body = static_cast<b2Body*>(r->body_);
-    if (!body) continue;
+    if (!body && !r->springed_) continue;
     GameObject& o = r->gameObject();
     Vec3 w = o.position();
-    auto bp = body->GetPosition();
-    o.SetPosition({bp.x, bp.y, w.z});
+    if (body) {
+      auto bp = body->GetPosition();
+      o.SetPosition({bp.x, bp.y, w.z});
+    } else {
+      o.SetPosition({r->spring_.cx, r->spring_.cy, w.z});
+    }
     r->lastPosition_ = o.position();
   }
 }
@@ -98,6 +243,10 @@ void Rigidbody::OnDestroy() { engine().physics().Remove(*this); }
 
 void Rigidbody::SetColliderEnabled(bool on) {
   colliderOn_ = on;
+  if (springed_) {
+    if (!on) return;
+    engine().physics().MoveIntoBox2D(*this);
+  }
   auto* body = static_cast<b2Body*>(body_);
   if (!body) return;
   auto* fixture = body->GetFixtureList();
@@ -121,6 +270,31 @@ void Rigidbody::SetColliderEnabled(bool on) {
 void Rigidbody::SetTarget(Vec2 p) {
   target_ = p;
   hasTarget_ = true;
+  if (springed_) {
+    Spring& s = spring_;
+    if (!s.joint) {
+      // b2MouseJoint's constructor: the anchor is the target in the body's frame (angle 0),
+      // the spring constants as b2LinearStiffness gives them against the static ground.
+      s.joint = true;
+      s.targetX = p.x;
+      s.targetY = p.y;
+      b2Rot q(s.a);
+      b2Vec2 local = b2MulT(b2Transform(b2Vec2(s.cx, s.cy), q), b2Vec2(p.x, p.y));
+      s.anchorX = local.x;
+      s.anchorY = local.y;
+      s.impulseX = s.impulseY = 0;
+      s.maxForce = jointMaxForce * mass;
+      const float omega = 2.0f * b2_pi * jointFrequency;
+      s.stiffness = s.mass * omega * omega;
+      s.damping = 2.0f * s.mass * jointDamping * omega;
+    } else {
+      s.targetX = p.x;
+      s.targetY = p.y;
+    }
+    s.awake = true;  // b2Body::SetAwake(true)
+    s.sleepTime = 0;
+    return;
+  }
   auto* body = static_cast<b2Body*>(body_);
   if (!body) return;
   if (!joint_) {
@@ -139,6 +313,7 @@ void Rigidbody::SetTarget(Vec2 p) {
 }
 
 Vec2 Rigidbody::velocity() const {
+  if (springed_) return {spring_.vx, spring_.vy};
   auto* body = static_cast<b2Body*>(body_);
   if (!body) return {};
   auto v = body->GetLinearVelocity();
