@@ -15,7 +15,8 @@ namespace brisolia {
 namespace {
 
 void BM_GreedyBotLevels(benchmark::State& st) {
-  long levels = 0, frames = 0, won = 0, stuck = 0;
+  const bool skip = st.range(0) != 0;
+  long levels = 0, frames = 0, skipped = 0, won = 0, stuck = 0;
   auto boot = [] {
     EngineConfig config;
     config.assetsDir = BRISOLIA_ASSETS_DIR;
@@ -34,9 +35,11 @@ void BM_GreedyBotLevels(benchmark::State& st) {
   auto engine = boot();
   for (auto _ : st) {
     GreedyBot bot(*engine);
+    bot.skipQuietFrames = skip;
     auto result = bot.PlayLevel();
     ++levels;
     frames += result.frames;
+    skipped += result.skipped;
     won += result.won;
     if (result.stuck) {
       ++stuck;
@@ -48,12 +51,14 @@ void BM_GreedyBotLevels(benchmark::State& st) {
   }
   st.SetItemsProcessed(levels);
   st.counters["frames/level"] = static_cast<double>(frames) / static_cast<double>(levels);
+  st.counters["skipped/level"] = static_cast<double>(skipped) / static_cast<double>(levels);
   st.counters["won"] = static_cast<double>(won) / static_cast<double>(levels);
   st.counters["stuck"] = static_cast<double>(stuck);
 }
-BENCHMARK(BM_GreedyBotLevels)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Argument 0: every frame computed; 1: the virtual clock jumps over quiet frames.
+BENCHMARK(BM_GreedyBotLevels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // A fixed count for instruction counts (valgrind --tool=callgrind): the same levels every run.
-BENCHMARK(BM_GreedyBotLevels)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_GreedyBotLevels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 }  // namespace brisolia

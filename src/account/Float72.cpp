@@ -1,5 +1,6 @@
 #include "account/Float72.h"
 
+#include <limits>
 #include <ctime>
 
 #include "account/AccountStore.h"
@@ -41,6 +42,11 @@ void Float72::Awake() {
 
 void Float72::Start() {
   if (visible) Show();
+}
+
+double Float72::QuietUntil(double now) const {
+  // With no health it watches the device clock for a new day: that is not on the game clock.
+  return visible || AccountStore::Singleton().health() != 0 ? std::numeric_limits<double>::infinity() : now;
 }
 
 void Float72::FixedUpdate() {

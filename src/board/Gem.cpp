@@ -1,5 +1,6 @@
 #include "board/Gem.h"
 
+#include <limits>
 #include <algorithm>
 
 #include "board/ClickFx.h"
@@ -57,6 +58,10 @@ void Gem::FixedUpdate() {
   auto* b = body.get();
   if (!destroyAfterFall || !b) return;
   if (gameObject().position().y <= b->target().y && gameObject().exists()) engine().Destroy(gameObject());
+}
+
+double Gem::QuietUntil(double now) const {
+  return destroyAfterFall ? now : std::numeric_limits<double>::infinity();
 }
 
 void Gem::Fall(int y) {

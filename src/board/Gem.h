@@ -47,6 +47,7 @@ class Gem : public Component {
   void Awake() override;
   void Start() override;
   void FixedUpdate() override;
+  double QuietUntil(double now) const override;
 
  private:
   int GetSecondChance() const;

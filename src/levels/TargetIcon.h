@@ -22,6 +22,7 @@ class TargetIcon : public Component {
  protected:
   void Start() override;
   void FixedUpdate() override;
+  double QuietUntil(double now) const override;
 };
 
 }  // namespace brisolia

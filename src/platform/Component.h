@@ -27,6 +27,11 @@ class Component : public Object {
   // marks itself), so only components with work pay per frame. An override must not call these.
   virtual void FixedUpdate() { noFixedUpdate_ = true; }
   virtual void Update(float /*deltaTime*/) { noUpdate_ = true; }
+  /// Game time until which this component's Update and FixedUpdate would change nothing,
+  /// given that nothing else changes: the engine may skip frames up to then (a bot's virtual
+  /// clock, a window that sleeps). A component with per-frame hooks answers `now` unless it
+  /// knows better.
+  virtual double QuietUntil(double now) const { return now; }
   virtual void OnEnable() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
@@ -34,6 +39,10 @@ class Component : public Object {
  private:
   friend class Engine;
   friend class GameObject;
+ public:
+  /// Whether the engine calls this component every frame (it overrides a per-frame hook).
+  bool ticks() const { return !(noUpdate_ && noFixedUpdate_); }
+ private:
   GameObject* gameObject_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;

@@ -362,6 +362,49 @@ void Engine::Step(double dt) {
   current = saved;
 }
 
+double Engine::QuietUntil() {
+  {
+    std::lock_guard lock(postedMutex_);
+    if (!posted_.empty()) return time_;
+  }
+  if (!startQueue_.empty() || !graveyard_.empty() || !pendingScene_.empty() || tweens_->activeCount() > 0 ||
+      physics_->anyAwake())
+    return time_;
+  double until = scheduler_->nextDue();
+  Engine* saved = current;
+  current = this;
+  for (Component* c : components_) {
+    if (!c || !c->ticks() || !c->started_ || !c->isActiveAndEnabled()) continue;
+    until = std::min(until, c->QuietUntil(time_));
+    if (until <= time_) break;
+  }
+  current = saved;
+  return std::max(until, time_);
+}
+
+long Engine::SkipQuietFrames(double until, double frameTime) {
+  const double quiet = std::min(QuietUntil(), until);
+  const double dt = std::clamp(frameTime, 0.0, 1.0 / 3.0);
+  long skipped = 0;
+  // Whole frames only, and never the frame at which something falls due: that one runs.
+  while (dt > 0 && time_ + dt < quiet) {
+    time_ += dt;
+    deltaTime_ = static_cast<float>(dt);
+    ++frameCount_;
+    accumulator_ += dt;
+    int steps = 0;
+    while (accumulator_ + 1e-9 >= kFixedDeltaTime && steps < kMaxFixedStepsPerFrame) {
+      fixedTime_ += kFixedDeltaTime;
+      physics_->SkipStep(static_cast<float>(kFixedDeltaTime));
+      accumulator_ -= kFixedDeltaTime;
+      ++steps;
+    }
+    if (accumulator_ >= kFixedDeltaTime) accumulator_ = 0;
+    ++skipped;
+  }
+  return skipped;
+}
+
 void Engine::Advance(double seconds, double frameTime) {
   // Whole frames; the count is rounded so that 1.0 s is exactly 60 frames.
   long frames = std::lround(seconds / frameTime);

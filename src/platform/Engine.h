@@ -64,6 +64,13 @@ class Engine {
   void Step(double dt);
   /// Runs frames of 1/60 s until `seconds` of game time have passed.
   void Advance(double seconds, double frameTime = 1.0 / 60.0);
+  /// Game time until which frames would change nothing but the clocks: no start, posted work,
+  /// tween, awake body, destroy or scene change pending, no sequence due, every ticking
+  /// component quiet. `time()` while something goes on.
+  double QuietUntil();
+  /// Moves the clocks on by whole frames of `frameTime`, exactly as Step would, while the
+  /// engine stays quiet and the frames end before `until`. Returns the frames skipped.
+  long SkipQuietFrames(double until, double frameTime = 1.0 / 60.0);
   double time() const { return time_; }
   double fixedTime() const { return fixedTime_; }
   float deltaTime() const { return deltaTime_; }

@@ -1,5 +1,6 @@
 #include "platform/ParticleSystem.h"
 
+#include <limits>
 #include <cmath>
 
 #include "platform/GameObject.h"
@@ -31,6 +32,10 @@ void ParticleSystem::Play() {
     p.size = startSize;
     particles_.push_back(p);
   }
+}
+
+double ParticleSystem::QuietUntil(double now) const {
+  return particles_.empty() ? std::numeric_limits<double>::infinity() : now;
 }
 
 void ParticleSystem::Update(float dt) {

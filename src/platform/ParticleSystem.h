@@ -31,6 +31,7 @@ class ParticleSystem : public Component {
 
  protected:
   void Update(float dt) override;
+  double QuietUntil(double now) const override;
 
  private:
   std::vector<Particle> particles_;

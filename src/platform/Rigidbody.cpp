@@ -235,6 +235,21 @@ void PhysicsWorld::Step(float dt) {
   }
 }
 
+void PhysicsWorld::SkipStep(float dt) {
+  bool box2d = false;
+  for (auto* r : bodies_) box2d = box2d || r->body_;
+  if (box2d) impl_->world.Step(dt, 8, 3);  // Box2D keeps its own warm-start ratio
+  if (dt > 0.0f) invDt0_ = 1.0f / dt;
+}
+
+bool PhysicsWorld::anyAwake() const {
+  for (auto* r : bodies_) {
+    if (r->springed_ && r->spring_.awake) return true;
+    if (auto* body = static_cast<b2Body*>(r->body_); body && body->IsAwake()) return true;
+  }
+  return false;
+}
+
 Rigidbody::~Rigidbody() = default;
 
 void Rigidbody::Awake() { engine().physics().Add(*this); }

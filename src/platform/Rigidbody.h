@@ -66,6 +66,10 @@ class PhysicsWorld {
   void Add(Rigidbody& body);
   void Remove(Rigidbody& body);
   void Step(float dt);
+  /// A step while every body sleeps: only what a step changes then (the warm-start ratio).
+  void SkipStep(float dt);
+  /// Some body moves, or may: Box2D bodies are taken as moving while any is awake.
+  bool anyAwake() const;
   size_t bodyCount() const { return bodies_.size(); }
 
  private:

@@ -114,8 +114,12 @@ GreedyBot::Result GreedyBot::PlayLevel(double maxSeconds) {
     } else if (!playing && !started) {
       started = ClickIn("", "startButton");
     }
-    if (step) step(engine_);
-    else engine_.Step(1.0 / 60);
+    if (skipQuietFrames) {
+      const long skipped = engine_.SkipQuietFrames(until);
+      result.skipped += skipped;
+      result.frames += skipped;
+    }
+    engine_.Step(1.0 / 60);
     ++result.frames;
   }
   result.stuck = true;

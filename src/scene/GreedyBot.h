@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 
 namespace brisolia {
 
@@ -14,10 +13,12 @@ class GreedyBot {
     bool won = false;
     bool stuck = false;     ///< no group to tap, or the level did not end in time
     int taps = 0;
-    long frames = 0;        ///< frames stepped while playing the level
+    long frames = 0;        ///< frames of 1/60 s the level took, skipped ones included
+    long skipped = 0;       ///< frames the virtual clock jumped over
   };
-  /// How the bot moves the clock on; by default one frame of 1/60 s.
-  std::function<void(Engine&)> step;
+  /// Jump over frames in which nothing would happen (Engine::SkipQuietFrames): the same game,
+  /// fewer frames computed.
+  bool skipQuietFrames = false;
 
   explicit GreedyBot(Engine& engine);
   /// From the menu or a finished level's window, plays the current level to its end and

@@ -1,5 +1,6 @@
 #include "sound/BackgroundMusic.h"
 
+#include <limits>
 #include <string>
 
 #include "platform/AudioSource.h"
@@ -39,6 +40,14 @@ void BackgroundMusic::Stop() {
   if (auto* source = audioSource.get()) source->Stop();
 }
 
+double BackgroundMusic::QuietUntil(double now) const {
+  auto* source = audioSource.get();
+  if (!musicEnabled || !source) return std::numeric_limits<double>::infinity();
+  // Playing: the next song when this one ends (watched every frame once it is due).
+  if (source->isPlaying()) return songEnds_ > now ? songEnds_ : now;
+  return lastEventIndex == index ? std::numeric_limits<double>::infinity() : now;
+}
+
 void BackgroundMusic::FixedUpdate() {
   auto* source = audioSource.get();
   if (!musicEnabled || !source || source->isPlaying()) return;
@@ -53,6 +62,7 @@ void BackgroundMusic::PlayCurrent() {
   auto* source = audioSource.get();
   if (!source || index < 0 || index >= static_cast<int>(music.size())) return;
   source->PlayOneShot(music[index]);
+  songEnds_ = engine().time() + music[index]->duration;
 }
 
 }  // namespace brisolia
