@@ -14,6 +14,7 @@
 #include "platform/JsonlAnalytics.h"
 #include "platform/Log.h"
 #include "platform/TouchInput.h"
+#include "app/Paths.h"
 #include "platform/sdl/SdlBackend.h"
 
 namespace brisolia {
@@ -32,6 +33,7 @@ int RunWindow(const WindowOptions& o) {
   options.vsync = o.settings.vsync;
   options.assetsDir = o.assetsDir;
   options.audio = o.settings.audio;
+  options.pictureCacheDir = Paths::PictureCacheDir();
   std::string error;
   std::shared_ptr<SdlBackend> backend = SdlBackend::Create(options, &error);
   if (!backend) {
