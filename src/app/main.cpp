@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
   if (!AppSettings::LoadFile(settingsFile, settings, error)) return Fail("settings: " + error);
   if (width) settings.windowWidth = width;
   if (height) settings.windowHeight = height;
+  if (width || height) settings.windowSizeSet = true;
   if (!timeServer.empty()) settings.timeServer = timeServer;
   if (!renderer.empty()) settings.renderer = renderer;
 
