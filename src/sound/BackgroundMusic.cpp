@@ -43,8 +43,9 @@ void BackgroundMusic::Stop() {
 double BackgroundMusic::QuietUntil(double now) const {
   auto* source = audioSource.get();
   if (!musicEnabled || !source) return std::numeric_limits<double>::infinity();
-  // Playing: the next song when this one ends (watched every frame once it is due).
-  if (source->isPlaying()) return songEnds_ > now ? songEnds_ : now;
+  // Playing: the next song when this one ends. A real device may play on past that (paused with
+  // the window's focus, or late): then it is looked at a few times a second.
+  if (source->isPlaying()) return songEnds_ > now ? songEnds_ : now + 0.25;
   return lastEventIndex == index ? std::numeric_limits<double>::infinity() : now;
 }
 
