@@ -214,7 +214,7 @@ void Grid::TryDestroyGem(Gem& gem) {
     gem.PlayInvalidSound();
     return;
   }
-  DestroyGems(std::move(group), true);
+  DestroyGems(std::vector<Ref<Gem>>(group.begin(), group.end()), true);
   // Targets were credited inside the blast, so a winning last move opens no offer here.
   if (auto* state = State::Singleton.get()) state->SubMove();
   if (auto* header = LevelHeader::Singleton.get()) header->Refresh();
@@ -228,8 +228,8 @@ std::vector<Gem*> Grid::GetAroundGems(const Gem& gem) const {
   return around;
 }
 
-std::vector<Ref<Gem>> Grid::GetNearGems(Gem& gem, std::vector<char>& excluded, std::vector<Gem*>& strays) {
-  std::vector<Ref<Gem>> result;
+std::vector<Gem*> Grid::GetNearGems(Gem& gem, std::vector<char>& excluded, std::vector<Gem*>& strays) {
+  std::vector<Gem*> result;
   for (Gem* near : GetAroundGems(gem)) {
     if (indexed_) {
       // Indexed, each cell holds one gem: the cell stands for the gem.
@@ -240,11 +240,11 @@ std::vector<Ref<Gem>> Grid::GetNearGems(Gem& gem, std::vector<char>& excluded, s
       if (std::find(strays.begin(), strays.end(), near) != strays.end()) continue;
       strays.push_back(near);
     }
-    result.emplace_back(near);
+    result.push_back(near);
   }
-  std::vector<Ref<Gem>> deeper;
-  for (const auto& ref : result) {
-    auto sub = GetNearGems(*ref, excluded, strays);
+  std::vector<Gem*> deeper;
+  for (Gem* near : result) {
+    auto sub = GetNearGems(*near, excluded, strays);
     deeper.insert(deeper.end(), sub.begin(), sub.end());
   }
   result.insert(result.end(), deeper.begin(), deeper.end());

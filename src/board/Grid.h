@@ -56,7 +56,8 @@ class Grid : public Component {
   void Awake() override;
 
  private:
-  std::vector<Ref<Gem>> GetNearGems(Gem& gem, std::vector<char>& excluded, std::vector<Gem*>& strays);
+  /// The group around `gem`, in the order the blast takes it (nothing is destroyed while it searches).
+  std::vector<Gem*> GetNearGems(Gem& gem, std::vector<char>& excluded, std::vector<Gem*>& strays);
   std::vector<Gem*> GetAroundGems(const Gem& gem) const;
   /// A map from cell to gem for one group search or fall pass, so that each look-up is
   /// constant time; it answers as GetGem and IsEmptyCell would (the first gem of `gems` wins).

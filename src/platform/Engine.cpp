@@ -367,10 +367,9 @@ double Engine::QuietUntil() {
     std::lock_guard lock(postedMutex_);
     if (!posted_.empty()) return time_;
   }
-  if (!startQueue_.empty() || !graveyard_.empty() || !pendingScene_.empty() || tweens_->activeCount() > 0 ||
-      physics_->anyAwake())
-    return time_;
-  double until = scheduler_->nextDue();
+  if (!startQueue_.empty() || !graveyard_.empty() || !pendingScene_.empty() || physics_->anyAwake()) return time_;
+  double until = std::min(scheduler_->nextDue(), tweens_->QuietUntil(time_));
+  if (until <= time_) return time_;
   Engine* saved = current;
   current = this;
   for (Component* c : components_) {
