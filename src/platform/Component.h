@@ -52,6 +52,8 @@ class Component : public Object {
   bool noFixedUpdate_ = false;
   bool noUpdate_ = false;
   unsigned long long order_ = 0;
+  unsigned long long serial_ = 0;
+  size_t tickerSlot_ = 0;
 };
 
 }  // namespace brisolia

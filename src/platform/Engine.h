@@ -160,11 +160,18 @@ class Engine {
   std::shared_ptr<Backend> backend_;
   std::vector<std::shared_ptr<GameObject>> roots_;
   std::vector<Component*> components_;  // creation order; entries of destroyed ones are null
+  size_t componentHoles_ = 0;
+  // The same order, only those started that may still have a per-frame hook: the frame loops walk this.
+  std::vector<Component*> tickers_;
+  size_t tickerHoles_ = 0;
+  void DropFromRegistry(Component& component);
+  void AddTicker(Component& component);
+  void DropTicker(Component& component);
   std::vector<Ref<Component>> startQueue_;
   std::vector<std::shared_ptr<Object>> graveyard_;
   std::vector<GameObject*> pendingAwake_;
   int building_ = 0;
-  unsigned long long nextOrder_ = 0;
+  unsigned long long nextOrder_ = 0;  // creation serials: they keep their order when the registry is compacted
 
   double time_ = 0, fixedTime_ = 0, accumulator_ = 0;
   float deltaTime_ = 0;

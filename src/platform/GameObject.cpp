@@ -39,9 +39,7 @@ Vec3 GameObject::lossyScale() const {
 
 Vec3 GameObject::position() const {
   if (!parent_) return localPosition;
-  Vec3 p = parent_->position();
-  Vec3 s = parent_->lossyScale();
-  return {p.x + localPosition.x * s.x, p.y + localPosition.y * s.y, p.z + localPosition.z};
+  return PositionUnder(parent_->position(), parent_->lossyScale());
 }
 
 void GameObject::SetPosition(Vec3 world) {
@@ -49,9 +47,7 @@ void GameObject::SetPosition(Vec3 world) {
     localPosition = world;
     return;
   }
-  Vec3 p = parent_->position();
-  Vec3 s = parent_->lossyScale();
-  localPosition = {s.x != 0 ? (world.x - p.x) / s.x : 0, s.y != 0 ? (world.y - p.y) / s.y : 0, world.z - p.z};
+  SetPositionUnder(world, parent_->position(), parent_->lossyScale());
 }
 
 void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {

@@ -27,14 +27,20 @@ class ParticleSystem : public Component {
   /// True once emission is over and every particle is gone.
   bool isStopped() const { return played_ && particles_.empty(); }
   bool isPlaying() const { return played_ && !particles_.empty(); }
-  const std::vector<Particle>& particles() const { return particles_; }
+  const std::vector<Particle>& particles() const;
 
  protected:
   void Update(float dt) override;
   double QuietUntil(double now) const override;
 
  private:
-  std::vector<Particle> particles_;
+  // Particles only matter to whoever looks at them (drawing, mostly): the frames' steps wait
+  // here and are applied on the next look, the same operations in the same order. All leave
+  // at once, so they share one age, and the burst is over when the longest-lived one is.
+  void Settle() const;
+  mutable std::vector<Particle> particles_;
+  mutable std::vector<float> pendingSteps_;
+  float age_ = 0, longestLife_ = 0;
   bool played_ = false;
 };
 

@@ -3,6 +3,8 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -103,6 +105,13 @@ void PhysicsWorld::MoveIntoBox2D(Rigidbody& r) {
   }
 }
 
+namespace {
+bool SameBits(b2Vec2 a, b2Vec2 b) {
+  return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+         std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y);
+}
+}  // namespace
+
 // b2Island::Solve and b2MouseJoint for one dynamic body, fixed rotation, no gravity, no damping,
 // no contacts, 8 velocity and 3 position iterations: the same operations in the same order, so
 // the same floats. Angular terms stay in because Box2D computes them too (they are zeros).
@@ -142,6 +151,8 @@ void PhysicsWorld::SolveSpring(Rigidbody::Spring& s, float h, float dtRatio) {
     w += invI * b2Cross(rB, impulse);
     const float maxImpulse = h * s.maxForce;
     for (int i = 0; i < 8; ++i) {
+      const b2Vec2 v0 = v, impulse0 = impulse;
+      const float w0 = w;
       b2Vec2 Cdot = v + b2Cross(w, rB);
       b2Vec2 step = b2Mul(massMatrix, -(Cdot + C + gamma * impulse));
       b2Vec2 old = impulse;
@@ -150,6 +161,9 @@ void PhysicsWorld::SolveSpring(Rigidbody::Spring& s, float h, float dtRatio) {
       step = impulse - old;
       v += s.invMass * step;
       w += invI * b2Cross(rB, step);
+      // An iteration that changed no bit leads to the same state in every one after it.
+      if (SameBits(v, v0) && SameBits(impulse, impulse0) && std::bit_cast<uint32_t>(w) == std::bit_cast<uint32_t>(w0))
+        break;
     }
   }
   b2Vec2 translation = h * v;
@@ -191,19 +205,39 @@ void PhysicsWorld::SolveSpring(Rigidbody::Spring& s, float h, float dtRatio) {
   }
 }
 
+namespace {
+// The world position and lossy scale of a parent, worked out once for the run of siblings
+// that share it (gems on a board): the same numbers as each child asking on its own.
+struct ParentFrame {
+  const GameObject* parent = nullptr;
+  Vec3 position, scale{1, 1, 1};
+  void For(const GameObject* p) {
+    if (p == parent) return;
+    parent = p;
+    position = p ? p->position() : Vec3{};
+    scale = p ? p->lossyScale() : Vec3{1, 1, 1};
+  }
+  Vec3 PositionOf(const GameObject& o) const { return parent ? o.PositionUnder(position, scale) : o.localPosition; }
+  void Forget() { parent = nullptr; }
+};
+}  // namespace
+
 void PhysicsWorld::Step(float dt) {
   // Bring bodies in line with what the game did to their objects since the last step.
+  // Nothing here moves an object, so a parent's frame holds for the whole pass.
+  ParentFrame frame;
   for (auto* r : bodies_) {
     auto* body = static_cast<b2Body*>(r->body_);
     if (!body && !r->springed_) continue;
     GameObject& o = r->gameObject();
-    Vec3 parentNow = o.parent() ? o.parent()->position() : Vec3{};
+    frame.For(o.parent());
+    Vec3 parentNow = frame.parent ? frame.position : Vec3{};
     Vec3 carried = parentNow - r->lastParentPosition_;
     if (carried.x != 0 || carried.y != 0) {
       // The parent moved (the board slides): the body and its target travel along.
       if (r->hasTarget_) r->SetTarget({r->target_.x + carried.x, r->target_.y + carried.y});
     }
-    Vec3 now = o.position();
+    Vec3 now = frame.PositionOf(o);
     if (!(now == r->lastPosition_)) {
       if (body) {
         body->SetTransform(b2Vec2(now.x, now.y), 0);
@@ -220,18 +254,19 @@ void PhysicsWorld::Step(float dt) {
   for (auto* r : bodies_)
     if (r->springed_) SolveSpring(r->spring_, dt, dtRatio);
   if (dt > 0.0f) invDt0_ = 1.0f / dt;
+  // Moving an object with children may move a later body's parent: then the frame is worked out again.
+  frame.Forget();
   for (auto* r : bodies_) {
     auto* body = static_cast<b2Body*>(r->body_);
     if (!body && !r->springed_) continue;
     GameObject& o = r->gameObject();
-    Vec3 w = o.position();
-    if (body) {
-      auto bp = body->GetPosition();
-      o.SetPosition({bp.x, bp.y, w.z});
-    } else {
-      o.SetPosition({r->spring_.cx, r->spring_.cy, w.z});
-    }
-    r->lastPosition_ = o.position();
+    frame.For(o.parent());
+    Vec3 w = frame.PositionOf(o);
+    Vec3 to = body ? Vec3{body->GetPosition().x, body->GetPosition().y, w.z} : Vec3{r->spring_.cx, r->spring_.cy, w.z};
+    if (frame.parent) o.SetPositionUnder(to, frame.position, frame.scale);
+    else o.localPosition = to;
+    r->lastPosition_ = frame.PositionOf(o);
+    if (!o.children().empty()) frame.Forget();
   }
 }
 

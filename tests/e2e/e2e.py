@@ -254,6 +254,17 @@ class Window:
         r = self.x(["xwininfo", "-id", wid])
         return "IsViewable" in r.stdout
 
+    def wait_first_frame(self, timeout=15):
+        """Waits for the game's own word that its first frame is drawn (a loaded machine may take seconds)."""
+        path = os.path.join(self.folder, "window-run.log")
+        deadline = time.time() + timeout
+        while time.time() < deadline and self.p.poll() is None:
+            with open(path) as f:
+                if "first frame drawn" in f.read():
+                    return True
+            time.sleep(0.05)
+        return False
+
     def since_start(self):
         return time.time() - self.started
 
