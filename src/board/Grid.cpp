@@ -229,8 +229,19 @@ std::vector<Gem*> Grid::GetAroundGems(const Gem& gem) const {
 }
 
 std::vector<Gem*> Grid::GetNearGems(Gem& gem, std::vector<char>& excluded, std::vector<Gem*>& strays) {
-  std::vector<Gem*> result;
-  for (Gem* near : GetAroundGems(gem)) {
+  std::vector<Gem*> group;
+  CollectNearGems(gem, excluded, strays, group);
+  return group;
+}
+
+// A gem's new neighbours of its value first, then each one's own group in turn, all into one list.
+void Grid::CollectNearGems(const Gem& gem, std::vector<char>& excluded, std::vector<Gem*>& strays,
+                           std::vector<Gem*>& group) {
+  const size_t first = group.size();
+  const CellPos c = gem.cell;
+  for (CellPos n : {CellPos{c.x - 1, c.y}, CellPos{c.x + 1, c.y}, CellPos{c.x, c.y + 1}, CellPos{c.x, c.y - 1}}) {
+    Gem* near = IndexedGem(n);
+    if (!near || near->value != gem.value) continue;
     if (indexed_) {
       // Indexed, each cell holds one gem: the cell stands for the gem.
       char& seen = excluded[CellSlot(near->cell)];
@@ -240,15 +251,10 @@ std::vector<Gem*> Grid::GetNearGems(Gem& gem, std::vector<char>& excluded, std::
       if (std::find(strays.begin(), strays.end(), near) != strays.end()) continue;
       strays.push_back(near);
     }
-    result.push_back(near);
+    group.push_back(near);
   }
-  std::vector<Gem*> deeper;
-  for (Gem* near : result) {
-    auto sub = GetNearGems(*near, excluded, strays);
-    deeper.insert(deeper.end(), sub.begin(), sub.end());
-  }
-  result.insert(result.end(), deeper.begin(), deeper.end());
-  return result;
+  const size_t last = group.size();
+  for (size_t i = first; i < last; ++i) CollectNearGems(*group[i], excluded, strays, group);
 }
 
 Sequence Grid::DestroyGems(std::vector<Ref<Gem>> list, bool canAlert) {

@@ -65,6 +65,8 @@ class Grid : public Component {
   Gem* IndexedGem(CellPos cell) const;
   bool IndexedEmpty(CellPos cell) const;
   void Reindex(Gem* gem, CellPos from);
+  void CollectNearGems(const Gem& gem, std::vector<char>& excluded, std::vector<Gem*>& strays,
+                       std::vector<Gem*>& group);
   int CellSlot(CellPos cell) const { return cell.y * size.x + cell.x; }
   bool OnBoard(CellPos cell) const { return cell.x >= 0 && cell.y >= 0 && cell.x < size.x && cell.y < size.y; }
   std::vector<Gem*> cellGems_;
