@@ -9,12 +9,12 @@
 
 #include "platform/DrawList.h"
 #include "platform/Engine.h"
-#include "platform/HouseAdService.h"
-#include "platform/HttplibClient.h"
-#include "platform/JsonlAnalytics.h"
+#include "backends/local/HouseAdService.h"
+#include "backends/local/HttplibClient.h"
+#include "backends/local/JsonlAnalytics.h"
 #include "platform/Log.h"
 #include "platform/TouchInput.h"
-#include "platform/sdl/SdlBackend.h"
+#include "backends/sdl/SdlBackend.h"
 
 namespace brisolia {
 

@@ -11,12 +11,12 @@
 #include "app/Settings.h"
 #include "app/WindowLoop.h"
 #include "platform/Engine.h"
-#include "platform/FileNotificationService.h"
-#include "platform/HouseAdService.h"
-#include "platform/HttplibClient.h"
-#include "platform/JsonlAnalytics.h"
+#include "backends/local/FileNotificationService.h"
+#include "backends/local/HouseAdService.h"
+#include "backends/local/HttplibClient.h"
+#include "backends/local/JsonlAnalytics.h"
 #include "platform/Log.h"
-#include "platform/SqlitePreferenceStore.h"
+#include "backends/local/SqlitePreferenceStore.h"
 #include "scene/Scenes.h"
 
 using namespace brisolia;

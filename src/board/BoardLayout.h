@@ -2,7 +2,7 @@
 
 namespace brisolia::layout {
 
-// Board: 8 columns by 9 rows of 1.2 world units fill a 9:16 screen between the
+// The board: 8 columns by 9 rows of 1.2 world units fill a 9:16 screen between the
 // header and the booster bar when the camera shows about 19 world units of height.
 constexpr int kBoardWidth = 8;
 constexpr int kBoardHeight = 9;

@@ -13,7 +13,7 @@
 #include "platform/ParticleSystem.h"
 #include "platform/Rigidbody.h"
 #include "platform/SpriteRenderer.h"
-#include "scene/Layout.h"
+#include "board/BoardLayout.h"
 
 namespace brisolia {
 

@@ -22,7 +22,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
-#include "scene/Layout.h"
+#include "board/BoardLayout.h"
 #include "screens/Overlay.h"
 
 namespace brisolia {

@@ -6,7 +6,7 @@
 
 #include "platform/Analytics.h"
 #include "platform/Engine.h"
-#include "platform/FakeHttpClient.h"
+#include "backends/fake/FakeHttpClient.h"
 #include "platform/MemoryNotificationService.h"
 #include "platform/MemoryPreferenceStore.h"
 #include "scene/Scenes.h"

@@ -1,4 +1,4 @@
-#include "platform/FakeAdService.h"
+#include "backends/fake/FakeAdService.h"
 
 #include "platform/Engine.h"
 

@@ -1,4 +1,4 @@
-#include "platform/FakeHttpClient.h"
+#include "backends/fake/FakeHttpClient.h"
 
 #include <stdexcept>
 #include <utility>

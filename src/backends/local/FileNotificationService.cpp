@@ -1,4 +1,4 @@
-#include "platform/FileNotificationService.h"
+#include "backends/local/FileNotificationService.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

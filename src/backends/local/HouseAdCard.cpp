@@ -1,4 +1,4 @@
-#include "platform/HouseAdCard.h"
+#include "backends/local/HouseAdCard.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
-#include "platform/HouseAdLoad.h"
+#include "backends/local/HouseAdLoad.h"
 
 #include <algorithm>
 
 #include "platform/Engine.h"
-#include "platform/HouseAdService.h"
+#include "backends/local/HouseAdService.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
 

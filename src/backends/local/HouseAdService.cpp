@@ -1,11 +1,11 @@
-#include "platform/HouseAdService.h"
+#include "backends/local/HouseAdService.h"
 
 #include <algorithm>
 
 #include "platform/Engine.h"
-#include "platform/HouseBanner.h"
-#include "platform/HouseInterstitialAd.h"
-#include "platform/HouseRewardedAd.h"
+#include "backends/local/HouseBanner.h"
+#include "backends/local/HouseInterstitialAd.h"
+#include "backends/local/HouseRewardedAd.h"
 #include "platform/Log.h"
 
 namespace brisolia {

@@ -1,8 +1,8 @@
-#include "platform/HouseBanner.h"
+#include "backends/local/HouseBanner.h"
 
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
-#include "platform/HouseAdCard.h"
+#include "backends/local/HouseAdCard.h"
 #include "platform/Log.h"
 #include "platform/ui/UiSystem.h"
 

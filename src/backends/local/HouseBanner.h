@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/AdService.h"
-#include "platform/HouseAdLoad.h"
+#include "backends/local/HouseAdLoad.h"
 #include "platform/Ref.h"
 
 namespace brisolia {

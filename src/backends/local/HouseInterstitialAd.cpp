@@ -1,4 +1,4 @@
-#include "platform/HouseInterstitialAd.h"
+#include "backends/local/HouseInterstitialAd.h"
 
 #include "platform/Engine.h"
 #include "platform/GameObject.h"

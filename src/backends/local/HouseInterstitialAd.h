@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/AdService.h"
-#include "platform/HouseAdCard.h"
-#include "platform/HouseAdLoad.h"
+#include "backends/local/HouseAdCard.h"
+#include "backends/local/HouseAdLoad.h"
 
 namespace brisolia {
 

@@ -1,11 +1,11 @@
-#include "platform/HouseRewardedAd.h"
+#include "backends/local/HouseRewardedAd.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
-#include "platform/HouseAdService.h"
+#include "backends/local/HouseAdService.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
 #include "platform/ui/Label.h"

@@ -1,4 +1,4 @@
-#include "platform/HttplibClient.h"
+#include "backends/local/HttplibClient.h"
 
 #include <httplib.h>
 

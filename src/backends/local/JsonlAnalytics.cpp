@@ -1,4 +1,4 @@
-#include "platform/JsonlAnalytics.h"
+#include "backends/local/JsonlAnalytics.h"
 
 #include <ctime>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "platform/SqlitePreferenceStore.h"
+#include "backends/local/SqlitePreferenceStore.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlAudioDevice.h"
+#include "backends/sdl/SdlAudioDevice.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

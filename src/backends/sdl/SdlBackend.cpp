@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlBackend.h"
+#include "backends/sdl/SdlBackend.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -10,10 +10,10 @@
 #include <map>
 
 #include "platform/Log.h"
-#include "platform/sdl/SdlAudioDevice.h"
-#include "platform/sdl/SdlSpriteCache.h"
-#include "platform/sdl/SdlTextCache.h"
-#include "platform/sdl/SdlTexture.h"
+#include "backends/sdl/SdlAudioDevice.h"
+#include "backends/sdl/SdlSpriteCache.h"
+#include "backends/sdl/SdlTextCache.h"
+#include "backends/sdl/SdlTexture.h"
 
 namespace brisolia {
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlSpriteCache.h"
+#include "backends/sdl/SdlSpriteCache.h"
 
 #include <SDL_image.h>
 
@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "platform/Log.h"
-#include "platform/sdl/SdlTexture.h"
+#include "backends/sdl/SdlTexture.h"
 
 namespace brisolia {
 

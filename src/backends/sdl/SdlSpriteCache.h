@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "platform/sdl/SdlTexture.h"
+#include "backends/sdl/SdlTexture.h"
 
 namespace brisolia {
 

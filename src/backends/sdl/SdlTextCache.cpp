@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlTextCache.h"
+#include "backends/sdl/SdlTextCache.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/sdl/SdlTexture.h"
+#include "backends/sdl/SdlTexture.h"
 
 namespace brisolia {
 

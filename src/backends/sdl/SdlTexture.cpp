@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlTexture.h"
+#include "backends/sdl/SdlTexture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/FileNotificationService.h"
+#include "backends/local/FileNotificationService.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/Engine.h"
-#include "platform/HouseAdService.h"
+#include "backends/local/HouseAdService.h"
 #include "platform/Random.h"
 #include "platform/TouchInput.h"
 #include "platform/ui/Button.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/JsonlAnalytics.h"
+#include "backends/local/JsonlAnalytics.h"
 #include "platform/Log.h"
 
 using namespace brisolia;

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "platform/Assets.h"
-#include "platform/SqlitePreferenceStore.h"
+#include "backends/local/SqlitePreferenceStore.h"
 
 using namespace brisolia;
 

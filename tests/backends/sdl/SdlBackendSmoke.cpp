@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/sdl/SdlAudioDevice.h"
-#include "platform/sdl/SdlBackend.h"
+#include "backends/sdl/SdlAudioDevice.h"
+#include "backends/sdl/SdlBackend.h"
 
 #ifndef BRISOLIA_ASSETS_DIR
 #define BRISOLIA_ASSETS_DIR "assets"
