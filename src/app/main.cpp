@@ -1,5 +1,6 @@
 // Brisolia: the command line, settings, folders, logging, and the choice of backend.
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <csignal>
@@ -18,6 +19,7 @@
 #include "platform/Log.h"
 #include "backends/local/SqlitePreferenceStore.h"
 #include "scene/Scenes.h"
+#include "scene/StateReport.h"
 
 using namespace brisolia;
 

@@ -2,8 +2,6 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/Vec.h"
 
 namespace brisolia {
@@ -20,8 +18,6 @@ struct SceneSettings {
 
 /// Registers the "Loading" and "Main" scenes with the engine.
 void RegisterScenes(Engine& engine, const SceneSettings& settings);
-/// The game's part of the script interface's `state` answer.
-nlohmann::json ReportState(Engine& engine);
 /// Centre of a board cell in window pixels, when the cell is on the board.
 std::optional<Vec2> CellToPixel(Engine& engine, int x, int y);
 
