@@ -13,6 +13,7 @@
 #include "levels/LevelStore.h"
 #include "levels/State.h"
 #include "platform/Analytics.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/SpriteRenderer.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/GameObject.h"
+#include "platform/Template.h"
 #include "platform/Vec.h"
 
 namespace brisolia {
@@ -28,9 +29,6 @@ class Analytics;
 class NotificationService;
 class Backend;
 struct DrawList;
-
-/// A factory that builds an object tree under a parent: the prefab.
-using Template = std::function<GameObject&(GameObject* parent)>;
 
 /// What the engine is built from: a backend and the services. Missing services get safe defaults.
 struct EngineConfig {

@@ -10,6 +10,7 @@
 #include "board/GridInput.h"
 #include "platform/Animator.h"
 #include "platform/AudioSystem.h"
+#include "platform/Engine.h"
 #include "platform/ParticleSystem.h"
 #include "platform/Rigidbody.h"
 #include "platform/SpriteRenderer.h"

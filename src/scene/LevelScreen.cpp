@@ -1,5 +1,6 @@
 #include "scene/LevelScreen.h"
 
+#include "platform/Engine.h"
 #include "scene/Widgets.h"
 
 #include <string>

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/AudioSystem.h"
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FadeGroup.h"
