@@ -26,7 +26,7 @@ void BackgroundMusic::Start() {
 }
 
 void BackgroundMusic::LoadSongs() {
-  for (int n = 1; n <= songsCount; ++n) music.push_back(engine().audio().Load("Sounds/Music/" + std::to_string(n)));
+  for (int n = 1; n <= songsCount; ++n) music.push_back(engine().audio().Load("Sounds/Music/" + std::to_string(n), /*streamed=*/true));
 }
 
 void BackgroundMusic::Play() {
