@@ -49,7 +49,7 @@ int RunWindow(const WindowOptions& o) {
   config.randomSeed = o.seed;
   config.analytics = std::make_shared<JsonlAnalytics>(o.dataDir + "/analytics.jsonl");
   config.ads = std::make_shared<HouseAdService>(
-      HouseAdOptions{o.settings.adFillRate, o.settings.adLoadLatency, o.settings.rewardedSeconds, o.seed});
+      HouseAdOptions{o.settings.adFillRate, o.settings.adLoadLatency, o.settings.rewardedSeconds, o.seed, HouseAdArtwork()});
   // The HTTP worker posts from its own thread, also while the engine is being torn down.
   std::atomic<Engine*> enginePtr{nullptr};
   auto http = std::make_shared<HttplibClient>([&enginePtr](std::function<void()> fn) {

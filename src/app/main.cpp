@@ -78,7 +78,9 @@ int main(int argc, char** argv) {
   const std::string notificationsFile = paths.dataDir + "/notifications.json";
   if (deliverNotifications) {
     FileNotificationService service(notificationsFile);
-    const int due = service.DeliverDue(FileNotificationService::NotifySend);
+    const int due = service.DeliverDue([](const std::string& title, const std::string& text) {
+      return FileNotificationService::NotifySend("Brisolia", title, text);
+    });
     Log::Info("notifications: ", due, " due, shown and marked delivered");
     return 0;
   }
@@ -121,7 +123,7 @@ int main(int argc, char** argv) {
   config.windowSize = {540, 960};
   config.analytics = std::make_shared<JsonlAnalytics>(paths.dataDir + "/analytics.jsonl");
   config.ads = std::make_shared<HouseAdService>(
-      HouseAdOptions{settings.adFillRate, settings.adLoadLatency, settings.rewardedSeconds, seed});
+      HouseAdOptions{settings.adFillRate, settings.adLoadLatency, settings.rewardedSeconds, seed, HouseAdArtwork()});
   // The HTTP worker posts from its own thread, also while the engine is being torn down.
   std::atomic<Engine*> current{nullptr};
   auto http = std::make_shared<HttplibClient>([&current](std::function<void()> fn) {

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/AdArt.h"
 #include "platform/Vec.h"
 
 namespace brisolia {
@@ -18,6 +19,8 @@ struct SceneSettings {
 
 /// Registers the "Loading" and "Main" scenes with the engine.
 void RegisterScenes(Engine& engine, const SceneSettings& settings);
+/// What the house ads show: the game's name, slogans and art.
+AdArt HouseAdArtwork();
 /// Centre of a board cell in window pixels, when the cell is on the board.
 std::optional<Vec2> CellToPixel(Engine& engine, int x, int y);
 

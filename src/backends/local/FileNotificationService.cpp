@@ -283,10 +283,11 @@ int FileNotificationService::DeliverDue(const Notifier& notifier) {
   return due;
 }
 
-bool FileNotificationService::NotifySend(const std::string& title, const std::string& text) {
+bool FileNotificationService::NotifySend(const std::string& appName, const std::string& title,
+                                         const std::string& text) {
   // An argument vector, never a shell: the texts are data. "--" ends the options, so a
   // text that starts with "-" stays text.
-  std::vector<std::string> args{"notify-send", "--app-name=Brisolia", "--", title, text};
+  std::vector<std::string> args{"notify-send", "--app-name=" + appName, "--", title, text};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -34,8 +34,9 @@ class FileNotificationService : public NotificationService {
 
   /// Shows every due notification and marks it delivered. Returns how many were due.
   int DeliverDue(const Notifier& notifier);
-  /// Runs `notify-send` without a shell (the texts are data); false when it is missing or fails.
-  static bool NotifySend(const std::string& title, const std::string& text);
+  /// Runs `notify-send` for the application `appName` without a shell (the texts are data);
+  /// false when it is missing or fails.
+  static bool NotifySend(const std::string& appName, const std::string& title, const std::string& text);
 
   const std::string& path() const { return path_; }
   std::vector<NotificationChannel> Channels();

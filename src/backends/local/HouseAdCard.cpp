@@ -47,7 +47,7 @@ Label& Text(GameObject& o, float size, const std::string& text, Color color = {1
 
 }  // namespace
 
-HouseAdCard BuildHouseAdCard(Engine& engine, bool rewarded, std::function<void()> onClose) {
+HouseAdCard BuildHouseAdCard(Engine& engine, const AdArt& art, bool rewarded, std::function<void()> onClose) {
   auto& root = engine.CreateObject("HouseAd");
   root.AddComponent<Canvas>().sortingOrder = 100;
 
@@ -58,46 +58,46 @@ HouseAdCard BuildHouseAdCard(Engine& engine, bool rewarded, std::function<void()
 
   auto& card = Node(engine, "card", root);
   card.GetComponent<RectTransform>()->Anchor({0.5f, 0.5f}, {0, 0}, {kCardWidth, kCardHeight});
-  Picture(card, "Sprites/UI/panel", true).sliceFraction = kPanelSlice;
+  Picture(card, art.panelSprite, true).sliceFraction = kPanelSlice;
 
   auto& logo = Node(engine, "logo", card);
   logo.GetComponent<RectTransform>()->Anchor({0.5f, 1}, {0, -220}, {640, 240});  // the art is 800 x 300
-  Picture(logo, "Sprites/Logo/logo");
+  Picture(logo, art.logoSprite);
   auto& name = Node(engine, "name", logo);
   name.GetComponent<RectTransform>()->Stretch(60, 40, 60, 40);
-  Text(name, 96, "Brisolia").wrap = false;
+  Text(name, 96, art.name).wrap = false;
 
   auto& headline = Node(engine, "headline", card);
   headline.GetComponent<RectTransform>()->Anchor({0.5f, 1}, {0, -470}, {780, 180});
-  Text(headline, 76, "Sweet deals every hour!", kHeadline);
+  Text(headline, 76, art.headline, kHeadline);
 
   auto& stars = Node(engine, "stars", card);
   stars.GetComponent<RectTransform>()->Anchor({0.5f, 1}, {0, -640}, {480, 130});
   for (int i = 0; i < 3; ++i) {
     auto& star = Node(engine, "star", stars);
     star.GetComponent<RectTransform>()->Anchor({0.5f, 0.5f}, {(i - 1) * 160.f, i == 1 ? 20.f : 0.f}, {130, 130});
-    Picture(star, "Sprites/UI/star").preserveAspect = true;
+    Picture(star, art.starSprite).preserveAspect = true;
   }
 
   auto& gift = Node(engine, "gift", card);
   gift.GetComponent<RectTransform>()->Anchor({0.5f, 0}, {0, 470}, {200, 200});
-  Picture(gift, "Sprites/UI/gift").preserveAspect = true;
+  Picture(gift, art.giftSprite).preserveAspect = true;
 
   auto& tagline = Node(engine, "tagline", card);
   tagline.GetComponent<RectTransform>()->Anchor({0.5f, 0}, {0, 320}, {760, 120});
-  Text(tagline, 44, "Blast candies, win gold: play Brisolia!");
+  Text(tagline, 44, art.tagline);
 
   auto& plate = Node(engine, "plate", card);
   plate.GetComponent<RectTransform>()->Anchor({0.5f, 0}, {0, 150}, {600, 150});
-  Picture(plate, rewarded ? "Sprites/UI/button_pink" : "Sprites/UI/button_green").sliceFraction = kButtonSlice;
+  Picture(plate, rewarded ? art.rewardedButtonSprite : art.interstitialButtonSprite).sliceFraction = kButtonSlice;
   auto& plateText = Node(engine, "text", plate);
   plateText.GetComponent<RectTransform>()->Stretch(20, 10, 20, 10);
-  Label& plateLabel = Text(plateText, 58, rewarded ? "" : "Play now!");
+  Label& plateLabel = Text(plateText, 58, rewarded ? "" : art.playText);
 
   // A direct child of the root so that it is found as "HouseAd/closeButton"; drawn last, on top.
   auto& close = Node(engine, "closeButton", root);
   close.GetComponent<RectTransform>()->Anchor({0.5f, 0.5f}, {kCardWidth / 2 - 20, kCardHeight / 2 - 20}, {130, 130});
-  Picture(close, "Sprites/UI/close", true).preserveAspect = true;
+  Picture(close, art.closeSprite, true).preserveAspect = true;
   close.AddComponent<Button>().AddListener(std::move(onClose));
 
   HouseAdCard result;
@@ -106,7 +106,7 @@ HouseAdCard BuildHouseAdCard(Engine& engine, bool rewarded, std::function<void()
   return result;
 }
 
-GameObject& BuildHouseBannerStrip(Engine& engine) {
+GameObject& BuildHouseBannerStrip(Engine& engine, const AdArt& art) {
   auto& root = engine.CreateObject("HouseBanner");
   // Over the game screens but under the windows, whose dark layer then dims it too.
   root.AddComponent<Canvas>().sortingOrder = 8;
@@ -119,15 +119,15 @@ GameObject& BuildHouseBannerStrip(Engine& engine) {
   rect->anchoredPosition = {0, 0};
   rect->sizeDelta = {0, kHouseBannerHeight};
   // Taps on the strip stop there, as on a real banner view.
-  Picture(strip, "Sprites/UI/button_pink", true).sliceUnits = 48;
+  Picture(strip, art.bannerSprite, true).sliceUnits = 48;
 
   auto& gift = Node(engine, "gift", strip);
   gift.GetComponent<RectTransform>()->Anchor({0, 0.5f}, {90, 0}, {110, 110});
-  Picture(gift, "Sprites/UI/gift").preserveAspect = true;
+  Picture(gift, art.giftSprite).preserveAspect = true;
 
   auto& text = Node(engine, "text", strip);
   text.GetComponent<RectTransform>()->Stretch(170, 10, 30, 10);
-  Label& label = Text(text, 50, "Brisolia: sweet deals every hour!");
+  Label& label = Text(text, 50, art.bannerText);
   label.wrap = false;
   return strip;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 
+#include "platform/AdArt.h"
 #include "platform/Ref.h"
 
 namespace brisolia {
@@ -16,10 +17,10 @@ struct HouseAdCard {
 };
 
 /// Builds the full-screen promo card; the close button ("HouseAd/closeButton") runs `onClose`.
-HouseAdCard BuildHouseAdCard(Engine& engine, bool rewarded, std::function<void()> onClose);
+HouseAdCard BuildHouseAdCard(Engine& engine, const AdArt& art, bool rewarded, std::function<void()> onClose);
 
 /// Builds the bottom strip ("HouseBanner"); returns the strip whose height is the banner's.
-GameObject& BuildHouseBannerStrip(Engine& engine);
+GameObject& BuildHouseBannerStrip(Engine& engine, const AdArt& art);
 
 /// Canvas units of the 1920 reference that the banner strip is high.
 inline constexpr float kHouseBannerHeight = 150;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <random>
 
+#include "platform/AdArt.h"
 #include "platform/AdService.h"
 
 namespace brisolia {
@@ -13,6 +14,7 @@ struct HouseAdOptions {
   double loadLatency = 1.5;      ///< game seconds from Load to its result
   double rewardedSeconds = 5.0;  ///< countdown of a rewarded card before the reward
   uint32_t seed = 0;             ///< seed of the fill draw
+  AdArt art{};                   ///< what the cards and the strip show, from the game
 };
 
 /// What every house ad of one service shares: the options and the fill draw. The draw has its

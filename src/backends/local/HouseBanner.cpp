@@ -1,5 +1,6 @@
 #include "backends/local/HouseBanner.h"
 
+#include "backends/local/HouseAdService.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "backends/local/HouseAdCard.h"
@@ -25,7 +26,7 @@ void HouseBanner::Load() {
       Log::Info("house ads: banner ", adUnitId_, " got no fill");
       return;
     }
-    strip_ = Ref<GameObject>(BuildHouseBannerStrip(Engine::Current()));
+    strip_ = Ref<GameObject>(BuildHouseBannerStrip(Engine::Current(), load_.config().options().art));
   });
 }
 

@@ -1,5 +1,6 @@
 #include "backends/local/HouseInterstitialAd.h"
 
+#include "backends/local/HouseAdService.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -32,7 +33,7 @@ void HouseInterstitialAd::Show() {
   }
   load_.status = HouseAdLoad::Status::Showing;
   // The card keeps its ad alive until it is closed, even if the caller lets go of it.
-  card_ = BuildHouseAdCard(Engine::Current(), false, [self = shared_from_this()] { self->Close(); });
+  card_ = BuildHouseAdCard(Engine::Current(), load_.config().options().art, false, [self = shared_from_this()] { self->Close(); });
 }
 
 void HouseInterstitialAd::Close() {

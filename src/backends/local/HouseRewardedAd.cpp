@@ -38,7 +38,7 @@ void HouseRewardedAd::Show() {
   }
   load_.status = HouseAdLoad::Status::Showing;
   rewarded_ = false;
-  card_ = BuildHouseAdCard(Engine::Current(), true, [self = shared_from_this()] { self->Close(); });
+  card_ = BuildHouseAdCard(Engine::Current(), load_.config().options().art, true, [self = shared_from_this()] { self->Close(); });
 
   const double total = std::max(0.0, load_.config().options().rewardedSeconds);
   const int whole = static_cast<int>(std::ceil(total - 1e-9));

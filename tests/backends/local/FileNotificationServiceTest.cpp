@@ -199,10 +199,10 @@ TEST_F(NotifySendTest, TextsReachNotifySendAsDataNeverThroughAShell) {
   Install(0);
   const std::string title = "-u critical $(touch pwned)";
   const std::string text = "a; touch pwned2 `id` 'quoted' \"double\"";
-  EXPECT_TRUE(FileNotificationService::NotifySend(title, text));
+  EXPECT_TRUE(FileNotificationService::NotifySend("Some App", title, text));
   auto args = Args();
   ASSERT_EQ(args.size(), 4u);
-  EXPECT_EQ(args[0], "--app-name=Brisolia");
+  EXPECT_EQ(args[0], "--app-name=Some App");  // the name the caller gives
   EXPECT_EQ(args[1], "--");  // a title that starts with "-" stays a title
   EXPECT_EQ(args[2], title);
   EXPECT_EQ(args[3], text);
@@ -212,9 +212,9 @@ TEST_F(NotifySendTest, TextsReachNotifySendAsDataNeverThroughAShell) {
 
 TEST_F(NotifySendTest, MissingOrFailingNotifySendReportsFalse) {
   ::setenv("PATH", dir.c_str(), 1);  // nothing there
-  EXPECT_FALSE(FileNotificationService::NotifySend("t", "x"));
+  EXPECT_FALSE(FileNotificationService::NotifySend("Some App", "t", "x"));
   Install(3);
-  EXPECT_FALSE(FileNotificationService::NotifySend("t", "x"));
+  EXPECT_FALSE(FileNotificationService::NotifySend("Some App", "t", "x"));
 }
 
 }  // namespace

@@ -276,6 +276,42 @@ TEST_F(HouseAdTest, BannerStripAppearsAtTheBottomAfterItLoads) {
   EXPECT_FLOAT_EQ(banner->Height(), 150);
 }
 
+TEST_F(HouseAdTest, CardsAndStripShowTheArtTheGameGivesAndNothingOfTheirOwn) {
+  HouseAdOptions options{1.0, 0.1, 3, 7};
+  options.art.name = "Some Game";
+  options.art.headline = "A headline";
+  options.art.tagline = "A tagline";
+  options.art.playText = "Go";
+  options.art.bannerText = "A banner line";
+  options.art.logoSprite = "Sprites/Test/logo";
+  options.art.interstitialButtonSprite = "Sprites/Test/green";
+  options.art.bannerSprite = "Sprites/Test/strip";
+  auto ads = std::make_shared<HouseAdService>(options);
+  auto ad = ads->CreateInterstitial("i");
+  auto banner = ads->CreateBanner("b");
+  ad->Load();
+  banner->Load();
+  engine.Advance(0.2);
+  ad->Show();
+
+  auto text = [this](const std::string& path) {
+    GameObject* o = engine.Find(path);
+    return o ? o->GetComponent<Label>()->text : "<missing " + path + ">";
+  };
+  auto sprite = [this](const std::string& path) {
+    GameObject* o = engine.Find(path);
+    return o ? o->GetComponent<Image>()->sprite : "<missing " + path + ">";
+  };
+  EXPECT_EQ(text("HouseAd/card/logo/name"), "Some Game");
+  EXPECT_EQ(text("HouseAd/card/headline"), "A headline");
+  EXPECT_EQ(text("HouseAd/card/tagline"), "A tagline");
+  EXPECT_EQ(text("HouseAd/card/plate/text"), "Go");
+  EXPECT_EQ(text("HouseBanner/strip/text"), "A banner line");
+  EXPECT_EQ(sprite("HouseAd/card/logo"), "Sprites/Test/logo");
+  EXPECT_EQ(sprite("HouseAd/card/plate"), "Sprites/Test/green");
+  EXPECT_EQ(sprite("HouseBanner/strip"), "Sprites/Test/strip");
+}
+
 TEST_F(HouseAdTest, DestroyedInterstitialRaisesNothingAndTakesItsCardAway) {
   auto ads = Service(1.0, 0.5);
   auto loading = ads->CreateInterstitial("i");
