@@ -106,6 +106,11 @@ HouseAdCard BuildHouseAdCard(Engine& engine, const AdArt& art, bool rewarded, st
   return result;
 }
 
+void DropHouseAdCard(HouseAdCard& card) {
+  if (auto* root = card.root.get()) root->engine().Destroy(*root);
+  card = {};
+}
+
 GameObject& BuildHouseBannerStrip(Engine& engine, const AdArt& art) {
   auto& root = engine.CreateObject("HouseBanner");
   // Over the game screens but under the windows, whose dark layer then dims it too.

@@ -19,6 +19,9 @@ struct HouseAdCard {
 /// Builds the full-screen promo card; the close button ("HouseAd/closeButton") runs `onClose`.
 HouseAdCard BuildHouseAdCard(Engine& engine, const AdArt& art, bool rewarded, std::function<void()> onClose);
 
+/// Takes a shown card away (at the end of the frame) and forgets it; nothing when none shows.
+void DropHouseAdCard(HouseAdCard& card);
+
 /// Builds the bottom strip ("HouseBanner"); returns the strip whose height is the banner's.
 GameObject& BuildHouseBannerStrip(Engine& engine, const AdArt& art);
 

@@ -32,4 +32,14 @@ bool HouseAdLoad::Start(const std::string& what, std::weak_ptr<void> alive, std:
   return true;
 }
 
+bool HouseAdLoad::ReadyToShow(const std::string& what, std::weak_ptr<void> alive, std::function<void()> failed) {
+  if (status == Status::Loaded && Engine::HasCurrent()) return true;
+  Log::Info("house ads: ", what, " shown while not loaded");
+  if (!Engine::HasCurrent()) return false;
+  Engine::Current().Post([alive, failed = std::move(failed)] {
+    if (auto keep = alive.lock()) failed();
+  });
+  return false;
+}
+
 }  // namespace brisolia

@@ -18,6 +18,9 @@ class HouseAdLoad {
   /// runs after the latency with the fill draw's answer, unless `alive` has expired or the load
   /// was cancelled; it runs on the main thread in a later scheduler pass, never inside Start.
   bool Start(const std::string& what, std::weak_ptr<void> alive, std::function<void(bool filled)> finish);
+  /// True when the ad is loaded and may show now. Otherwise the refusal is logged and `failed`
+  /// runs on the next frame, unless `alive` has expired by then.
+  bool ReadyToShow(const std::string& what, std::weak_ptr<void> alive, std::function<void()> failed);
   /// Drops a running load; its completion will not be reported.
   void Cancel() { ++generation_; }
 

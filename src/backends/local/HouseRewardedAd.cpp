@@ -15,9 +15,7 @@ namespace brisolia {
 HouseRewardedAd::HouseRewardedAd(std::shared_ptr<HouseAdConfig> config, std::string adUnitId)
     : adUnitId_(std::move(adUnitId)), load_(std::move(config)) {}
 
-HouseRewardedAd::~HouseRewardedAd() {
-  if (auto* root = card_.root.get()) root->engine().Destroy(*root);
-}
+HouseRewardedAd::~HouseRewardedAd() { DropHouseAdCard(card_); }
 
 void HouseRewardedAd::Load() {
   load_.Start("rewarded " + adUnitId_, weak_from_this(), [this](bool filled) {
@@ -27,15 +25,8 @@ void HouseRewardedAd::Load() {
 }
 
 void HouseRewardedAd::Show() {
-  if (load_.status != HouseAdLoad::Status::Loaded || !Engine::HasCurrent()) {
-    Log::Info("house ads: rewarded ", adUnitId_, " shown while not loaded");
-    if (!Engine::HasCurrent()) return;
-    std::weak_ptr<HouseRewardedAd> weak = weak_from_this();
-    Engine::Current().Post([weak] {
-      if (auto self = weak.lock()) self->OnAdFailedToShow("not loaded");
-    });
+  if (!load_.ReadyToShow("rewarded " + adUnitId_, weak_from_this(), [this] { OnAdFailedToShow("not loaded"); }))
     return;
-  }
   load_.status = HouseAdLoad::Status::Showing;
   rewarded_ = false;
   card_ = BuildHouseAdCard(Engine::Current(), load_.config().options().art, true, [self = shared_from_this()] { self->Close(); });
@@ -66,8 +57,7 @@ void HouseRewardedAd::Reward() {
 void HouseRewardedAd::Close() {
   if (load_.status != HouseAdLoad::Status::Showing) return;
   load_.status = HouseAdLoad::Status::Used;
-  if (auto* root = card_.root.get()) root->engine().Destroy(*root);
-  card_ = {};
+  DropHouseAdCard(card_);
   OnAdClosed();
 }
 
