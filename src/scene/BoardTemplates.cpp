@@ -13,6 +13,7 @@
 #include "platform/Engine.h"
 #include "platform/ParticleSystem.h"
 #include "platform/Rigidbody.h"
+#include "platform/SpriteMask.h"
 #include "platform/SpriteRenderer.h"
 #include "board/BoardLayout.h"
 

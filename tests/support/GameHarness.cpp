@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backends/fake/RecordingAnalytics.h"
 #include "platform/Log.h"
 #include "platform/TouchInput.h"
 #include "platform/ui/Button.h"

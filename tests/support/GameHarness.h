@@ -4,6 +4,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "backends/fake/RecordingAnalytics.h"
 #include "platform/Analytics.h"
 #include "platform/Engine.h"
 #include "backends/fake/FakeHttpClient.h"
