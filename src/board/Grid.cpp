@@ -158,6 +158,7 @@ bool Grid::IsEmptyCell(CellPos cell) const {
 }
 
 Sequence Grid::Init(std::vector<std::vector<int>> values, bool cells) {
+  co_await InScope(State::Attempt());
   // A layout smaller than the board is refused whole: a half-built board is worse than none.
   bool covers = static_cast<int>(values.size()) >= size.y;
   for (int y = 0; covers && y < size.y; ++y) covers = static_cast<int>(values[y].size()) >= size.x;
@@ -204,6 +205,7 @@ Sequence Grid::Init(std::vector<std::vector<int>> values, bool cells) {
 }
 
 Sequence Grid::ReInit() {
+  co_await InScope(State::Attempt());
   if (auto* mask = bottomMask.get()) mask->SetEnabled(true);
   co_await Wait(0.3);
   if (!exists()) co_return;
@@ -245,12 +247,14 @@ void Grid::Hide() {
   auto* c = container.get();
   if (!c) return;
   Ref<Grid> self = this;
+  clearing_ = true;
   Tween::LocalMoveX(*c, kHiddenLocalX, kSlideDuration).OnComplete([self] {
     if (auto* grid = self.get()) grid->Clear();
   });
 }
 
 void Grid::Clear() {
+  clearing_ = false;
   if (auto* c = container.get()) {
     auto children = c->children();  // Destroy detaches from the list being walked
     for (auto& child : children) engine().Destroy(*child);
@@ -326,6 +330,7 @@ std::vector<Ref<Gem>> Grid::GetNearGems(Gem& gem, std::vector<Gem*>& exclusion) 
 }
 
 Sequence Grid::DestroyGems(std::vector<Ref<Gem>> list, bool canAlert) {
+  co_await InScope(State::Attempt());
   if (list.empty()) co_return;
   if (auto* first = list[0].get()) first->PlayDestroySound();
   if (auto* state = State::Singleton.get()) state->AddRevenue(kRevenuePerGem * static_cast<float>(list.size()));

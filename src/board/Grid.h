@@ -39,6 +39,8 @@ class Grid : public Component {
   void Show(float delay);
   void Hide();
   void Clear();
+  /// Between Hide and the Clear at its end: a layout made now would be cleared with the old one.
+  bool IsClearing() const { return clearing_; }
   void CreateCell(CellPos cell);
   Gem& CreateGem(CellPos cell, int value);
   Gem* GetGem(CellPos cell) const;
@@ -74,6 +76,7 @@ class Grid : public Component {
   void UseBooster(BoosterType type, CellPos cell);
   // Set whenever the gems change; the next settled fixed step looks for a board without a group.
   bool settleCheck_ = false;
+  bool clearing_ = false;
 };
 
 }  // namespace brisolia

@@ -42,6 +42,7 @@ class Menu : public Component {
   void Start() override;
 
  private:
+  void CloseLevelWindows();
   double startBlockedUntil_ = -1;
 };
 

@@ -39,6 +39,11 @@ void Modal::ScaleTo(GameObject& panel, Vec3 to) {
       1.f, time);
 }
 
+bool Modal::IsOpen() const {
+  auto* panel = modal.get();
+  return panel && panel->gameObject().activeSelf();
+}
+
 void Modal::Show() {
   ++generation_;
   FadeGroup* back = bg.get();

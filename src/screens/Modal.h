@@ -21,6 +21,8 @@ class Modal : public Component {
 
   void Show();
   void Hide();
+  /// The panel is on screen (opening, open or closing).
+  bool IsOpen() const;
 
  private:
   void FadeTo(FadeGroup& group, float to, std::function<void()> done = {});

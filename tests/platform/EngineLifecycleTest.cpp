@@ -212,3 +212,47 @@ TEST_F(EngineTest, PendingResultResumesTheWaitingSequenceOnTheMainThread) {
   engine.Step(0.016);
   EXPECT_EQ(w.got, "42");
 }
+
+namespace {
+
+struct Scoped : Component {
+  std::vector<std::string> steps;
+  Sequence Run(Scope::Token scope, std::string tag) {
+    co_await InScope(scope);
+    steps.push_back(tag + " began");
+    co_await Wait(0.3);
+    steps.push_back(tag + " resumed");
+    co_await Wait(0.3);
+    steps.push_back(tag + " ended");
+  }
+};
+
+}  // namespace
+
+TEST_F(EngineTest, Issue10_ASequenceOrCallOfAnEndedScopeStopsAtItsNextResume) {
+  auto& s = engine.CreateObject("s").AddComponent<Scoped>();
+  Scope attempt;
+  attempt.Begin();
+  s.Run(attempt.token(), "first");
+  int calls = 0;
+  Invoke(0.5, [&] { ++calls; }, {}, attempt.token());
+  auto bound = attempt.Bind([&] { calls += 10; });
+  engine.Advance(0.4);
+  attempt.Begin();  // a new attempt: the first one's pending steps are dropped
+  s.Run(attempt.token(), "second");
+  s.Run({}, "unscoped");
+  engine.Advance(1.0);
+  bound();
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(s.steps, (std::vector<std::string>{"first began", "first resumed", "second began", "unscoped began",
+                                               "second resumed", "unscoped resumed", "second ended",
+                                               "unscoped ended"}));
+  EXPECT_EQ(engine.scheduler().pendingCount(), 0u);
+
+  attempt.End();
+  s.steps.clear();
+  s.Run(attempt.token(), "late");  // joined nothing open: it runs its first steps only
+  engine.Advance(1.0);
+  EXPECT_EQ(s.steps, (std::vector<std::string>{"late began"}));
+  EXPECT_EQ(engine.scheduler().pendingCount(), 0u);
+}
