@@ -24,7 +24,8 @@ void Scheduler::Resume(std::coroutine_handle<> handle, double dueTime, Scope::To
 }
 
 void Scheduler::Call(double dueTime, std::function<void()> fn, Ref<Object> owner, Scope::Token scope) {
-  bool hasOwner = owner.get() != nullptr;
+  // An owner already gone counts as gone; only no owner at all means "always".
+  bool hasOwner = !owner.Is(nullptr);
   timed_.emplace(std::make_pair(dueTime, next_++), Entry{{}, std::move(fn), owner, hasOwner, std::move(scope)});
 }
 

@@ -27,8 +27,7 @@ class Modal : public Component {
  private:
   void FadeTo(FadeGroup& group, float to, std::function<void()> done = {});
   void ScaleTo(GameObject& panel, Vec3 to);
-  // Tweens of an earlier Show or Hide stop once a newer one starts.
-  unsigned generation_ = 0;
+  void StopTweens();
 };
 
 }  // namespace brisolia
