@@ -92,7 +92,7 @@ void Grid::FixedUpdate() {
   if (!settleCheck_ || !shuffleWhenStuck) return;
   // Out of moves or decided: the check waits, extra moves may bring the board back into play.
   auto* state = State::Singleton.get();
-  if (!state || state->moves() <= 0 || state->gameOver()) return;
+  if (!state || !state->attempt.open() || state->moves() <= 0 || state->gameOver()) return;
   if (!IsSettled()) return;
   settleCheck_ = false;
   // A lone tap spends no move: without a group the player could neither play on nor run out.

@@ -131,9 +131,15 @@ void Menu::OpenMenu() {
 }
 
 void Menu::CloseLevelWindows() {
-  for (Modal* window : {GameOver::Singleton ? GameOver::Singleton->modal.get() : nullptr,
-                        OutOfMoves::Singleton ? OutOfMoves::Singleton->modal.get() : nullptr})
-    if (window && window->IsOpen()) window->Hide();
+  // Closing: their buttons ignore presses until the windows open again in a new attempt.
+  if (auto* end = GameOver::Singleton.get()) {
+    end->closing = true;
+    if (auto* window = end->modal.get(); window && window->IsOpen()) window->Hide();
+  }
+  if (auto* offer = OutOfMoves::Singleton.get()) {
+    offer->closing = true;
+    if (auto* window = offer->modal.get(); window && window->IsOpen()) window->Hide();
+  }
 }
 
 }  // namespace brisolia
