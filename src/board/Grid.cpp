@@ -58,6 +58,15 @@ bool AnyEqualNeighbours(CellPos size, const std::vector<int>& values) {
   return false;
 }
 
+/// The live gems and, at the same index, their cells.
+void LiveGems(const std::vector<Ref<Gem>>& gems, std::vector<Gem*>& pieces, std::vector<CellPos>& cells) {
+  for (const auto& ref : gems)
+    if (Gem* gem = ref.get()) {
+      pieces.push_back(gem);
+      cells.push_back(gem->cell);
+    }
+}
+
 bool Adjacent(CellPos a, CellPos b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y) == 1; }
 
 /// Rearranges `cells` so that two gems of one value stand side by side; false when no two gems
@@ -120,22 +129,14 @@ bool Grid::IsSettled() const {
 bool Grid::HasGroup() const {
   std::vector<Gem*> pieces;
   std::vector<CellPos> cells;
-  for (const auto& ref : gems)
-    if (Gem* gem = ref.get()) {
-      pieces.push_back(gem);
-      cells.push_back(gem->cell);
-    }
+  LiveGems(gems, pieces, cells);
   return AnyEqualNeighbours(size, ValuesByCell(size, pieces, cells));
 }
 
 bool Grid::Shuffle() {
   std::vector<Gem*> pieces;
   std::vector<CellPos> cells;
-  for (const auto& ref : gems)
-    if (Gem* gem = ref.get()) {
-      pieces.push_back(gem);
-      cells.push_back(gem->cell);
-    }
+  LiveGems(gems, pieces, cells);
   // The gems stay who they are (value, target flag, look); only their cells are dealt again.
   for (size_t i = cells.size(); i > 1; --i) std::swap(cells[i - 1], cells[Random::Range(0, static_cast<int>(i))]);
   if (!AnyEqualNeighbours(size, ValuesByCell(size, pieces, cells)) && !ForceGroup(pieces, cells)) {
