@@ -84,6 +84,7 @@ void Menu::StartLevel() {
   account.SubHealth();
   if (auto* header = MenuHeader::Singleton.get()) header->Refresh();
   startBlockedUntil_ = engine().time() + kSlideTime;
+  inLevel_ = true;
 
   SlideY(menuHeader, 180, 0);
   if (auto* r = levelHeader.get()) {
@@ -105,6 +106,7 @@ void Menu::StartLevel() {
 
 void Menu::OpenMenu() {
   ++openCalls;
+  inLevel_ = false;
   // Leaving ends the attempt: its pending sequences stop, and none of its windows stays over the menu.
   if (auto* state = State::Singleton.get()) state->EndAttempt();
   CloseLevelWindows();

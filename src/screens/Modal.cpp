@@ -24,7 +24,7 @@ void Modal::StopTweens() {
 
 bool Modal::IsOpen() const {
   auto* panel = modal.get();
-  return panel && panel->gameObject().activeSelf();
+  return panel && panel->gameObject().activeInHierarchy();
 }
 
 void Modal::Show() {
