@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/Analytics.h"
+#include "backends/fake/RecordingAnalytics.h"
 #include "platform/Engine.h"
 #include "platform/MemoryNotificationService.h"
 #include "platform/MemoryPreferenceStore.h"

@@ -1,7 +1,7 @@
 #include "account/Float72.h"
 
-#include <limits>
 #include <ctime>
+#include <limits>
 
 #include "account/AccountStore.h"
 #include "platform/Engine.h"

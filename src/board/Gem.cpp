@@ -1,7 +1,7 @@
 #include "board/Gem.h"
 
-#include <limits>
 #include <algorithm>
+#include <limits>
 
 #include "board/ClickFx.h"
 #include "board/Grid.h"
@@ -15,6 +15,7 @@
 #include "platform/Random.h"
 #include "platform/Rigidbody.h"
 #include "platform/SpriteRenderer.h"
+#include "sound/Switch.h"
 
 namespace brisolia {
 
@@ -60,9 +61,7 @@ void Gem::FixedUpdate() {
   if (gameObject().position().y <= b->target().y && gameObject().exists()) engine().Destroy(gameObject());
 }
 
-double Gem::QuietUntil(double now) const {
-  return destroyAfterFall ? now : std::numeric_limits<double>::infinity();
-}
+double Gem::QuietUntil(double now) const { return destroyAfterFall ? now : std::numeric_limits<double>::infinity(); }
 
 void Gem::Fall(int y) {
   cell.y = y;
@@ -104,7 +103,7 @@ void Gem::PlayDestroySound() { PlaySound(destroySound, kDestroyVolume); }
 void Gem::PlayInvalidSound() { PlaySound(invalidSound, kInvalidVolume); }
 
 void Gem::PlaySound(const std::shared_ptr<AudioClip>& clip, float volume) {
-  if (engine().preferences().GetInt("switch_sounds", 1) == 0) return;
+  if (!Switch::IsOn(engine().preferences(), "sounds")) return;
   auto* source = audioSource.get();
   if (!source) return;
   source->SetEnabled(true);

@@ -1,7 +1,7 @@
 #include "boosters/BoosterButton.h"
 
-#include <limits>
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "board/Grid.h"

@@ -18,7 +18,7 @@ double TargetIcon::QuietUntil(double now) const {
   // The label mirrors the count: quiet once it shows it.
   auto* label = countText.get();
   return !label || !target || label->text == std::to_string(target->count) ? std::numeric_limits<double>::infinity()
-                                                                            : now;
+                                                                           : now;
 }
 
 void TargetIcon::FixedUpdate() {

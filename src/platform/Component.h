@@ -12,7 +12,7 @@ class Engine;
 class Component : public Object {
  public:
   GameObject& gameObject() const { return *gameObject_; }
-  std::shared_ptr<Object> Anchor() override;
+  std::shared_ptr<Object> KeepAlsoAlive() override;  ///< its object
   Engine& engine() const;
 
   bool enabled() const { return enabled_; }
@@ -39,9 +39,11 @@ class Component : public Object {
  private:
   friend class Engine;
   friend class GameObject;
+
  public:
   /// Whether the engine calls this component every frame (it overrides a per-frame hook).
   bool ticks() const { return !(noUpdate_ && noFixedUpdate_); }
+
  private:
   GameObject* gameObject_ = nullptr;
   bool enabled_ = true;

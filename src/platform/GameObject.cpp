@@ -33,7 +33,8 @@ void GameObject::PropagateActive(bool wasActive) {
 
 Vec3 GameObject::lossyScale() const {
   Vec3 s = localScale;
-  for (const GameObject* o = parent_; o; o = o->parent_) s = {s.x * o->localScale.x, s.y * o->localScale.y, s.z * o->localScale.z};
+  for (const GameObject* o = parent_; o; o = o->parent_)
+    s = {s.x * o->localScale.x, s.y * o->localScale.y, s.z * o->localScale.z};
   return s;
 }
 
@@ -101,8 +102,6 @@ GameObject* GameObject::Find(std::string_view path) const {
   return nullptr;
 }
 
-std::string GameObject::Path() const {
-  return parent_ ? parent_->Path() + "/" + name : name;
-}
+std::string GameObject::Path() const { return parent_ ? parent_->Path() + "/" + name : name; }
 
 }  // namespace brisolia

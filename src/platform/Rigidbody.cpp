@@ -16,7 +16,7 @@ struct PhysicsWorld::Impl {
   b2Body* ground = nullptr;
 };
 
-PhysicsWorld::PhysicsWorld() : impl_(new Impl) {
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
   b2BodyDef def;
   impl_->ground = impl_->world.CreateBody(&def);
 }
@@ -28,7 +28,6 @@ PhysicsWorld::~PhysicsWorld() {
     b->registered_ = false;
     b->springed_ = false;
   }
-  delete impl_;
 }
 
 void PhysicsWorld::Add(Rigidbody& body) {

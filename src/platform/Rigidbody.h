@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "platform/Component.h"
@@ -21,8 +22,8 @@ class Rigidbody : public Component {
   ~Rigidbody() override;
   Vec2 boxSize{1, 1};
   float mass = 1;
-  float jointFrequency = 4.5f;   ///< Hz
-  float jointDamping = 0.72f;    ///< ratio; below 1 the body reaches its target
+  float jointFrequency = 4.5f;  ///< Hz
+  float jointDamping = 0.72f;   ///< ratio; below 1 the body reaches its target
   float jointMaxForce = 4000;
 
   void SetColliderEnabled(bool on);
@@ -63,6 +64,8 @@ class PhysicsWorld {
  public:
   PhysicsWorld();
   ~PhysicsWorld();
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
   void Add(Rigidbody& body);
   void Remove(Rigidbody& body);
   void Step(float dt);
@@ -78,7 +81,7 @@ class PhysicsWorld {
   void MoveIntoBox2D(Rigidbody& body);
   static void SolveSpring(Rigidbody::Spring& s, float dt, float dtRatio);
   struct Impl;
-  Impl* impl_;
+  std::unique_ptr<Impl> impl_;
   std::vector<Rigidbody*> bodies_;
   float invDt0_ = 0;  // Box2D's warm-start ratio: the first step of a world starts cold
 };

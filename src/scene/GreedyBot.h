@@ -11,10 +11,10 @@ class GreedyBot {
  public:
   struct Result {
     bool won = false;
-    bool stuck = false;     ///< no group to tap, or the level did not end in time
+    bool stuck = false;  ///< no group to tap, or the level did not end in time
     int taps = 0;
-    long frames = 0;        ///< frames of 1/60 s the level took, skipped ones included
-    long skipped = 0;       ///< frames the virtual clock jumped over
+    long frames = 0;   ///< frames of 1/60 s the level took, skipped ones included
+    long skipped = 0;  ///< frames the virtual clock jumped over
   };
   /// Jump over frames in which nothing would happen (Engine::SkipQuietFrames): the same game,
   /// fewer frames computed.

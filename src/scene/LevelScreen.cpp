@@ -2,11 +2,13 @@
 
 #include <limits>
 
+#include "platform/Engine.h"
 #include "scene/Widgets.h"
 
 #include <string>
 #include <vector>
 
+#include "board/BoardLayout.h"
 #include "board/Grid.h"
 #include "boosters/Bomb.h"
 #include "boosters/BoosterButton.h"
@@ -24,7 +26,6 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
-#include "scene/Layout.h"
 #include "screens/Overlay.h"
 
 namespace brisolia {

@@ -100,8 +100,8 @@ TEST(RigidbodyTest, LoneBodiesLandWhereAndWhenBox2DLandsThem) {
       const Vec2 v = ours[i]->velocity();
       const b2Vec2 u = theirs[i]->body->GetLinearVelocity();
       ASSERT_TRUE(p.x == q.x && p.y == q.y && v.x == u.x && v.y == u.y)
-          << "body " << i << " at step " << step << ": (" << p.x << ", " << p.y << ") moving (" << v.x << ", "
-          << v.y << "), Box2D (" << q.x << ", " << q.y << ") moving (" << u.x << ", " << u.y << ")";
+          << "body " << i << " at step " << step << ": (" << p.x << ", " << p.y << ") moving (" << v.x << ", " << v.y
+          << "), Box2D (" << q.x << ", " << q.y << ") moving (" << u.x << ", " << u.y << ")";
       if (!theirs[i]->body->IsAwake()) ++asleepSteps;
     }
   }

@@ -3,6 +3,8 @@
 // the same state (clocks, board, gem positions to the last bit, labels, stores).
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <string>
 #include <vector>
