@@ -58,6 +58,9 @@ Sequence Grid::Init(std::vector<std::vector<int>> values, bool cells) {
 
   if (cells) {
     emptyCells = {};
+    if (frameTemplate && container)
+      engine().Instantiate(frameTemplate, container.get(),
+                           {cellSize * static_cast<float>(size.x - 1) / 2, cellSize * static_cast<float>(size.y - 1) / 2, 1});
     for (int x = 0; x < size.x; ++x)
       for (int y = 0; y < size.y; ++y) {
         if (values[y][x] == -1) emptyCells.push_back({x, y});
@@ -145,7 +148,8 @@ void Grid::Clear() {
 
 void Grid::CreateCell(CellPos cell) {
   if (!container || !cellTemplate) return;
-  engine().Instantiate(cellTemplate, container.get(), {cellSize * cell.x, cellSize * cell.y, 1});
+  const Template& look = cellAltTemplate && (cell.x + cell.y) % 2 ? cellAltTemplate : cellTemplate;
+  engine().Instantiate(look, container.get(), {cellSize * cell.x, cellSize * cell.y, 1});
 }
 
 Gem& Grid::CreateGem(CellPos cell, int value) {

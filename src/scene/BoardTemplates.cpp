@@ -19,8 +19,9 @@ namespace brisolia {
 
 namespace {
 
-constexpr float kCellGap = 0.06f;
+constexpr float kCellOverlap = 0.01f;
 constexpr float kGemSize = 1.1f;
+constexpr int kFrameOrder = -1;
 constexpr int kCellOrder = 0;
 constexpr int kGemOrder = 5;
 
@@ -45,14 +46,33 @@ AnimationClip DestroyClip() {
 
 }  // namespace
 
-Template MakeCellTemplate() {
-  return [](GameObject* parent) -> GameObject& {
+Template MakeCellTemplate(const std::string& sprite) {
+  return [sprite](GameObject* parent) -> GameObject& {
     auto& cell = Engine::Current().CreateObject("Cell", parent);
-    auto& sprite = cell.AddComponent<SpriteRenderer>();
-    sprite.sprite = "Sprites/Board/cell";
-    sprite.size = {layout::kCellSize - kCellGap, layout::kCellSize - kCellGap};
-    sprite.sortingOrder = kCellOrder;
+    auto& renderer = cell.AddComponent<SpriteRenderer>();
+    renderer.sprite = sprite;
+    // Tiles meet edge to edge (a hair over, so no seam shows at any scale).
+    renderer.size = {layout::kCellSize + kCellOverlap, layout::kCellSize + kCellOverlap};
+    renderer.sortingOrder = kCellOrder;
     return cell;
+  };
+}
+
+Template MakeFrameTemplate() {
+  return [](GameObject* parent) -> GameObject& {
+    auto& engine = Engine::Current();
+    auto& frame = engine.CreateObject("Frame", parent);
+    auto& picture = engine.CreateObject("picture", &frame);
+    auto& renderer = picture.AddComponent<SpriteRenderer>();
+    renderer.sprite = "Sprites/Board/frame";
+    // The picture's inner well (808 x 900 of its 880 x 980) holds the 8 x 9 cells; its centre sits
+    // 4 of its pixels above the picture's.
+    const float sx = layout::kCellSize * layout::kBoardWidth / 808.f;
+    const float sy = layout::kCellSize * layout::kBoardHeight / 900.f;
+    renderer.size = {880 * sx, 980 * sy};
+    picture.localPosition = {0, -4 * sy, 0};
+    renderer.sortingOrder = kFrameOrder;
+    return frame;
   };
 }
 
@@ -111,7 +131,9 @@ GameObject& BuildBoard(Engine& engine, GameObject* parent) {
 
   auto& grid = board.AddComponent<Grid>();
   grid.size = {layout::kBoardWidth, layout::kBoardHeight};
-  grid.cellTemplate = MakeCellTemplate();
+  grid.cellTemplate = MakeCellTemplate("Sprites/Board/cell");
+  grid.cellAltTemplate = MakeCellTemplate("Sprites/Board/cell_alt");
+  grid.frameTemplate = MakeFrameTemplate();
   grid.gemTemplate = MakeGemTemplate(engine);
   grid.container = &container;
   grid.bottomMask = &mask;

@@ -1,10 +1,12 @@
 #pragma once
+#include <string>
 #include "platform/Engine.h"
 
 namespace brisolia {
 
 /// The tile under every existing cell.
-Template MakeCellTemplate();
+Template MakeCellTemplate(const std::string& sprite);
+Template MakeFrameTemplate();
 /// A gem: sprite, body pulled by its target joint (no collisions), "Destroy" animation, sounds.
 Template MakeGemTemplate(Engine& engine);
 /// A particle burst, coloured per gem value through its sprite.

@@ -108,7 +108,7 @@ void BuildHeader(Engine& engine, GameObject& gui, bool visible, LevelScreen& out
                      {1080, kHeaderHeight}, {0.5f, 1});
   auto& bar = Ui(engine, "bar", strip);
   Rect(bar).Stretch(0, 0, 0, 0);
-  AddImage(bar, "Sprites/UI/bar").sliceUnits = 40;
+  AddImage(bar, "Sprites/UI/header").sliceUnits = 40;
 
   // Left of the strip: level number over the gold earned. The menu's back button sits at the far left.
   auto& level = Ui(engine, "levelText", strip);

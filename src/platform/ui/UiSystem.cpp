@@ -1,5 +1,7 @@
 #include "platform/ui/UiSystem.h"
 
+#include <limits>
+
 #include <algorithm>
 
 #include "platform/Backend.h"
@@ -208,8 +210,11 @@ void DrawLabel(const Label& label, const UiPlacement& p, RectF px, float f, Engi
 
 }  // namespace
 
-void UiSystem::Draw(DrawList& out) const {
+void UiSystem::Draw(DrawList& out) const { Draw(out, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()); }
+
+void UiSystem::Draw(DrawList& out, int fromOrder, int toOrder) const {
   for (Canvas* canvas : SortedCanvases()) {
+    if (canvas->sortingOrder < fromOrder || canvas->sortingOrder > toOrder) continue;
     UiPlacement root;
     if (!Place(canvas->gameObject(), root)) continue;
     root.rect = {0, 0, CanvasSize(*canvas).x, CanvasSize(*canvas).y};
