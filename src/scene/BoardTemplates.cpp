@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "board/BoardFx.h"
 #include "board/ClickFx.h"
 #include "board/Gem.h"
 #include "board/Grid.h"
@@ -142,6 +143,7 @@ GameObject& BuildBoard(Engine& engine, GameObject* parent) {
 }
 
 GameObject& BuildClickFx(Engine& engine) {
+  engine.CreateObject("BoardFx").AddComponent<BoardFx>();
   auto& object = engine.CreateObject("ClickFx");
   auto& fx = object.AddComponent<ClickFx>();
   fx.burstTemplate = MakeBurstTemplate();

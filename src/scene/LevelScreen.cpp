@@ -32,13 +32,14 @@ namespace {
 using namespace widgets;
 const Color kPraise = Color::Rgb(0xffb02e);
 constexpr float kHeaderHeight = 192;  // fits under the hidden y of 200
-constexpr float kBarWidth = 324;      // twice the slide's 162: out of sight when slid out
-constexpr float kBarHeight = 150;
+constexpr float kBarWidth = 480;      // twice the slide's 280 less the margin: out of sight when slid out
+constexpr float kBarHeight = 168;
 constexpr float kBarBottom = 185;
 constexpr float kIconSize = 100;
 constexpr float kIconSpacing = 118;
-constexpr float kButtonSize = 92;
-constexpr float kButtonSpacing = 98;
+constexpr int kHintCanvasOrder = 6;   // over the dimming (4) and the board lifted above it
+constexpr float kButtonSize = 128;     // 64 px at 540 wide, a finger's size
+constexpr float kButtonSpacing = 152;  // 12 px between buttons at 540 wide
 
 /// Lays its children out in a centred row; the header only adds them in target order.
 class CentredRow : public Component {
@@ -172,12 +173,12 @@ void BuildBoosterBar(Engine& engine, GameObject& gui, bool visible, LevelScreen&
   float x = -kButtonSpacing;
   for (const auto& kind : kinds) {
     auto& button = Ui(engine, kind.name, bar);
-    Rect(button).Anchor({0.5f, 0.5f}, {x, 8}, {kButtonSize, kButtonSize});
+    Rect(button).Anchor({0.5f, 0.5f}, {x, 6}, {kButtonSize, kButtonSize});
     x += kButtonSpacing;
     AddImage(button, "", true).color = Color{1, 1, 1, 0};  // the tap area of the whole button
 
     auto& border = Ui(engine, "border", button);
-    Rect(border).Stretch(-22, -22, -22, -22);
+    Rect(border).Stretch(-24, -24, -24, -24);
     AddImage(border, "Sprites/UI/highlight");
     border.SetActive(false);
 
@@ -186,7 +187,7 @@ void BuildBoosterBar(Engine& engine, GameObject& gui, bool visible, LevelScreen&
     AddImage(icon, kind.sprite).preserveAspect = true;
 
     auto& badge = Ui(engine, "badge", button);
-    Rect(badge).Anchor({1, 0}, {6, -4}, {60, 46}, {1, 0.5f});
+    Rect(badge).Anchor({1, 0}, {8, 4}, {64, 48}, {1, 0.5f});
     AddImage(badge, "Sprites/UI/badge");
     auto& count = Ui(engine, "count", badge);
     Rect(count).Stretch();
@@ -203,15 +204,7 @@ void BuildBoosterBar(Engine& engine, GameObject& gui, bool visible, LevelScreen&
     out.boosterButtons[static_cast<int>(kind.type)] = ref;
   }
 
-  auto& hint = Ui(engine, "boosterText", bar);
-  Rect(hint).Anchor({1, 1}, {-8, 16}, {640, 110}, {1, 0});
-  auto& hintLabel = AddLabel(hint, 42, "Tap a candy to use the booster");
-  hintLabel.wrap = true;
-  hintLabel.align = TextAlign::Right;
-  hint.SetActive(false);
-
   out.boosters = &Rect(bar);
-  out.boosterText = &hintLabel;
 }
 
 void BuildAlert(Engine& engine, GameObject& gui, LevelScreen& out) {
@@ -236,6 +229,19 @@ void BuildOverlay(Engine& engine, GameObject& gui, GameObject& overlayCanvas, Le
   image.countsAsInterface = false;
   auto& group = dim.AddComponent<FadeGroup>();
   group.alpha = 0;
+
+  // The booster hint: white on a dark pill, centred over the tray, above the dimming and the lifted board.
+  auto& hintCanvas = engine.CreateObject("CanvasHint");
+  hintCanvas.AddComponent<Canvas>().sortingOrder = kHintCanvasOrder;
+  auto& hint = Ui(engine, "boosterText", hintCanvas);
+  Rect(hint).Anchor({0.5f, 0}, {0, kBarBottom + kBarHeight + 8}, {820, 74}, {0.5f, 0});
+  auto& pill = AddImage(hint, "Sprites/UI/pill");
+  pill.sliceUnits = 40;
+  pill.sliceFraction = 0.48f;
+  auto& hintLabel = AddLabel(hint, 38, "Tap a candy to use the booster");
+  hintLabel.color = Color{1, 1, 1, 1};
+  hint.SetActive(false);
+  out.boosterText = &hintLabel;
   auto& overlay = o.AddComponent<Overlay>();
   overlay.canvasGUI = gui.GetComponent<Canvas>();
   overlay.canvasGroup = &group;
