@@ -4,6 +4,7 @@
 
 #include "board/ClickFx.h"
 #include "board/Grid.h"
+#include "levels/LevelHeader.h"
 #include "levels/LevelStore.h"
 #include "levels/State.h"
 #include "platform/Animator.h"
@@ -87,7 +88,12 @@ Sequence Gem::DestroySelf() {
   if (auto* fx = ClickFx::Singleton.get()) fx->Show(gameObject().position(), value);
   if (auto* grid = Grid::Singleton.get()) std::erase_if(grid->gems, [this](const Ref<Gem>& g) { return g.Is(this); });
   if (isTarget)
-    if (auto* state = State::Singleton.get()) state->RemoveTarget(value);
+    if (auto* state = State::Singleton.get()) {
+      // Only a gem that still counts flies to the header.
+      if (state->CanBeTarget(value))
+        if (auto* header = LevelHeader::Singleton.get()) header->CollectTarget(value, gameObject().position());
+      state->RemoveTarget(value);
+    }
   if (auto* a = animator.get()) a->Play("Destroy");
   if (auto* b = body.get()) b->SetColliderEnabled(false);
   co_await Wait(0.28);

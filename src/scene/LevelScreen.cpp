@@ -65,15 +65,21 @@ Template MakeTargetTemplate() {
     auto& engine = Engine::Current();
     auto& icon = engine.CreateObject("TargetIcon", parent);
     icon.AddComponent<RectTransform>().Anchor({0.5f, 0.5f}, {0, 18}, {kIconSize, kIconSize});
-    auto& image = AddImage(icon, "Sprites/Gems/gem0");
+    auto& image = AddImage(icon, "Sprites/Gems/gem0_target");
     image.preserveAspect = true;
+    auto& tick = engine.CreateObject("tick", &icon);
+    tick.AddComponent<RectTransform>().Anchor({1, 0}, {-4, 18}, {52, 52});
+    AddImage(tick, "Sprites/UI/tick");
+    tick.SetActive(false);
     auto& count = engine.CreateObject("count", &icon);
     count.AddComponent<RectTransform>().Anchor({0.5f, 0}, {0, -6}, {120, 50}, {0.5f, 1});
     auto& label = AddLabel(count, 40, "15");
     auto& target = icon.AddComponent<TargetIcon>();
     target.image = &image;
     target.countText = &label;
-    for (int v = 0; v < layout::kGemKinds; ++v) target.images.push_back("Sprites/Gems/gem" + std::to_string(v));
+    target.tick = &tick;
+    for (int v = 0; v < layout::kGemKinds; ++v)
+      target.images.push_back("Sprites/Gems/gem" + std::to_string(v) + "_target");
     return icon;
   };
 }
@@ -141,7 +147,22 @@ void BuildHeader(Engine& engine, GameObject& gui, bool visible, LevelScreen& out
   Rect(targets).Anchor({1, 0.5f}, {-200, 0}, {380, kHeaderHeight});
   targets.AddComponent<CentredRow>();
 
+  // Collected target gems fly over everything in this layer, the size of the whole canvas.
+  auto& flights = Ui(engine, "targetFlights", gui);
+  Rect(flights).Stretch();
+
+  // The first level says what the ringed gems are for, just under the header.
+  auto& hint = Ui(engine, "firstHint", strip);
+  Rect(hint).Anchor({0.5f, 0}, {0, -18}, {760, 66}, {0.5f, 1});
+  auto& hintPill = AddImage(hint, "Sprites/UI/pill");
+  hintPill.sliceUnits = 33;
+  hintPill.sliceFraction = 0.48f;
+  AddLabel(hint, 38, "Blast the ringed candies!", Color::Rgb(0xffe066));
+  hint.SetActive(false);
+
   auto& header = strip.AddComponent<LevelHeader>();
+  header.flightLayer = &flights;
+  header.firstHint = &hint;
   header.targetContainer = &targets;
   header.targetTemplate = MakeTargetTemplate();
   header.revenueText = &revenueLabel;
