@@ -9,6 +9,7 @@
 #include "board/Gem.h"
 #include "board/Grid.h"
 #include "board/GridInput.h"
+#include "board/IdleHint.h"
 #include "platform/Animator.h"
 #include "platform/AudioSystem.h"
 #include "platform/ParticleSystem.h"
@@ -139,6 +140,7 @@ GameObject& BuildBoard(Engine& engine, GameObject* parent) {
   grid.container = &container;
   grid.bottomMask = &mask;
   board.AddComponent<GridInput>();
+  board.AddComponent<IdleHint>();
   return board;
 }
 
