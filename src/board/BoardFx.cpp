@@ -7,6 +7,7 @@
 #include "platform/GameObject.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Tween.h"
+#include "sound/SoundEffects.h"
 
 namespace brisolia {
 
@@ -107,12 +108,14 @@ void BoardFx::Bomb(Vec3 at) {
   Pop("Sprites/Effects/flash", at, 1.0f, 2.6f, 0.2f);
   Pop("Sprites/Effects/shockwave", at, 0.8f, 6.0f, 0.42f);
   Shake(0.09f, 0.32f);
+  SoundEffects::Play(SoundEffects::Effect::Bomb);
 }
 
 void BoardFx::Dynamite(Vec3 at) {
   Pop("Sprites/Effects/spark", at, 0.5f, 2.0f, 0.22f);
   Pop("Sprites/Effects/flash", at, 0.6f, 2.2f, 0.2f, 0.05f);
   Shake(0.05f, 0.2f);
+  SoundEffects::Play(SoundEffects::Effect::Dynamite);
 }
 
 }  // namespace brisolia

@@ -1,6 +1,7 @@
 #include "board/Gem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "board/ClickFx.h"
 #include "board/Grid.h"
@@ -15,6 +16,7 @@
 #include "platform/Random.h"
 #include "platform/Rigidbody.h"
 #include "platform/SpriteRenderer.h"
+#include "platform/Tween.h"
 
 namespace brisolia {
 
@@ -22,6 +24,9 @@ namespace {
 constexpr float kDestroyVolume = 0.32f;
 constexpr float kInvalidVolume = 0.18f;
 constexpr int kMaxSecondChance = 50;
+constexpr float kWobbleDegrees = 14.f;
+constexpr float kWobbleTime = 0.36f;
+constexpr float kPi = 3.14159265f;
 }  // namespace
 
 void Gem::Awake() {
@@ -85,7 +90,7 @@ Sequence Gem::DestroySelf() {
   // A second call while the first runs would burst and credit the gem twice.
   if (!exists() || !gameObject().exists() || destroying_) co_return;
   destroying_ = true;
-  if (auto* fx = ClickFx::Singleton.get()) fx->Show(gameObject().position(), value);
+  if (auto* fx = ClickFx::Singleton.get()) fx->Show(gameObject().position(), value, blastSize);
   if (auto* grid = Grid::Singleton.get()) std::erase_if(grid->gems, [this](const Ref<Gem>& g) { return g.Is(this); });
   if (isTarget)
     if (auto* state = State::Singleton.get()) {
@@ -100,7 +105,27 @@ Sequence Gem::DestroySelf() {
   if (exists()) engine().Destroy(gameObject());
 }
 
-void Gem::PlayDestroySound() { PlaySound(destroySound, kDestroyVolume); }
+void Gem::PlayDestroySound(int groupSize) {
+  const auto& clip = groupSize >= kHugeGroup && destroySoundHuge ? destroySoundHuge
+                     : groupSize >= kBigGroup && destroySoundBig ? destroySoundBig
+                                                                 : destroySound;
+  PlaySound(clip, kDestroyVolume);
+}
+
+void Gem::Wobble() {
+  auto* sprite = spriteRenderer.get();
+  if (!sprite || destroying_) return;
+  Ref<SpriteRenderer> ref(sprite);
+  // Three swings, dying away, back to upright.
+  Tween::Float(Ref<Object>(sprite), [] { return 0.f; },
+               [ref](float t) {
+                 if (auto* s = ref.get()) s->rotation = kWobbleDegrees * std::sin(t * 6 * kPi) * (1 - t);
+               },
+               1.f, kWobbleTime)
+      .OnComplete([ref] {
+        if (auto* s = ref.get()) s->rotation = 0;
+      });
+}
 
 void Gem::PlayInvalidSound() { PlaySound(invalidSound, kInvalidVolume); }
 

@@ -182,6 +182,7 @@ void Grid::TryDestroyGem(Gem& gem) {
   auto group = GetNearGems(gem, exclusion);
   if (group.empty()) {
     gem.PlayInvalidSound();
+    gem.Wobble();
     return;
   }
   DestroyGems(std::move(group), true);
@@ -216,12 +217,13 @@ std::vector<Ref<Gem>> Grid::GetNearGems(Gem& gem, std::vector<Gem*>& exclusion) 
 
 Sequence Grid::DestroyGems(std::vector<Ref<Gem>> list, bool canAlert) {
   if (list.empty()) co_return;
-  if (auto* first = list[0].get()) first->PlayDestroySound();
+  if (auto* first = list[0].get()) first->PlayDestroySound(static_cast<int>(list.size()));
   if (auto* state = State::Singleton.get()) state->AddRevenue(kRevenuePerGem * static_cast<float>(list.size()));
   int refillGems = 0;
   for (auto& ref : list) {
     Gem* gem = ref.get();
     if (!gem) continue;
+    gem->blastSize = static_cast<int>(list.size());
     gem->DestroySelf();
     if (!gem->initial) ++refillGems;
   }

@@ -5,6 +5,7 @@
 #include "board/Grid.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "sound/SoundEffects.h"
 
 namespace brisolia {
 
@@ -24,6 +25,7 @@ void Spinner::Start() {
       for (const auto& ref : list)
         if (Gem* gem = ref.get(); gem && gem != first) fx->Streak(from, gem->gameObject().position(), 0.16f);
       fx->Shake(0.06f, 0.25f);
+      SoundEffects::Play(SoundEffects::Effect::Spinner);
     }
     grid->DestroyGems(std::move(list), false);
   }

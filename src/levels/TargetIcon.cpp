@@ -11,6 +11,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
+#include "sound/SoundEffects.h"
 
 namespace brisolia {
 
@@ -82,6 +83,7 @@ void TargetIcon::Land() {
   Tween::Scale(o, kPulseScale, kPulseTime).OnComplete([ref] {
     if (auto* icon = ref.get()) Tween::Scale(*icon, 1.f, kPulseTime);
   });
+  SoundEffects::Play(SoundEffects::Effect::Target);
   if (auto* header = LevelHeader::Singleton.get()) header->TargetLanded();
 }
 

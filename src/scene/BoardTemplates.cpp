@@ -16,6 +16,7 @@
 #include "platform/Rigidbody.h"
 #include "platform/SpriteRenderer.h"
 #include "scene/Layout.h"
+#include "sound/SoundEffects.h"
 
 namespace brisolia {
 
@@ -34,11 +35,15 @@ std::vector<std::string> Numbered(const std::string& prefix, const std::string& 
 }
 
 /// Squash and pop: a quick swell, then shrinking to nothing while fading, well inside the 0.28 s removal.
+/// A bigger blast swells each gem more (1.2 for a pair, up to 1.5 for 20 gems or more).
 AnimationClip DestroyClip() {
   AnimationClip clip;
   clip.duration = 0.25f;
   clip.apply = [](GameObject& o, float t) {
-    constexpr float swellEnd = 0.3f, swell = 1.2f;
+    constexpr float swellEnd = 0.3f;
+    const Gem* gem = o.GetComponent<Gem>();
+    const float size = gem ? static_cast<float>(std::clamp(gem->blastSize - 2, 0, 18)) / 18.f : 0.f;
+    const float swell = 1.2f + 0.3f * size;
     const float scale = t < swellEnd ? 1 + (swell - 1) * (t / swellEnd) : swell * (1 - (t - swellEnd) / (1 - swellEnd));
     o.SetLocalScale(std::max(0.f, scale));
     if (auto* sprite = o.GetComponent<SpriteRenderer>()) sprite->color.a = std::clamp(1 - t * t, 0.f, 1.f);
@@ -81,11 +86,14 @@ Template MakeFrameTemplate() {
 Template MakeGemTemplate(Engine& engine) {
   auto destroySound = engine.audio().Load("Sounds/GemDestroy");
   auto invalidSound = engine.audio().Load("Sounds/GemInvalid");
+  auto bigSound = engine.audio().Load("Sounds/GemDestroyBig");
+  auto hugeSound = engine.audio().Load("Sounds/GemDestroyHuge");
   // Built once: refills make many gems in one step.
   auto types = std::make_shared<const std::vector<std::string>>(Numbered("Sprites/Gems/gem"));
   auto targetTypes = std::make_shared<const std::vector<std::string>>(Numbered("Sprites/Gems/gem", "_target"));
   auto destroyClip = std::make_shared<const Animator::ClipSet>(Animator::ClipSet{{"Destroy", DestroyClip()}});
-  return [destroySound, invalidSound, types, targetTypes, destroyClip](GameObject* parent) -> GameObject& {
+  return [destroySound, invalidSound, bigSound, hugeSound, types, targetTypes,
+          destroyClip](GameObject* parent) -> GameObject& {
     auto& object = Engine::Current().CreateObject("Gem", parent);
     auto& sprite = object.AddComponent<SpriteRenderer>();
     sprite.size = {kGemSize, kGemSize};
@@ -105,6 +113,8 @@ Template MakeGemTemplate(Engine& engine) {
     gem.animator = &animator;
     gem.destroySound = destroySound;
     gem.invalidSound = invalidSound;
+    gem.destroySoundBig = bigSound;
+    gem.destroySoundHuge = hugeSound;
     return object;
   };
 }
@@ -146,6 +156,7 @@ GameObject& BuildBoard(Engine& engine, GameObject* parent) {
 
 GameObject& BuildClickFx(Engine& engine) {
   engine.CreateObject("BoardFx").AddComponent<BoardFx>();
+  engine.CreateObject("SoundEffects").AddComponent<SoundEffects>();
   auto& object = engine.CreateObject("ClickFx");
   auto& fx = object.AddComponent<ClickFx>();
   fx.burstTemplate = MakeBurstTemplate();
