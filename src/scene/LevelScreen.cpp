@@ -91,6 +91,7 @@ Template MakeAlertTemplate(float fontSize, Color color, const std::string& name)
     o.AddComponent<RectTransform>().Stretch();
     auto& label = AddLabel(o, fontSize);
     label.color = color;
+    label.fitWindow = true;  // it pops in at 2.8 times its size: never past the window's sides
     o.AddComponent<FadeGroup>().blocksRaycasts = false;
     return o;
   };
