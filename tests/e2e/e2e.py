@@ -202,6 +202,7 @@ class Window:
     def __init__(self, binary, folder, display, width=540, height=960, extra=()):
         self.display = display.name
         self.scale = width / 540
+        self.scale_y = height / 960  # another shape than 9:16 stretches the 540 x 960 frame unevenly
         self.folder = folder
         size = ["--width", str(width), "--height", str(height)] if (width, height) != (540, 960) else []
         e = env()
@@ -243,7 +244,7 @@ class Window:
 
     def click(self, at, pause=0.0):
         x, y = at
-        self.x(["xdotool", "mousemove", "--window", self.wid, str(int(x * self.scale)), str(int(y * self.scale)),
+        self.x(["xdotool", "mousemove", "--window", self.wid, str(int(x * self.scale)), str(int(y * self.scale_y)),
                 "click", "1"])
         if pause:
             time.sleep(pause)
