@@ -17,6 +17,9 @@ namespace {
 constexpr int kFxOrder = 30;  // over gems and booster pieces
 constexpr float kDegrees = 57.2957795f;
 constexpr float kShakeHz = 26.f;
+constexpr float kRippleStep = 0.05f;  // s from one diagonal of tiles to the next
+constexpr float kRippleScale = 0.82f;
+constexpr float kRippleTime = 0.18f;
 }  // namespace
 
 void BoardFx::Awake() { Singleton = this; }
@@ -101,6 +104,18 @@ void BoardFx::Update(float dt) {
   const float t = static_cast<float>(engine().time()) * kShakeHz;
   camera.position = {shakeRest_.x + k * std::sin(t * 6.2832f), shakeRest_.y + k * 0.7f * std::cos(t * 4.7f),
                      shakeRest_.z};
+}
+
+void BoardFx::Ripple(GameObject& board, float cellSize) {
+  for (auto& child : board.children()) {
+    if (!child->exists() || child->name != "Cell" || cellSize <= 0) continue;
+    const Vec3 p = child->localPosition;
+    const float delay = kRippleStep * (p.x + p.y) / cellSize;
+    Ref<GameObject> cell(*child);
+    Tween::Scale(*child, kRippleScale, kRippleTime).Delay(delay).OnComplete([cell] {
+      if (auto* c = cell.get()) Tween::Scale(*c, 1.f, kRippleTime);
+    });
+  }
 }
 
 void BoardFx::Bomb(Vec3 at) {

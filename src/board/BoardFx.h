@@ -22,6 +22,9 @@ class BoardFx : public Component {
   /// Shakes the camera by up to `amplitude` world units, easing off over `duration`.
   void Shake(float amplitude, float duration);
 
+  /// A wave across the tiles of `board` (its children named "Cell"), from the bottom left corner:
+  /// the board is alive while a restart waits for the new gems.
+  void Ripple(GameObject& board, float cellSize);
   void Bomb(Vec3 at);
   void Dynamite(Vec3 at);
 

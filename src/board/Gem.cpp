@@ -25,6 +25,8 @@ constexpr float kDestroyVolume = 0.32f;
 constexpr float kInvalidVolume = 0.18f;
 constexpr int kMaxSecondChance = 50;
 constexpr float kWobbleDegrees = 14.f;
+constexpr float kLeavingScale = 0.55f;
+constexpr float kLeavingTime = 0.5f;
 constexpr float kWobbleTime = 0.36f;
 constexpr float kPi = 3.14159265f;
 }  // namespace
@@ -84,6 +86,8 @@ void Gem::FallAndDestroy(int y) {
   if (auto* b = body.get()) b->SetColliderEnabled(false);
   destroyAfterFall = true;
   Fall(y);
+  // It shrinks on its way out, so the leaving is seen, not only the gap it leaves.
+  Tween::Scale(gameObject(), kLeavingScale, kLeavingTime);
 }
 
 Sequence Gem::DestroySelf() {

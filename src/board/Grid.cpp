@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "board/BoardFx.h"
 #include "board/Gem.h"
 #include "boosters/BoosterButton.h"
 #include "boosters/BoosterFactory.h"
@@ -98,6 +99,7 @@ Sequence Grid::ReInit() {
   for (auto& ref : gems)
     if (auto* gem = ref.get()) gem->FallAndDestroy(gem->cell.y - size.y);
   gems.clear();
+  if (auto* fx = BoardFx::Singleton.get(); fx && container) fx->Ripple(*container, cellSize);
   co_await Wait(1.4);
   if (!exists()) co_return;
   Init(lastValues, false);
