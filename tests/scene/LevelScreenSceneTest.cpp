@@ -17,6 +17,13 @@
 namespace brisolia::testing {
 namespace {
 
+/// The first level, started from the menu, its board laid out.
+void StartLevel(GameHarness& game) {
+  game.Advance(1.0);
+  ASSERT_TRUE(game.Click("startButton"));
+  game.Advance(3.0);
+}
+
 std::optional<RectF> ButtonRect(GameHarness& game, const std::string& suffix) {
   for (auto& b : game.engine().ui().Buttons())
     if (b.path.ends_with(suffix)) return b.pixels;
@@ -25,9 +32,7 @@ std::optional<RectF> ButtonRect(GameHarness& game, const std::string& suffix) {
 
 TEST(LevelScreenSceneTest, ArmingABoosterShowsTheHintAndTheBarStaysClearOfTheBanner) {
   GameHarness game;
-  game.Advance(1.0);
-  ASSERT_TRUE(game.Click("startButton"));
-  game.Advance(3.0);
+  StartLevel(game);
   auto rect = ButtonRect(game, "/bombButton");
   ASSERT_TRUE(rect);
   // The banner strip takes the bottom 75 pixels of the 960: the buttons must sit above it.
@@ -42,11 +47,6 @@ TEST(LevelScreenSceneTest, ArmingABoosterShowsTheHintAndTheBarStaysClearOfTheBan
   EXPECT_EQ(game.State()["armedBooster"], 0);
 }
 
-}  // namespace
-}  // namespace brisolia::testing
-
-namespace brisolia::testing {
-namespace {
 
 struct Pair {
   int x, y;
@@ -70,9 +70,7 @@ std::optional<Pair> TargetGroup(GameHarness& game) {
 
 TEST(LevelScreenSceneTest, Issue11_ACollectedTargetFliesToItsIconAndTheCountEndsWhereTheRulesPutIt) {
   GameHarness game;
-  game.Advance(1.0);
-  ASSERT_TRUE(game.Click("startButton"));
-  game.Advance(3.0);
+  StartLevel(game);
   auto* header = LevelHeader::Singleton.get();
   ASSERT_TRUE(header && header->firstHint);
   EXPECT_TRUE(header->firstHint->activeSelf()) << "level 1 says what to collect";
@@ -112,9 +110,7 @@ TEST(LevelScreenSceneTest, Issue11_ACollectedTargetFliesToItsIconAndTheCountEnds
 
 TEST(LevelScreenSceneTest, Issue11_TheArmedBoosterKeepsTheBoardAboveTheDimming) {
   GameHarness game;
-  game.Advance(1.0);
-  ASSERT_TRUE(game.Click("startButton"));
-  game.Advance(3.0);
+  StartLevel(game);
   ASSERT_TRUE(game.Click("bombButton"));
   game.Advance(0.5);
   DrawList list;

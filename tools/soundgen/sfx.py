@@ -95,6 +95,13 @@ def gem_invalid(tmp):
     return raw, 0.15, 0.04, ("lowpass", 1800)
 
 
+def _mixed(tmp, prefix, parts, length, fade, extra=()):
+    """Mixes an effect's parts: what build_all finishes and encodes."""
+    raw = os.path.join(tmp, f"{prefix}_mix.wav")
+    mix(raw, parts)
+    return raw, length, fade, extra
+
+
 def _parts(tmp, prefix):
     parts = []
 
@@ -113,9 +120,7 @@ def gem_destroy_big(tmp):
     noise(p("crunch"), 0.09, "whitenoise", decay_db=34, vol=0.36, extra=("bandpass", 2600, "1.2o"))
     for i, f in enumerate([1976, 2637, 3322, 3951, 5274]):   # B6 E7 G#7 B7 E8
         tone(p(f"spark{i}"), 0.14, "sine", f, decay_db=36, vol=0.3 - 0.035 * i, delay=0.05 + 0.04 * i)
-    raw = os.path.join(tmp, "gembig_mix.wav")
-    mix(raw, parts)
-    return raw, 0.42, 0.1, ()
+    return _mixed(tmp, "gembig", parts, 0.42, 0.1)
 
 
 def gem_destroy_huge(tmp):
@@ -126,9 +131,7 @@ def gem_destroy_huge(tmp):
     noise(p("crunch"), 0.16, "pinknoise", decay_db=30, vol=0.4, extra=("bandpass", 2200, "1.5o"))
     for i, f in enumerate([1568, 1976, 2349, 2637, 3136, 3951, 4699, 5274]):
         tone(p(f"spark{i}"), 0.18, "sine", f, decay_db=36, vol=0.28 - 0.02 * i, delay=0.05 + 0.045 * i)
-    raw = os.path.join(tmp, "gemhuge_mix.wav")
-    mix(raw, parts)
-    return raw, 0.62, 0.18, ()
+    return _mixed(tmp, "gemhuge", parts, 0.62, 0.18)
 
 
 def bomb(tmp):
@@ -137,9 +140,7 @@ def bomb(tmp):
     tone(p("body"), 0.3, "triangle", "70/30", decay_db=30, vol=0.6)
     noise(p("blast"), 0.45, "brownnoise", decay_db=26, vol=0.9, extra=("lowpass", 900))
     noise(p("debris"), 0.25, "pinknoise", decay_db=30, vol=0.3, delay=0.03, extra=("bandpass", 3000, "1o"))
-    raw = os.path.join(tmp, "bomb_mix.wav")
-    mix(raw, parts)
-    return raw, 0.6, 0.2, ()
+    return _mixed(tmp, "bomb", parts, 0.6, 0.2)
 
 
 def dynamite(tmp):
@@ -147,9 +148,7 @@ def dynamite(tmp):
     noise(p("fizz"), 0.12, "whitenoise", decay_db=20, vol=0.35, extra=("highpass", 4000))
     tone(p("pop"), 0.14, "sine", "300/90", decay_db=30, delay=0.08)
     noise(p("crack"), 0.1, "pinknoise", decay_db=30, vol=0.7, delay=0.08, extra=("lowpass", 2500))
-    raw = os.path.join(tmp, "dyn_mix.wav")
-    mix(raw, parts)
-    return raw, 0.36, 0.1, ()
+    return _mixed(tmp, "dyn", parts, 0.36, 0.1)
 
 
 def spinner(tmp):
@@ -159,9 +158,7 @@ def spinner(tmp):
     tone(p("rise"), 0.3, "sine", "400/1600", decay_db=18, vol=0.5)
     for i, f in enumerate([1319, 1568, 1976, 2637, 3136, 3951]):
         tone(p(f"bell{i}"), 0.16, "sine", f, decay_db=34, vol=0.26, delay=0.12 + 0.04 * i)
-    raw = os.path.join(tmp, "spin_mix.wav")
-    mix(raw, parts)
-    return raw, 0.6, 0.15, ()
+    return _mixed(tmp, "spin", parts, 0.6, 0.15)
 
 
 def coin(tmp):
@@ -171,9 +168,7 @@ def coin(tmp):
     tone(p("a2"), 0.07, "sine", 988, decay_db=10, vol=0.5)
     tone(p("b"), 0.3, "square", 1319, decay_db=36, vol=0.35, delay=0.07)
     tone(p("b2"), 0.3, "sine", 1319, decay_db=36, vol=0.5, delay=0.07)
-    raw = os.path.join(tmp, "coin_mix.wav")
-    mix(raw, parts)
-    return raw, 0.36, 0.1, ("lowpass", 7000)
+    return _mixed(tmp, "coin", parts, 0.36, 0.1, ("lowpass", 7000))
 
 
 def target(tmp):
@@ -182,9 +177,7 @@ def target(tmp):
     tone(p("a"), 0.22, "sine", 1568, decay_db=34, vol=0.7)
     tone(p("b"), 0.18, "sine", 2349, decay_db=36, vol=0.35, delay=0.03)
     tone(p("c"), 0.1, "sine", 4699, decay_db=36, vol=0.1, delay=0.03)
-    raw = os.path.join(tmp, "target_mix.wav")
-    mix(raw, parts)
-    return raw, 0.25, 0.08, ()
+    return _mixed(tmp, "target", parts, 0.25, 0.08)
 
 
 def praise(tmp):
@@ -194,9 +187,7 @@ def praise(tmp):
         tone(p(f"n{i}"), 0.3, "sine", f, decay_db=30, vol=0.45, delay=0.06 * i)
         tone(p(f"h{i}"), 0.2, "triangle", f * 2, decay_db=34, vol=0.08, delay=0.06 * i)
     tone(p("top"), 0.35, "sine", 4186, decay_db=36, vol=0.12, delay=0.24)
-    raw = os.path.join(tmp, "praise_mix.wav")
-    mix(raw, parts)
-    return raw, 0.6, 0.2, ()
+    return _mixed(tmp, "praise", parts, 0.6, 0.2)
 
 
 def star(tmp):
@@ -207,9 +198,7 @@ def star(tmp):
     for i, f in enumerate([5274, 4699, 5274, 6272]):
         tone(p(f"tw{i}"), 0.08, "sine", f, decay_db=30, vol=0.12, delay=0.08 + 0.05 * i)
     tone(p("thump"), 0.08, "sine", "300/150", decay_db=30, vol=0.4)
-    raw = os.path.join(tmp, "star_mix.wav")
-    mix(raw, parts)
-    return raw, 0.45, 0.15, ()
+    return _mixed(tmp, "star", parts, 0.45, 0.15)
 
 
 # ----------------------------------------------------------------- jingles
