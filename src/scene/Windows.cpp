@@ -208,7 +208,7 @@ Switch& SwitchRow(Engine& engine, GameObject& panel, const std::string& key, con
 }
 
 void BuildSettings(Engine& engine, GameObject& canvas, Windows& out) {
-  WindowParts w = MakeWindow(engine, canvas, "Settings", "Settings", 960);
+  WindowParts w = MakeWindow(engine, canvas, "Settings", "Settings", 880);
   auto& panel = *w.panel;
   auto& settings = w.root->AddComponent<Settings>();
   settings.music = &SwitchRow(engine, panel, "music", "Music", -250);

@@ -300,6 +300,18 @@ class Window:
         w, h = map(int, dims.split())
         return w, h, data
 
+    def wait_drawn(self, seconds=5.0):
+        """Waits until the window shows a picture rather than one flat colour (a busy machine may
+        take a while over the first frame)."""
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            w, h, data = self.pixels()
+            step = max(3, len(data) // 3000 * 3)
+            if len(set(data[i:i + 3] for i in range(0, len(data) - 2, step))) > 8:
+                return True
+            time.sleep(0.1)
+        return False
+
     def alive(self):
         return self.p.poll() is None
 
