@@ -17,6 +17,7 @@
 #include "platform/Rigidbody.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Tween.h"
+#include "sound/Switch.h"
 
 namespace brisolia {
 
@@ -134,7 +135,7 @@ void Gem::Wobble() {
 void Gem::PlayInvalidSound() { PlaySound(invalidSound, kInvalidVolume); }
 
 void Gem::PlaySound(const std::shared_ptr<AudioClip>& clip, float volume) {
-  if (engine().preferences().GetInt("switch_sounds", 1) == 0) return;
+  if (!Switch::IsOn(engine().preferences(), "sounds")) return;
   auto* source = audioSource.get();
   if (!source) return;
   source->SetEnabled(true);

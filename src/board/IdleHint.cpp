@@ -10,6 +10,7 @@
 #include "platform/GameObject.h"
 #include "platform/PreferenceStore.h"
 #include "platform/TouchInput.h"
+#include "sound/Switch.h"
 
 namespace brisolia {
 
@@ -85,7 +86,7 @@ void IdleHint::Stop() {
 
 void IdleHint::Update(float) {
   const double now = engine().time();
-  if (!InPlay() || engine().preferences().GetInt("switch_hints", 1) == 0) {
+  if (!InPlay() || !Switch::IsOn(engine().preferences(), "hints")) {
     Stop();
     idleSince_ = now;
     return;

@@ -3,7 +3,7 @@
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
-#include "platform/SpriteRenderer.h"
+#include "platform/SpriteMask.h"
 #include "platform/ui/UiSystem.h"
 
 namespace brisolia {

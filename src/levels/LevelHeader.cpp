@@ -7,6 +7,7 @@
 #include "levels/State.h"
 #include "levels/TargetIcon.h"
 #include "platform/Camera.h"
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Random.h"
 #include "platform/ui/Label.h"

@@ -12,10 +12,12 @@
 #include "board/IdleHint.h"
 #include "platform/Animator.h"
 #include "platform/AudioSystem.h"
+#include "platform/Engine.h"
 #include "platform/ParticleSystem.h"
 #include "platform/Rigidbody.h"
+#include "platform/SpriteMask.h"
 #include "platform/SpriteRenderer.h"
-#include "scene/Layout.h"
+#include "board/BoardLayout.h"
 #include "sound/SoundEffects.h"
 
 namespace brisolia {

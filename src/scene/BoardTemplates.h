@@ -1,8 +1,11 @@
 #pragma once
 #include <string>
-#include "platform/Engine.h"
+
+#include "platform/Template.h"
 
 namespace brisolia {
+
+class Engine;
 
 /// The tile under every existing cell.
 Template MakeCellTemplate(const std::string& sprite);

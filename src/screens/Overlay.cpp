@@ -77,19 +77,14 @@ void Overlay::FadeTo(float to, float duration, bool switchOffAtEnd) {
     return;
   }
   // A lift during the fade-out must not be switched off by that fade's end.
-  const unsigned gen = ++fadeGeneration_;
-  Ref<Overlay> self(this);
-  auto current = [self, gen] { return self && self->fadeGeneration_ == gen; };
-  auto tween = Tween::Float(
-      Ref<Object>(group), [group] { return group->alpha; },
-      [group, current](float v) {
-        if (current()) group->alpha = v;
-      },
-      to, duration);
-  if (switchOffAtEnd)
-    tween.OnComplete([self, current] {
-      if (current()) self->SwitchOff();
+  Tween::Stop(*group);
+  auto tween = Tween::Fade(*group, to, duration);
+  if (switchOffAtEnd) {
+    Ref<Overlay> self(this);
+    tween.OnComplete([self] {
+      if (auto* overlay = self.get()) overlay->SwitchOff();
     });
+  }
 }
 
 }  // namespace brisolia

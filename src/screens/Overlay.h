@@ -31,7 +31,6 @@ class Overlay : public Component {
   void FadeTo(float to, float duration, bool switchOffAtEnd);
   void SwitchOff();
   std::map<GameObject*, Ref<GameObject>> lifted_;  ///< key -> a handle that knows when it is gone
-  unsigned fadeGeneration_ = 0;                    ///< only the latest fade writes the alpha
 };
 
 }  // namespace brisolia

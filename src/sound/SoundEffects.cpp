@@ -5,6 +5,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/PreferenceStore.h"
+#include "sound/Switch.h"
 
 namespace brisolia {
 
@@ -36,7 +37,7 @@ void SoundEffects::Awake() {
 void SoundEffects::Play(Effect effect) {
   auto* self = Singleton.get();
   if (!self || effect == Effect::kCount) return;
-  if (self->engine().preferences().GetInt("switch_sounds", 1) == 0) return;
+  if (!Switch::IsOn(self->engine().preferences(), "sounds")) return;
   auto* source = self->source_.get();
   const auto i = static_cast<size_t>(effect);
   if (source && self->clips_[i]) source->PlayOneShot(self->clips_[i], kEffects[i].volume);

@@ -11,7 +11,7 @@ class AudioSource;
 struct AudioClip;
 
 /// The game's one-shot effects that no single object owns: booster blasts, coins, targets landing,
-/// praise, stars. Each plays over the others, and only while "switch_sounds" is on.
+/// praise, stars. Each plays over the others, and only while the sounds switch is on.
 class SoundEffects : public Component {
  public:
   enum class Effect { Bomb, Dynamite, Spinner, Coin, Target, Praise, Star, kCount };

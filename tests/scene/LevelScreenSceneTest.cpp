@@ -1,6 +1,8 @@
 // The level screen as the real main scene builds it.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <map>
 #include <optional>
