@@ -19,6 +19,7 @@
 #include "scene/ShopScreens.h"
 #include "scene/Windows.h"
 #include "screens/LoadingScene.h"
+#include "screens/SaveNotice.h"
 #include "screens/Modal.h"
 #include "services/Banner.h"
 #include "services/LevelAd.h"
@@ -79,6 +80,27 @@ void BuildLoading(Engine& engine) {
   scene.AddComponent<LoadingScene>().subtext = &label;
 }
 
+/// The strip that tells the player when progress cannot be saved: over everything, taking no taps.
+void BuildSaveNotice(Engine& engine) {
+  auto& canvas = MakeCanvas(engine, "CanvasNotice", 20);
+  auto& strip = engine.CreateObject("saveNotice", &canvas);
+  strip.AddComponent<RectTransform>().Anchor({0.5f, 0.80f}, {0, 0}, {900, 130});
+  auto& image = strip.AddComponent<Image>();
+  image.sprite = "Sprites/UI/bar";
+  image.sliceFraction = 0.3f;
+  image.sliceUnits = 60;
+  image.raycastTarget = false;
+  auto& text = engine.CreateObject("text", &strip);
+  text.AddComponent<RectTransform>().Stretch(30, 10, 30, 10);
+  auto& label = text.AddComponent<Label>();
+  label.fontSize = 46;
+  label.wrap = true;
+  label.outline = Color::Rgb(0x5a1a6e);
+  auto& notice = canvas.AddComponent<SaveNotice>();
+  notice.strip = &strip;
+  notice.text = &label;
+}
+
 /// Every button clicks; the first one to start owns the click's sound player.
 void AddButtonSounds(GameObject& o) {
   if (o.GetComponent<Button>() && !o.GetComponent<ButtonSound>()) o.AddComponent<ButtonSound>();
@@ -132,6 +154,7 @@ void BuildMain(Engine& engine, const SceneSettings& settings) {
   ads.AddComponent<LevelAd>().adUnitId = settings.adUnitInterstitial;
   ads.AddComponent<Banner>().adUnitId = settings.adUnitBanner;
 
+  BuildSaveNotice(engine);
   for (auto& root : engine.roots()) AddButtonSounds(*root);
 }
 
