@@ -18,6 +18,7 @@
 #include "scene/MenuScreen.h"
 #include "scene/ShopScreens.h"
 #include "scene/Windows.h"
+#include "screens/FreeHealthNotification.h"
 #include "screens/LoadingScene.h"
 #include "screens/SaveNotice.h"
 #include "screens/Modal.h"
@@ -159,6 +160,13 @@ void BuildMain(Engine& engine, const SceneSettings& settings) {
 }
 
 }  // namespace
+
+void DeliverLaunch(Engine& engine) {
+  if (engine.sceneName() != "Main") return;
+  auto* menu = engine.Find("Menu");
+  auto* notification = menu ? menu->GetComponent<FreeHealthNotification>() : nullptr;
+  if (notification) notification->HandleLaunch();
+}
 
 void RegisterScenes(Engine& engine, const SceneSettings& settings) {
   engine.RegisterScene("Loading", BuildLoading);

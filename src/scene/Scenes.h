@@ -22,6 +22,8 @@ struct SceneSettings {
 void RegisterScenes(Engine& engine, const SceneSettings& settings);
 /// The game's part of the script interface's `state` answer.
 nlohmann::json ReportState(Engine& engine);
+/// Handles a notification that opened the game again while it runs (a later start handed it over).
+void DeliverLaunch(Engine& engine);
 /// Centre of a board cell in window pixels, when the cell is on the board.
 std::optional<Vec2> CellToPixel(Engine& engine, int x, int y);
 
