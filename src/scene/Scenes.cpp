@@ -85,7 +85,7 @@ void BuildLoading(Engine& engine) {
 void BuildSaveNotice(Engine& engine) {
   auto& canvas = MakeCanvas(engine, "CanvasNotice", 20);
   auto& strip = engine.CreateObject("saveNotice", &canvas);
-  strip.AddComponent<RectTransform>().Anchor({0.5f, 0.80f}, {0, 0}, {900, 130});
+  strip.AddComponent<RectTransform>().Anchor({0.5f, 0.83f}, {0, 0}, {860, 120});
   auto& image = strip.AddComponent<Image>();
   image.sprite = "Sprites/UI/bar";
   image.sliceFraction = 0.3f;

@@ -14,7 +14,7 @@ class Label;
 class SaveNotice : public Component {
  public:
   static constexpr const char* kNotSaved = "Progress will not be saved";
-  static constexpr const char* kWriteFailed = "Could not save: the last change was undone";
+  static constexpr const char* kWriteFailed = "Could not save: change undone";
   static constexpr float kShowSeconds = 5.f;
 
   Ref<GameObject> strip;  ///< shown while the notice is up
