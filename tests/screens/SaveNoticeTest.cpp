@@ -42,7 +42,7 @@ class UnsavedPreferences : public MemoryPreferenceStore {
 struct Notice {
   Flow& f;
   bool shown() { return f.Find("CanvasNotice/saveNotice").activeSelf(); }
-  std::string text() { return f.Find("CanvasNotice/saveNotice/text").GetComponent<Label>()->text; }
+  std::string text() { return f.Find("CanvasNotice/saveNotice/subtext").GetComponent<Label>()->text; }
 };
 
 void OpenShop(Flow& f) {
