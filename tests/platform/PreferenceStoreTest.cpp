@@ -88,9 +88,11 @@ struct LogLines {
   std::vector<std::string> lines;
 };
 
-/// The file layer passes everything again when the test ends.
-struct FaultsOff {
-  ~FaultsOff() { Install(nullptr); }
+/// The fault layer under every file opened from now on, passing everything until a test says otherwise,
+/// and again when the test ends.
+struct Faults {
+  Faults() { Install(nullptr); }
+  ~Faults() { Install(nullptr); }
 };
 }  // namespace
 
@@ -143,7 +145,7 @@ TEST(SqlitePreferenceStoreTest, Issue15_AFileThatIsNotDamagedIsKeptWhenItCannotB
     Folder folder("full");
     const auto path = folder.File("preferences.db");
     MakeStoredFile(path, false);
-    FaultsOff off;
+    Faults faults;
     Install([](int, const std::string&, Op) { return SQLITE_FULL; });
     LogLines log;
     SqlitePreferenceStore store(path);
@@ -211,7 +213,7 @@ TEST(SqlitePreferenceStoreTest, Issue15_ADamagedFileThatCannotBeMovedIsNotReport
 TEST(SqlitePreferenceStoreTest, Issue15_AFailedWriteIsUndoneInMemoryToo) {
   Folder folder("write-fails");
   const auto path = folder.File("preferences.db");
-  FaultsOff off;
+  Faults faults;
   SqlitePreferenceStore store(path);
   ASSERT_TRUE(store.SetInt("gold", 5));
   int reverts = 0;
@@ -238,7 +240,7 @@ TEST(SqlitePreferenceStoreTest, Issue15_EveryCommitIsSyncedToDisk) {
   // Durable across power loss: the write-ahead log reaches the disk before a set returns.
   Folder folder("sync");
   const auto path = folder.File("preferences.db");
-  FaultsOff off;
+  Faults faults;
   SqlitePreferenceStore store(path);
   store.SetInt("gold", 1);
   int walSyncs = 0;
