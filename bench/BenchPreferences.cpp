@@ -1,6 +1,7 @@
 // The durable writes a player makes, on the disk of the data folder: each is one transaction synced
 // to disk (WAL, synchronous=FULL). Goal: far under a frame (16.7 ms at 60 Hz), the slowest one too.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,7 +30,30 @@ std::string DataFolder() {
   return path.string();
 }
 
-/// Runs `write` as the player would, and reports the slowest one beside the mean.
+/// Times `write(i)` once per iteration and reports the median, the tail and the slowest one.
+template <class Write>
+void Time(benchmark::State& state, Write write) {
+  std::vector<double> times;
+  times.reserve(1 << 20);
+  int i = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!write(++i)) {
+      state.SkipWithError("a write failed");
+      break;
+    }
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  if (times.empty()) return;
+  std::sort(times.begin(), times.end());
+  auto at = [&times](double share) { return times[std::min(times.size() - 1, static_cast<size_t>(share * times.size()))]; };
+  state.counters["p50_ms"] = at(0.5);
+  state.counters["p99_ms"] = at(0.99);
+  state.counters["p999_ms"] = at(0.999);
+  state.counters["slowest_ms"] = times.back();
+}
+
+/// Runs `write` on a fresh preferences file as the player would.
 template <class Write>
 void Measure(benchmark::State& state, Write write) {
   const std::string dir = DataFolder();
@@ -39,28 +63,28 @@ void Measure(benchmark::State& state, Write write) {
       state.SkipWithError("the preferences file cannot be opened");
       return;
     }
-    std::vector<double> times;
-    times.reserve(1 << 20);
-    int i = 0;
-    for (auto _ : state) {
-      const auto start = std::chrono::steady_clock::now();
-      if (!write(store, ++i)) {
-        state.SkipWithError("a write failed");
-        break;
-      }
-      times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    if (times.empty()) return;
-    std::sort(times.begin(), times.end());
-    auto at = [&times](double share) { return times[std::min(times.size() - 1, static_cast<size_t>(share * times.size()))]; };
-    state.counters["p50_ms"] = at(0.5);
-    state.counters["p99_ms"] = at(0.99);
-    state.counters["p999_ms"] = at(0.999);
-    state.counters["slowest_ms"] = times.back();
-    state.counters["writes_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    Time(state, [&store, &write](int i) { return write(store, i); });
   }
   std::filesystem::remove_all(dir);
 }
+
+// What the disk itself asks for one synced page, beside which the store's writes are read.
+void BM_DiskSyncFloor(benchmark::State& state) {
+  const std::string dir = DataFolder();
+  const int fd = ::open((dir + "/page").c_str(), O_RDWR | O_CREAT, 0600);
+  if (fd < 0) {
+    state.SkipWithError("cannot make a file in the data folder");
+    return;
+  }
+  std::vector<char> page(4096, 'p');
+  Time(state, [fd, &page](int i) {
+    page[0] = static_cast<char>(i);
+    return ::pwrite(fd, page.data(), page.size(), 0) == static_cast<ssize_t>(page.size()) && ::fdatasync(fd) == 0;
+  });
+  ::close(fd);
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_DiskSyncFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // A level start: the account's two values.
 void BM_PreferencesLevelStart(benchmark::State& state) {
