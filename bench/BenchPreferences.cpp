@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "backends/local/SqlitePreferenceStore.h"
 #include "platform/PreferenceStore.h"
-#include "platform/SqlitePreferenceStore.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include "board/BoardLayout.h"
 #include "levels/LevelPackReader.h"
 #include "platform/Assets.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Saturate.h"
-#include "scene/Layout.h"
 
 namespace brisolia {
 

@@ -2,8 +2,7 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
+#include "platform/AdArt.h"
 #include "platform/Vec.h"
 
 namespace brisolia {
@@ -20,8 +19,8 @@ struct SceneSettings {
 
 /// Registers the "Loading" and "Main" scenes with the engine.
 void RegisterScenes(Engine& engine, const SceneSettings& settings);
-/// The game's part of the script interface's `state` answer.
-nlohmann::json ReportState(Engine& engine);
+/// What the house ads show: the game's name, slogans and art.
+AdArt HouseAdArtwork();
 /// Handles a notification that opened the game again while it runs (a later start handed it over).
 void DeliverLaunch(Engine& engine);
 /// Centre of a board cell in window pixels, when the cell is on the board.

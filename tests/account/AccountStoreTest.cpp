@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "backends/fake/RecordingAnalytics.h"
 #include "platform/Analytics.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"

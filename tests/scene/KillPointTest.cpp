@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "account/FreeHealth.h"
-#include "platform/SqlitePreferenceStore.h"
+#include "backends/local/SqlitePreferenceStore.h"
 #include "screens/Flow.h"
 #include "support/FaultVfs.h"
 
