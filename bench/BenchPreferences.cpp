@@ -46,7 +46,9 @@ void Time(benchmark::State& state, Write write) {
   }
   if (times.empty()) return;
   std::sort(times.begin(), times.end());
-  auto at = [&times](double share) { return times[std::min(times.size() - 1, static_cast<size_t>(share * times.size()))]; };
+  auto at = [&times](double share) {
+    return times[std::min(times.size() - 1, static_cast<size_t>(share * times.size()))];
+  };
   state.counters["p50_ms"] = at(0.5);
   state.counters["p99_ms"] = at(0.99);
   state.counters["p999_ms"] = at(0.999);

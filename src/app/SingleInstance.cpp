@@ -35,7 +35,7 @@ bool SingleInstance::HandOver(int notificationId) {
 
 std::vector<int> SingleInstance::TakeHandedOver() {
   const std::string path = dir_ + kLaunches;
-  struct stat info{};
+  struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || info.st_size == 0) return {};
   FileLock turn(path + ".lock");
   std::ifstream in(path);

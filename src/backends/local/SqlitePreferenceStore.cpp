@@ -57,8 +57,8 @@ SqlitePreferenceStore::SqlitePreferenceStore(const std::string& path) : path_(pa
                "); read what it holds, and changes are kept in memory only this run");
   } else {
     values.clear();
-    Log::Error("preferences: cannot open ", path, " (", sqlite3_errstr(rc),
-               exists ? "); left the file as it is" : ")", ", values are kept in memory only this run");
+    Log::Error("preferences: cannot open ", path, " (", sqlite3_errstr(rc), exists ? "); left the file as it is" : ")",
+               ", values are kept in memory only this run");
   }
   Close();
   Replace(std::move(values));
@@ -74,8 +74,8 @@ void SqlitePreferenceStore::Close() {
 }
 
 bool SqlitePreferenceStore::MoveAside(const std::string& path) {
-  auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                   std::chrono::system_clock::now().time_since_epoch()).count();
+  auto stamp =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   const std::string aside = path + ".corrupt-" + std::to_string(stamp);
   std::error_code ec;
   std::filesystem::rename(path, aside, ec);
@@ -101,8 +101,8 @@ int SqlitePreferenceStore::Open(const std::string& path, Mode mode, std::map<std
     rc = sqlite3_open_v2(uri, &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     sqlite3_free(uri);
   } else {
-    rc = sqlite3_open_v2(path.c_str(), &db_, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                         nullptr);
+    rc = sqlite3_open_v2(path.c_str(), &db_,
+                         readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   }
   auto fail = [&](int code) {
     if (db_ && code != SQLITE_OK) code = sqlite3_extended_errcode(db_);
@@ -141,7 +141,9 @@ int SqlitePreferenceStore::Open(const std::string& path, Mode mode, std::map<std
   return SQLITE_OK;
 }
 
-bool SqlitePreferenceStore::Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool SqlitePreferenceStore::Exec(const char* sql) {
+  return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 bool SqlitePreferenceStore::Persist(const std::vector<Row>& rows) {
   if (!db_) return true;  // memory only this run; the player has been told

@@ -104,13 +104,13 @@ int Play(std::shared_ptr<SessionStore> store, const std::function<void(int)>& do
   };
   const std::vector<std::function<void()>> actions = {
       [&] { g.Advance(0.1); },  // the menu starts: the notification is scheduled
-      [&] {  // a level starts: one health
+      [&] {                     // a level starts: one health
         click("startButton");
         g.Advance(2.0);
       },
-      win,                                 // a win: the level-end payout, the next level and its gold
+      win,                              // a win: the level-end payout, the next level and its gold
       [&] { click("restartButton"); },  // replaying it: the gold and the level back
-      [&] {  // a loss: its count
+      [&] {                             // a loss: its count
         g.Advance(0.5);
         while (state()->moves() > 0) state()->SubMove();
         g.Advance(0.9);
@@ -125,7 +125,7 @@ int Play(std::shared_ptr<SessionStore> store, const std::function<void(int)>& do
         click("bombItem/buyButton");
       },
       [&] { click("healthItem/buyButton"); },  // a health bought
-      [&] {  // the hourly free health claimed
+      [&] {                                    // the hourly free health claimed
         auto* health = g.engine().Find("freeHealth")->GetComponent<FreeHealth>();
         health->currentTime = 1'700'000'000;
         health->leftTime = 0;
@@ -137,7 +137,7 @@ int Play(std::shared_ptr<SessionStore> store, const std::function<void(int)>& do
         click("startButton");
         g.Advance(2.0);
       },
-      win,  // won: no level is left
+      win,   // won: no level is left
       [&] {  // to the menu, and all progress reset
         click("continueButton");
         g.Advance(1.5);
@@ -228,8 +228,8 @@ KillRun KillAtEveryPoint(const std::string& name, bool rowByRow) {
     }
   }
   std::filesystem::remove_all(dir);
-  std::cout << "[ kill points ] " << name << ": " << run.points << " points, " << run.torn << " torn, "
-            << run.lost << " lost" << std::endl;
+  std::cout << "[ kill points ] " << name << ": " << run.points << " points, " << run.torn << " torn, " << run.lost
+            << " lost" << std::endl;
   return run;
 }
 
