@@ -94,8 +94,10 @@ int main(int argc, char** argv) {
     auto waiting = instance.TakeHandedOver();
     if (notificationId < 0 && !waiting.empty()) notificationId = waiting.back();
   }
-  // Script answers own standard output; the log goes to the file (and stderr).
-  Log::Configure(paths.dataDir + "/brisolia.log", true, script.empty() ? LogLevel::Info : LogLevel::Warn);
+  // Script answers own standard output; the log goes to the file (and stderr). The deliverer runs
+  // beside a game that may own the file, so its lines go to stderr (the journal) only.
+  Log::Configure(deliverNotifications ? std::string() : paths.dataDir + "/brisolia.log", true,
+                 script.empty() ? LogLevel::Info : LogLevel::Warn);
 
   const std::string notificationsFile = paths.dataDir + "/notifications.json";
   if (deliverNotifications) {
