@@ -1,6 +1,7 @@
 #include "scene/Scenes.h"
 
 #include "board/Grid.h"
+#include "board/TopMask.h"
 
 #include "levels/State.h"
 #include "platform/AudioSource.h"
@@ -9,6 +10,7 @@
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/SpriteRenderer.h"
+#include "platform/SpriteMask.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -137,6 +139,13 @@ void BuildMain(Engine& engine, const SceneSettings& settings) {
   LevelScreen level = BuildLevelScreen(engine, gui, overlayCanvas, false);
   // Bound here: nothing has woken yet while a scene is built, so no Singleton is set.
   if (auto* grid = board.GetComponent<Grid>()) grid->boosterText = level.boosterText;
+  auto& topMask = engine.CreateObject("TopMask", &board);
+  auto& mask = topMask.AddComponent<SpriteMask>();
+  mask.offset = {-30, -30};  // everything, until the first frame places it under the header
+  mask.size = {60, 60};
+  auto& follow = topMask.AddComponent<TopMask>();
+  follow.header = &level.levelHeader->gameObject();
+  follow.mask = &mask;
   MenuScreen menu = BuildMenuScreen(engine, gui, level, backdrop);
   Windows windows = BuildWindows(engine, windowsCanvas, settings.adUnitRewarded);
   OpensOnClick(menu.settingsButton, windows.settingsModal);
