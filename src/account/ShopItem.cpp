@@ -5,7 +5,9 @@
 
 #include "account/AccountStore.h"
 #include "boosters/BoosterStore.h"
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/PreferenceStore.h"
 #include "platform/Tween.h"
 #include "platform/ui/Label.h"
 #include "screens/IconPulse.h"
@@ -53,6 +55,7 @@ void ShopItem::FixedUpdate() {
 void ShopItem::Buy() {
   auto& account = AccountStore::Singleton();
   if (account.gold() < price) return;
+  PreferenceBatch purchase(engine().preferences());  // the gold and the item: both or neither
   account.SubGold(price);
   auto* header = MenuHeader::Singleton.get();
   switch (type) {
@@ -65,6 +68,7 @@ void ShopItem::Buy() {
     case ShopItemType::Bomb: BoosterStore::Singleton().AddBomb(); break;
     case ShopItemType::Spinner: BoosterStore::Singleton().AddSpinner(); break;
   }
+  purchase.Commit();
   if (auto* icon = GetIcon()) PulseIcon(*icon);
   if (header) header->Refresh();
 }

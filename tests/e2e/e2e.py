@@ -224,6 +224,7 @@ class Window:
     def __init__(self, binary, folder, display, width=540, height=960, extra=()):
         self.display = display.name
         self.scale = width / 540
+        self.scale_y = height / 960  # another shape than 9:16 stretches the 540 x 960 frame unevenly
         self.folder = folder
         size = ["--width", str(width), "--height", str(height)] if (width, height) != (540, 960) else []
         e = env()
@@ -254,17 +255,6 @@ class Window:
         r = self.x(["xwininfo", "-id", wid])
         return "IsViewable" in r.stdout
 
-    def wait_first_frame(self, timeout=15):
-        """Waits for the game's own word that its first frame is drawn (a loaded machine may take seconds)."""
-        path = os.path.join(self.folder, "window-run.log")
-        deadline = time.time() + timeout
-        while time.time() < deadline and self.p.poll() is None:
-            with open(path) as f:
-                if "first frame drawn" in f.read():
-                    return True
-            time.sleep(0.05)
-        return False
-
     def since_start(self):
         return time.time() - self.started
 
@@ -276,7 +266,7 @@ class Window:
 
     def click(self, at, pause=0.0):
         x, y = at
-        self.x(["xdotool", "mousemove", "--window", self.wid, str(int(x * self.scale)), str(int(y * self.scale)),
+        self.x(["xdotool", "mousemove", "--window", self.wid, str(int(x * self.scale)), str(int(y * self.scale_y)),
                 "click", "1"])
         if pause:
             time.sleep(pause)
@@ -316,6 +306,18 @@ class Window:
         _, data = rest.split(b"\n", 1)
         w, h = map(int, dims.split())
         return w, h, data
+
+    def wait_drawn(self, seconds=5.0):
+        """Waits until the window shows a picture rather than one flat colour (a busy machine may
+        take a while over the first frame)."""
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            w, h, data = self.pixels()
+            step = max(3, len(data) // 3000 * 3)
+            if len(set(data[i:i + 3] for i in range(0, len(data) - 2, step))) > 8:
+                return True
+            time.sleep(0.1)
+        return False
 
     def alive(self):
         return self.p.poll() is None

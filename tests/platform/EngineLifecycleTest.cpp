@@ -7,6 +7,7 @@
 
 #include "platform/Engine.h"
 #include "platform/ParticleSystem.h"
+#include "platform/PhysicsWorld.h"
 #include "platform/Rigidbody.h"
 #include "platform/Scheduler.h"
 #include "platform/Sequence.h"

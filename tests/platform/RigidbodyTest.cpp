@@ -10,6 +10,7 @@
 
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/PhysicsWorld.h"
 #include "platform/Rigidbody.h"
 
 namespace brisolia {
