@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "board/BoardLayout.h"
 #include "board/Gem.h"
 #include "boosters/BoosterButton.h"
 #include "boosters/BoosterFactory.h"
@@ -22,7 +23,6 @@
 #include "platform/SpriteRenderer.h"
 #include "platform/Tween.h"
 #include "platform/ui/Label.h"
-#include "board/BoardLayout.h"
 
 namespace brisolia {
 
@@ -86,7 +86,9 @@ bool ForceGroup(const std::vector<Gem*>& pieces, std::vector<CellPos>& cells) {
     for (size_t j = i + 1; j < pieces.size() && !twins; ++j)
       if (pieces[i]->value == pieces[j]->value) twins = std::make_pair(i, j);
   if (!twins) return false;
-  auto indexOf = [&cells](CellPos c) { return static_cast<size_t>(std::find(cells.begin(), cells.end(), c) - cells.begin()); };
+  auto indexOf = [&cells](CellPos c) {
+    return static_cast<size_t>(std::find(cells.begin(), cells.end(), c) - cells.begin());
+  };
   std::swap(cells[indexOf(pair->first)], cells[twins->first]);
   std::swap(cells[indexOf(pair->second)], cells[twins->second]);
   return true;
@@ -255,6 +257,8 @@ void Grid::Hide() {
     if (auto* grid = self.get()) grid->Clear();
   });
 }
+
+bool Grid::IsClearing() const { return clearing_ && container; }
 
 void Grid::Clear() {
   clearing_ = false;
