@@ -17,8 +17,8 @@ class Rigidbody : public Component {
   ~Rigidbody() override;
   Vec2 boxSize{1, 1};
   float mass = 1;
-  float jointFrequency = 4.5f;   ///< Hz
-  float jointDamping = 0.72f;    ///< ratio; below 1 the body reaches its target
+  float jointFrequency = 4.5f;  ///< Hz
+  float jointDamping = 0.72f;   ///< ratio; below 1 the body reaches its target
   float jointMaxForce = 4000;
 
   void SetColliderEnabled(bool on);
