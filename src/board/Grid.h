@@ -5,6 +5,7 @@
 #include "board/BoardLayout.h"
 #include "boosters/BoosterType.h"
 #include "platform/Component.h"
+#include "platform/GameObject.h"
 #include "platform/Ref.h"
 #include "platform/Sequence.h"
 #include "platform/Template.h"
