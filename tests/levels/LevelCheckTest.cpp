@@ -65,12 +65,16 @@ int RunTool(const std::vector<std::string>& args, std::string* out = nullptr, st
 
 // ---- the shipped packs ---------------------------------------------------------------------
 
-TEST(ShippedPacks, AreExactlyWhatTheGeneratorMakesFromTheShippedSeed) {
-  const auto packs = GeneratePacks(shippedSeed);
+TEST(ShippedPacks, AreExactlyWhatTheGeneratorMakesFromTheShippedSeedAndRecipes) {
+  // The tuner's choices are committed as recipes, so the tuned packs come back byte for byte.
+  Recipes recipes;
+  ASSERT_EQ(ReadRecipes(ReadText(BRISOLIA_TEST_RECIPES), recipes), "");
+  const auto packs = GeneratePacks(shippedSeed, recipes);
   ASSERT_EQ(packs.size(), 24u);
   for (std::size_t i = 0; i < packs.size(); ++i) {
     EXPECT_TRUE(ReadText(shippedDir / (std::to_string(i + 1) + ".json")) == packs[i])
-        << "pack " << i + 1 << " is stale: run brisolia-levels generate --seed " << shippedSeed;
+        << "pack " << i + 1 << " is stale: run brisolia-levels generate --seed " << shippedSeed
+        << " --recipes tools/levelgen/recipes.txt --out assets/Levels";
   }
   EXPECT_FALSE(fs::exists(shippedDir / "25.json"));
 }
@@ -163,6 +167,24 @@ TEST(ShippedPacks, GetHarderWithBreathersAfterHardLevels) {
 }
 
 // ---- the generator -------------------------------------------------------------------------
+
+TEST(Generator, RecipesChangeOnlyTheirLevelAndReadBackAsWritten) {
+  Recipes recipes(720);
+  recipes[41] = {650, 3};
+  const auto plain = GeneratePacks(7), tuned = GeneratePacks(7, recipes);
+  for (int p = 0; p < 24; ++p) EXPECT_EQ(plain[p] == tuned[p], p != 1) << "pack " << p + 1;
+  EXPECT_EQ(GenerateLevel(7, 41, {650, 3}).values, GenerateLevel(7, 41, {650, 3}).values);
+  EXPECT_EQ(GenerateLevel(7, 41).values, GenerateLevel(7, 41, {-1, 0}).values);
+
+  Recipes back;
+  ASSERT_EQ(ReadRecipes(FormatRecipes(recipes), back), "");
+  EXPECT_EQ(back, recipes);
+  for (const char* bad : {"0 10 0", "721 10 0", "5 1001 0", "5 -2 0", "5 10 -1", "5 10", "5 ten 0", "5 10 0 9"}) {
+    EXPECT_NE(ReadRecipes(bad, back), "") << bad;
+  }
+  EXPECT_EQ(ReadRecipes("# a comment\n\n3 200 1  # trailing\n", back), "");
+  EXPECT_EQ(back[2], (Recipe{200, 1}));
+}
 
 TEST(Generator, SameSeedSameBytesOtherSeedOtherPacks) {
   const auto a = GeneratePacks(99);
@@ -317,6 +339,12 @@ TEST(CommandLine, BadUsageExitsWithTwoAndOneUsageLine) {
       {"generate", "--seed", "99999999999999999999999", "--out", "/tmp/x"},
       {"generate", "--seed", "1", "--out"},
       {"generate", "--seed", "1", "--out", "/tmp/x", "--colour", "red"},
+      {"generate", "--seed", "1", "--out", "/tmp/x", "--runs", "5"},
+      {"tune", "--seed", "1", "--out", "/tmp/x"},
+      {"tune", "--seed", "1", "--out", "/tmp/x", "--recipes", "/tmp/r", "--runs", "0"},
+      {"tune", "--seed", "1", "--out", "/tmp/x", "--recipes", "/tmp/r", "--levels", "9-3"},
+      {"tune", "--seed", "1", "--out", "/tmp/x", "--recipes", "/tmp/r", "--levels", "0-3"},
+      {"tune", "--seed", "1", "--out", "/tmp/x", "--recipes", "/tmp/r", "--jobs"},
   };
   for (const auto& args : bad) {
     std::string out, err;

@@ -70,6 +70,7 @@ LevelStats Summarise(int level, const std::vector<RunResult>& runs, double secon
     s.forcedLoneTaps += r.forcedLoneTaps;
     s.stuckRuns += r.stuck ? 1 : 0;
     s.boostersUsed += r.boostersUsed;
+    s.failedStarts += r.started ? 0 : 1;
   }
   s.passRate = static_cast<double>(s.wins) / s.runs;
   std::sort(moves.begin(), moves.end());

@@ -17,6 +17,7 @@ struct LevelStats {
   double best5Moves = 0;          ///< mean moves of the best 5% of runs (at least one run)
   double targetsLeftOnLoss = 0;   ///< mean target gems still missing in lost runs
   long settledBoards = 0, deadBoards = 0, forcedLoneTaps = 0, stuckRuns = 0, boostersUsed = 0;
+  int failedStarts = 0;           ///< runs whose level never began: a broken or missing pack
   double seconds = 0;             ///< wall time spent on the level
 };
 

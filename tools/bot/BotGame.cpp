@@ -59,11 +59,12 @@ bool BotGame::StartLevel() {
   auto* menu = Menu::Singleton.get();
   if (!menu || !LevelStore::Singleton().HasLevel()) return false;
   menu->StartLevel();
-  // The board slides in, pauses and drops the layout; wait until every cell holds a started gem.
+  const double started = engine_->time();
+  // The board slides in, pauses 1 s and drops the layout; wait until every cell holds a started gem.
   for (int i = 0; i < 40; ++i) {
     Advance(kFrame);
     auto* grid = Grid::Singleton.get();
-    if (grid && !grid->gems.empty() && View().Full() && engine_->time() > 1.2) {
+    if (grid && !grid->gems.empty() && View().Full() && engine_->time() - started >= 1.25) {
       Advance(kFrame);
       return true;
     }
@@ -101,6 +102,19 @@ std::vector<char> BotGame::OpenTargets() const {
       if (t->count > 0) open[t->value] = 1;
     }
   return open;
+}
+
+std::vector<int> BotGame::TargetNeeds() const {
+  std::vector<int> needs;
+  std::vector<char> seen;
+  if (auto* state = State::Singleton.get())
+    for (const auto& t : state->targets()) {
+      if (t->value < 0) continue;
+      if (static_cast<int>(needs.size()) <= t->value) needs.resize(t->value + 1, 0), seen.resize(t->value + 1, 0);
+      if (!seen[t->value]) needs[t->value] = t->count;
+      seen[t->value] = 1;
+    }
+  return needs;
 }
 
 int BotGame::TargetsLeft() const {

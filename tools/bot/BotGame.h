@@ -25,8 +25,10 @@ class BotGame {
     int level = 0;           ///< 0-based level to play
     bool extraMovesOffers = false;  ///< the rewarded ad always pays out when the offer is taken
   };
-  /// Game time per frame: five fixed steps of physics, so motion runs at its real rate.
-  static constexpr double kFrame = 0.1;
+  /// Game time per frame. A frame runs at most five fixed steps, so gems move slower than in the
+  /// window, which changes no rule: taps, blasts and refills go by logical cells and the clock.
+  /// A quarter second adds up without rounding, so tap times replay exactly at 60 frames a second.
+  static constexpr double kFrame = 0.25;
 
   explicit BotGame(const Options& options);
   ~BotGame();
@@ -42,6 +44,8 @@ class BotGame {
   /// open[v]: a target of value v still needs gems.
   std::vector<char> OpenTargets() const;
   int TargetsLeft() const;
+  /// needs[v]: gems of value v still to collect (the first target of a value is the one counted).
+  std::vector<int> TargetNeeds() const;
   int moves() const;
   bool won() const;
   /// Refill values of the board and the chance in percent that a wanted refill gem is a target.

@@ -10,10 +10,10 @@ namespace brisolia::bot {
 namespace {
 
 constexpr int kMovesPerLevel = 72;
-constexpr double kThinkMin = 0.8;       // seconds before a tap: a quick but human pace
-constexpr int kThinkSteps = 17;         // .. up to 2.4 s in steps of one frame
-constexpr int kIdleSteps = 300;         // up to 30 s in the menu before Play
-constexpr double kShuffleWait = 3.0;    // how long a dead board is watched for the game to mend it
+constexpr double kThinkMin = 0.75;      // seconds before a tap: a quick but human pace
+constexpr int kThinkSteps = 7;          // .. up to 2.25 s in steps of one frame
+constexpr int kIdleSteps = 120;         // up to 30 s in the menu before Play
+constexpr double kShuffleWait = 5.0;    // how long a dead board is watched for the game to mend it
 constexpr int kSpinnerTargets = 4;
 constexpr int kBombTargets = 3;
 
@@ -30,10 +30,7 @@ RulesHint HintOf(const BotGame& game) {
   RulesHint hint;
   hint.refillValues = game.RefillValues();
   hint.targetChance = game.TargetChance();
-  const auto open = game.OpenTargets();
-  hint.targetNeeds.assign(open.size(), 0);
-  // Needs per value from the open flags; the exact counts only sharpen the lookahead a little.
-  for (size_t v = 0; v < open.size(); ++v) hint.targetNeeds[v] = open[v] ? 15 : 0;
+  hint.targetNeeds = game.TargetNeeds();
   return hint;
 }
 
@@ -100,11 +97,10 @@ RunResult PlayLevel(const RunOptions& options) {
   RunResult result;
   std::mt19937_64 rng(options.seed);
   BotGame game({options.assetsDir, options.level, options.extraMovesOffers > 0});
-  game.Advance(BotGame::kFrame * (5 + Below(rng, kIdleSteps)));
-  if (!game.StartLevel()) {
-    result.stuck = true;
-    return result;
-  }
+  game.Advance(BotGame::kFrame * (2 + Below(rng, kIdleSteps)));
+  result.startTime = game.time() + BotGame::kFrame;  // StartLevel lets the menu start first
+  if (!game.StartLevel()) return result;
+  result.started = true;
   int offersLeft = options.extraMovesOffers;
   auto think = [&] { game.Advance(kThinkMin + BotGame::kFrame * Below(rng, kThinkSteps)); };
   auto act = [&](int cell, int booster, int width) {
@@ -167,6 +163,8 @@ RunResult PlayLevel(const RunOptions& options) {
   }
   result.won = game.won();
   result.targetsLeft = game.TargetsLeft();
+  result.finalBoard = game.View();
+  result.finalMoves = game.moves();
   result.gameSeconds = game.time();
   return result;
 }

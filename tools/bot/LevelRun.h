@@ -24,6 +24,7 @@ struct RunOptions {
 };
 
 struct RunResult {
+  bool started = false;      ///< the level began (false: no such level, or the layout never landed)
   bool won = false;
   bool stuck = false;        ///< ended on a board with no group and nothing left to try
   int movesUsed = 0;
@@ -33,7 +34,10 @@ struct RunResult {
   int forcedLoneTaps = 0;    ///< taps on a lone gem because nothing else was left
   int boostersUsed = 0;
   double gameSeconds = 0;
+  double startTime = 0;      ///< game time at which Play was pressed
   std::vector<BotAction> actions;
+  BoardView finalBoard;      ///< the board when the run ended
+  int finalMoves = 0;
 };
 
 /// Plays one run of one level in a fresh in-process game. The seed decides the idle time in the

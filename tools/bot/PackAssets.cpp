@@ -23,19 +23,24 @@ PackAssets::PackAssets(const fs::path& assets, const fs::path& packs) {
     dir_.clear();
     return;
   }
+  // Copies, not links: the engine refuses asset files that lead out of its folder.
   for (const auto& entry : fs::directory_iterator(fs::absolute(assets), ec)) {
     if (entry.path().filename() == "Levels") continue;
-    fs::create_directory_symlink(entry.path(), dir_ / entry.path().filename(), ec);
+    fs::copy(entry.path(), dir_ / entry.path().filename(), fs::copy_options::recursive, ec);
+    if (ec) break;
   }
-  fs::create_directory_symlink(packsDir, dir_ / "Levels", ec);
-  if (ec) {
-    error_ = dir_.string() + ": cannot link the packs: " + ec.message();
+  if (!ec) fs::create_directory(dir_ / "Levels", ec);
+  for (const auto& entry : fs::directory_iterator(packsDir, ec)) {
+    if (ec) break;
+    if (entry.path().extension() == ".json") fs::copy_file(entry.path(), dir_ / "Levels" / entry.path().filename(), ec);
+    if (ec) break;
   }
+  if (ec) error_ = dir_.string() + ": cannot copy the assets and packs: " + ec.message();
 }
 
 PackAssets::~PackAssets() {
   std::error_code ec;
-  if (!dir_.empty()) fs::remove_all(dir_, ec);  // removes the links, never what they point to
+  if (!dir_.empty()) fs::remove_all(dir_, ec);
 }
 
 }  // namespace brisolia::bot

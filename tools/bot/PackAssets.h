@@ -4,8 +4,8 @@
 
 namespace brisolia::bot {
 
-/// An assets folder that is the game's own with another Levels folder: a temporary folder of
-/// links, removed when this object goes. Lets the bot play any pack folder with the real scene.
+/// An assets folder that is the game's own with another Levels folder: a temporary copy, removed
+/// when this object goes. Lets the bot play any pack folder with the real scene.
 class PackAssets {
  public:
   /// `assets`: the game's assets folder; `packs`: a folder with 1.json, 2.json, ..

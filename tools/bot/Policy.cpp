@@ -7,9 +7,9 @@ namespace brisolia::bot {
 namespace {
 
 constexpr int kLookaheadSamples = 4;
-constexpr double kTargetWeight = 10.0;
-constexpr double kFollowUpWeight = 0.6;
-constexpr double kDeadBoardPenalty = 40.0;
+constexpr int kRolloutDepth = 2;          // moves played after the candidate in each sample
+constexpr double kFollowUpWeight = 0.8;   // a gem one move later is worth a little less
+constexpr double kDeadBoardPenalty = 2.0;  // a dead board costs about two target gems of time
 
 int Below(std::mt19937_64& rng, int n) { return static_cast<int>(std::uniform_int_distribution<int>(0, n - 1)(rng)); }
 
@@ -36,13 +36,52 @@ int MostTargets(const std::vector<Group>& groups) {
   return best;
 }
 
-/// How good a board is to play next: the best next group by target gems, then size.
-double BoardValue(const BoardView& board, const std::vector<char>& open) {
+/// Target gems a blasted gem brings on average: only refills become targets, by the chance, and
+/// only in a wanted value.
+double TargetsPerRefill(const RulesHint& hint) {
+  if (hint.refillValues.empty()) return 0;
+  int wanted = 0;
+  for (int v : hint.refillValues) wanted += v < static_cast<int>(hint.targetNeeds.size()) && hint.targetNeeds[v] > 0;
+  return static_cast<double>(wanted) / static_cast<double>(hint.refillValues.size()) * hint.targetChance / 100.0;
+}
+
+/// A group's worth in target gems: those it collects now and those its refill is expected to bring.
+double Worth(const Group& g, double perRefill) { return g.targetGems + perRefill * static_cast<double>(g.cells.size()); }
+
+/// The best next move on a board, in target gems.
+double BoardValue(const BoardView& board, const std::vector<char>& open, double perRefill) {
   const auto groups = FindGroups(board, open);
   if (groups.empty()) return -kDeadBoardPenalty;
   double best = 0;
-  for (const auto& g : groups) best = std::max(best, kTargetWeight * g.targetGems + static_cast<double>(g.cells.size()));
+  for (const auto& g : groups) best = std::max(best, Worth(g, perRefill));
   return best;
+}
+
+/// Collects the group's target gems from `needs`; returns how many counted.
+int Collect(const Group& g, std::vector<int>& needs) {
+  const int need = g.value < static_cast<int>(needs.size()) ? needs[g.value] : 0;
+  const int collected = std::min(need, g.targetGems);
+  if (need > 0) needs[g.value] -= collected;
+  return collected;
+}
+
+/// Plays a few moves on the model after the candidate, each the group worth most, and sums the
+/// target gems they collect (discounted), ending on what the last board promises.
+double Rollout(BoardView board, RulesHint hint, std::mt19937_64& rng) {
+  double total = 0, weight = 1;
+  for (int depth = 0; depth < kRolloutDepth; ++depth) {
+    weight *= kFollowUpWeight;
+    const auto open = OpenFrom(hint.targetNeeds);
+    const double perRefill = TargetsPerRefill(hint);
+    const auto groups = FindGroups(board, open);
+    if (groups.empty()) return total - weight * kDeadBoardPenalty;
+    int best = 0;
+    for (int i = 1; i < static_cast<int>(groups.size()); ++i)
+      if (Worth(groups[i], perRefill) > Worth(groups[best], perRefill)) best = i;
+    total += weight * Collect(groups[best], hint.targetNeeds);
+    board = AfterBlast(board, groups[best], hint, rng);
+  }
+  return total + weight * kFollowUpWeight * BoardValue(board, OpenFrom(hint.targetNeeds), TargetsPerRefill(hint));
 }
 
 int Lookahead(const BoardView& board, const std::vector<Group>& groups, const RulesHint& hint, std::mt19937_64& rng) {
@@ -51,14 +90,10 @@ int Lookahead(const BoardView& board, const std::vector<Group>& groups, const Ru
   for (int i = 0; i < static_cast<int>(groups.size()); ++i) {
     const Group& g = groups[i];
     RulesHint after = hint;
-    const int need = g.value < static_cast<int>(after.targetNeeds.size()) ? after.targetNeeds[g.value] : 0;
-    const int collected = std::min(need, g.targetGems);
-    if (need > 0) after.targetNeeds[g.value] -= collected;
-    const auto open = OpenFrom(after.targetNeeds);
+    const int collected = Collect(g, after.targetNeeds);
     double follow = 0;
-    for (int s = 0; s < kLookaheadSamples; ++s) follow += BoardValue(AfterBlast(board, g, after, rng), open);
-    follow /= kLookaheadSamples;
-    const double score = kTargetWeight * collected + kFollowUpWeight * follow + 0.1 * static_cast<double>(g.cells.size());
+    for (int s = 0; s < kLookaheadSamples; ++s) follow += Rollout(AfterBlast(board, g, after, rng), after, rng);
+    const double score = collected + follow / kLookaheadSamples;
     if (score > bestScore) {
       bestScore = score;
       best = i;

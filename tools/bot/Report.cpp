@@ -22,7 +22,7 @@ std::vector<std::string> SplitCsv(const std::string& line) {
 
 void WriteCsv(std::ostream& out, const std::vector<LevelStats>& levels, PolicyKind policy) {
   out << "level,passRate,policy,runs,wins,medianMoves,best5Moves,targetsLeftOnLoss,settledBoards,deadBoards,"
-         "forcedLoneTaps,stuckRuns,boostersUsed,seconds,bandKind,bandPolicy,bandLow,bandHigh,inBand\n";
+         "forcedLoneTaps,stuckRuns,boostersUsed,failedStarts,seconds,bandKind,bandPolicy,bandLow,bandHigh,inBand\n";
   out << std::fixed;
   for (const auto& s : levels) {
     const Band band = DesignedBand(s.level);
@@ -30,7 +30,7 @@ void WriteCsv(std::ostream& out, const std::vector<LevelStats>& levels, PolicyKi
     out << s.level << ',' << std::setprecision(3) << s.passRate << ',' << PolicyName(policy) << ',' << s.runs << ','
         << s.wins << ',' << std::setprecision(1) << s.medianMoves << ',' << s.best5Moves << ','
         << s.targetsLeftOnLoss << ',' << s.settledBoards << ',' << s.deadBoards << ',' << s.forcedLoneTaps << ','
-        << s.stuckRuns << ',' << s.boostersUsed << ',' << std::setprecision(2) << s.seconds << ',' << band.kind
+        << s.stuckRuns << ',' << s.boostersUsed << ',' << s.failedStarts << ',' << std::setprecision(2) << s.seconds << ',' << band.kind
         << ',' << PolicyName(band.policy) << ',' << band.low << ',' << band.high << ','
         << (judged ? (band.Contains(s.passRate) ? "yes" : "no") : "") << '\n';
   }
@@ -75,7 +75,7 @@ void WriteSummary(std::ostream& out, const std::vector<LevelStats>& levels, Poli
     out << "no levels played\n";
     return;
   }
-  long runs = 0, wins = 0, settled = 0, dead = 0, forced = 0, stuck = 0;
+  long runs = 0, wins = 0, settled = 0, dead = 0, forced = 0, stuck = 0, failed = 0;
   int judged = 0, inBand = 0;
   std::vector<std::string> misses;
   const LevelStats* hardest = &levels.front();
@@ -87,6 +87,7 @@ void WriteSummary(std::ostream& out, const std::vector<LevelStats>& levels, Poli
     dead += s.deadBoards;
     forced += s.forcedLoneTaps;
     stuck += s.stuckRuns;
+    failed += s.failedStarts;
     if (s.passRate < hardest->passRate || (s.passRate == hardest->passRate && s.best5Moves > hardest->best5Moves)) hardest = &s;
     if (s.passRate > easiest->passRate || (s.passRate == easiest->passRate && s.best5Moves < easiest->best5Moves)) easiest = &s;
     const Band band = DesignedBand(s.level);
@@ -126,6 +127,7 @@ void WriteSummary(std::ostream& out, const std::vector<LevelStats>& levels, Poli
   }
   out << std::setprecision(3) << "dead boards: " << dead << " of " << settled << " settled boards ("
       << dead * 100.0 / std::max(1L, settled) << "%), forced lone taps " << forced << ", stuck runs " << stuck << '\n';
+  if (failed > 0) out << "NOT PLAYED: " << failed << " run(s) could not start their level (missing or broken pack)\n";
   const double perSecond = static_cast<double>(levels.size()) / std::max(1e-9, wallSeconds);
   out << std::setprecision(2) << "time: " << wallSeconds << " s with " << jobs << " job(s), " << perSecond
       << " levels/s, " << perSecond / std::max(1, jobs) << " levels/s per core\n";

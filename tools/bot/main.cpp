@@ -138,5 +138,8 @@ int main(int argc, char** argv) {
     if (!error.empty()) return std::cerr << error << "\n", 1;
   }
   WriteSummary(std::cout, results, *policy, wall, jobs);
+  // A level that could not be played has no pass rate: the report must not pass for a measurement.
+  for (const auto& s : results)
+    if (s.failedStarts > 0) return 1;
   return 0;
 }
