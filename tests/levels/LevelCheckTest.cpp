@@ -14,6 +14,7 @@
 
 #include "LevelGenerator.h"
 #include "LevelsTool.h"
+#include "Report.h"
 #include "levels/LevelPackReader.h"
 
 #ifndef BRISOLIA_TEST_ASSETS
@@ -158,12 +159,31 @@ TEST(ShippedPacks, GetHarderWithBreathersAfterHardLevels) {
     return sum / n;
   };
   for (const auto field : {&LevelStats::holes, &LevelStats::colours, &LevelStats::targets}) {
-    EXPECT_LT(mean(0, 120, 1, field) + 0.5, mean(600, 720, 1, field));  // first four packs against last four
-    EXPECT_LT(mean(10, 720, 10, field), mean(9, 720, 10, field));      // each wave's opener against its peak
+    EXPECT_LT(mean(10, 720, 10, field), mean(9, 720, 10, field));  // each wave's opener against its peak
   }
   EXPECT_EQ(stats(0).holes, 0);
   EXPECT_EQ(stats(0).colours, 2);
   EXPECT_EQ(stats(0).targets, 1);
+
+  // How hard a level is, is measured now, not read off its parts: later shapes are harsher at the
+  // same count of holes, colours and targets. The committed report (the balance bot, 100 runs a
+  // level, checked against the packs by BalanceSample) must show the game getting harder.
+  std::ifstream csv(BRISOLIA_TEST_BALANCE_CSV);
+  const auto rows = bot::ReadCsv(csv);
+  ASSERT_EQ(rows.size(), 720u);
+  auto passRate = [&](int from, int to, int step) {
+    double sum = 0;
+    int n = 0;
+    for (int i = from; i < to; i += step, ++n) sum += rows[i].passRate;
+    return sum / n;
+  };
+  EXPECT_GT(passRate(10, 120, 1), passRate(600, 720, 1) + 0.1);  // first four packs against last four
+  for (int hard = 19; hard < 720; hard += 10) {  // levels 20, 30, ..: harder than the two breathers after
+    for (int breather : {hard + 1, hard + 2}) {
+      if (breather >= 720) breather -= 10;         // the last hard level against the last breathers
+      EXPECT_LT(rows[hard].passRate, rows[breather].passRate) << "level " << hard + 1 << " against " << breather + 1;
+    }
+  }
 }
 
 // ---- the generator -------------------------------------------------------------------------
