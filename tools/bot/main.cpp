@@ -13,6 +13,7 @@
 #include "DifficultyChart.h"
 #include "PackAssets.h"
 #include "Report.h"
+#include "app/Paths.h"
 #include "platform/Log.h"
 
 namespace {
@@ -58,7 +59,7 @@ void PrintLevels(std::ostream& out, const std::vector<LevelStats>& levels) {
 int main(int argc, char** argv) {
   CLI::App app{"brisolia-bot: plays Brisolia levels headless and measures their difficulty"};
   std::string levelsText = "1-720", policyText = "greedy", outDir, packsDir;
-  std::string assetsDir = BRISOLIA_DEFAULT_ASSETS;
+  std::string assetsDir = brisolia::Paths::DefaultAssets(BRISOLIA_INSTALLED_ASSETS, BRISOLIA_DEFAULT_ASSETS);
   int runs = 100, jobs = 1, extraMoves = 0;
   unsigned long long seed = 1;
   bool boosters = false, quiet = false;
