@@ -14,13 +14,15 @@
 #include "levels/LevelStore.h"
 #include "levels/State.h"
 #include "platform/Analytics.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Rigidbody.h"
+#include "platform/SpriteMask.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Tween.h"
 #include "platform/ui/Label.h"
-#include "scene/Layout.h"
+#include "board/BoardLayout.h"
 
 namespace brisolia {
 
@@ -58,6 +60,15 @@ bool AnyEqualNeighbours(CellPos size, const std::vector<int>& values) {
   return false;
 }
 
+/// The live gems and, at the same index, their cells.
+void LiveGems(const std::vector<Ref<Gem>>& gems, std::vector<Gem*>& pieces, std::vector<CellPos>& cells) {
+  for (const auto& ref : gems)
+    if (Gem* gem = ref.get()) {
+      pieces.push_back(gem);
+      cells.push_back(gem->cell);
+    }
+}
+
 bool Adjacent(CellPos a, CellPos b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y) == 1; }
 
 /// Rearranges `cells` so that two gems of one value stand side by side; false when no two gems
@@ -92,7 +103,7 @@ void Grid::FixedUpdate() {
   if (!settleCheck_ || !shuffleWhenStuck) return;
   // Out of moves or decided: the check waits, extra moves may bring the board back into play.
   auto* state = State::Singleton.get();
-  if (!state || state->moves() <= 0 || state->gameOver()) return;
+  if (!state || !state->attempt.open() || state->moves() <= 0 || state->gameOver()) return;
   if (!IsSettled()) return;
   settleCheck_ = false;
   // A lone tap spends no move: without a group the player could neither play on nor run out.
@@ -120,22 +131,14 @@ bool Grid::IsSettled() const {
 bool Grid::HasGroup() const {
   std::vector<Gem*> pieces;
   std::vector<CellPos> cells;
-  for (const auto& ref : gems)
-    if (Gem* gem = ref.get()) {
-      pieces.push_back(gem);
-      cells.push_back(gem->cell);
-    }
+  LiveGems(gems, pieces, cells);
   return AnyEqualNeighbours(size, ValuesByCell(size, pieces, cells));
 }
 
 bool Grid::Shuffle() {
   std::vector<Gem*> pieces;
   std::vector<CellPos> cells;
-  for (const auto& ref : gems)
-    if (Gem* gem = ref.get()) {
-      pieces.push_back(gem);
-      cells.push_back(gem->cell);
-    }
+  LiveGems(gems, pieces, cells);
   // The gems stay who they are (value, target flag, look); only their cells are dealt again.
   for (size_t i = cells.size(); i > 1; --i) std::swap(cells[i - 1], cells[Random::Range(0, static_cast<int>(i))]);
   if (!AnyEqualNeighbours(size, ValuesByCell(size, pieces, cells)) && !ForceGroup(pieces, cells)) {
@@ -158,6 +161,7 @@ bool Grid::IsEmptyCell(CellPos cell) const {
 }
 
 Sequence Grid::Init(std::vector<std::vector<int>> values, bool cells) {
+  co_await InScope(State::Attempt());
   // A layout smaller than the board is refused whole: a half-built board is worse than none.
   bool covers = static_cast<int>(values.size()) >= size.y;
   for (int y = 0; covers && y < size.y; ++y) covers = static_cast<int>(values[y].size()) >= size.x;
@@ -204,6 +208,7 @@ Sequence Grid::Init(std::vector<std::vector<int>> values, bool cells) {
 }
 
 Sequence Grid::ReInit() {
+  co_await InScope(State::Attempt());
   if (auto* mask = bottomMask.get()) mask->SetEnabled(true);
   co_await Wait(0.3);
   if (!exists()) co_return;
@@ -245,12 +250,14 @@ void Grid::Hide() {
   auto* c = container.get();
   if (!c) return;
   Ref<Grid> self = this;
+  clearing_ = true;
   Tween::LocalMoveX(*c, kHiddenLocalX, kSlideDuration).OnComplete([self] {
     if (auto* grid = self.get()) grid->Clear();
   });
 }
 
 void Grid::Clear() {
+  clearing_ = false;
   if (auto* c = container.get()) {
     auto children = c->children();  // Destroy detaches from the list being walked
     for (auto& child : children) engine().Destroy(*child);
@@ -326,6 +333,7 @@ std::vector<Ref<Gem>> Grid::GetNearGems(Gem& gem, std::vector<Gem*>& exclusion) 
 }
 
 Sequence Grid::DestroyGems(std::vector<Ref<Gem>> list, bool canAlert) {
+  co_await InScope(State::Attempt());
   if (list.empty()) co_return;
   if (auto* first = list[0].get()) first->PlayDestroySound();
   if (auto* state = State::Singleton.get()) state->AddRevenue(kRevenuePerGem * static_cast<float>(list.size()));

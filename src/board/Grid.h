@@ -2,9 +2,11 @@
 #include <optional>
 #include <vector>
 
+#include "board/BoardLayout.h"
 #include "boosters/BoosterType.h"
 #include "platform/Component.h"
-#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Template.h"
 #include "platform/Ref.h"
 #include "platform/Sequence.h"
 #include "platform/Vec.h"
@@ -27,7 +29,7 @@ class Grid : public Component {
   Ref<SpriteMask> bottomMask;
   Ref<Label> boosterText;
   std::vector<Ref<Gem>> gems;
-  const float cellSize = 1.2f;
+  const float cellSize = layout::kCellSize;
   std::optional<BoosterType> currentBooster;
   std::vector<std::vector<int>> lastValues;
   std::vector<CellPos> emptyCells;
@@ -39,6 +41,8 @@ class Grid : public Component {
   void Show(float delay);
   void Hide();
   void Clear();
+  /// Between Hide and the Clear at its end: a layout made now would be cleared with the old one.
+  bool IsClearing() const { return clearing_ && container; }
   void CreateCell(CellPos cell);
   Gem& CreateGem(CellPos cell, int value);
   Gem* GetGem(CellPos cell) const;
@@ -74,6 +78,7 @@ class Grid : public Component {
   void UseBooster(BoosterType type, CellPos cell);
   // Set whenever the gems change; the next settled fixed step looks for a board without a group.
   bool settleCheck_ = false;
+  bool clearing_ = false;
 };
 
 }  // namespace brisolia

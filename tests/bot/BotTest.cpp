@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "Batch.h"
@@ -29,7 +30,8 @@ RunOptions Options(int level, PolicyKind policy, std::uint64_t seed) {
 std::string Describe(const RunResult& r) {
   std::string s = (r.won ? "won " : "lost ") + std::to_string(r.movesUsed) + " moves, left " +
                   std::to_string(r.targetsLeft) + ", dead " + std::to_string(r.deadBoards) + ":";
-  for (const auto& a : r.actions) s += " " + std::to_string(a.x) + "," + std::to_string(a.y) + "@" + std::to_string(a.time);
+  for (const auto& a : r.actions)
+    s += " " + std::to_string(a.x) + "," + std::to_string(a.y) + "@" + std::to_string(a.time);
   for (int v : r.finalBoard.values) s += " " + std::to_string(v);
   return s;
 }

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/Log.h"
+
 namespace brisolia::bot {
 
 namespace {
@@ -103,6 +105,8 @@ LevelStats PlayLevelRuns(const BatchOptions& options, int level) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return Summarise(level, runs, seconds);
 }
+
+void QuietGames() { Log::Configure("", true, LogLevel::Error); }
 
 std::vector<LevelStats> RunBatch(const BatchOptions& options) {
   const int total = static_cast<int>(options.levels.size());

@@ -13,12 +13,12 @@ struct LevelStats {
   int level = 0;  ///< 1-based
   int runs = 0, wins = 0;
   double passRate = 0;
-  double medianMoves = 0;         ///< moves used, over all runs (a loss used them all)
-  double best5Moves = 0;          ///< mean moves of the best 5% of runs (at least one run)
-  double targetsLeftOnLoss = 0;   ///< mean target gems still missing in lost runs
+  double medianMoves = 0;        ///< moves used, over all runs (a loss used them all)
+  double best5Moves = 0;         ///< mean moves of the best 5% of runs (at least one run)
+  double targetsLeftOnLoss = 0;  ///< mean target gems still missing in lost runs
   long settledBoards = 0, deadBoards = 0, forcedLoneTaps = 0, stuckRuns = 0, boostersUsed = 0;
-  int failedStarts = 0;           ///< runs whose level never began: a broken or missing pack
-  double seconds = 0;             ///< wall time spent on the level
+  int failedStarts = 0;  ///< runs whose level never began: a broken or missing pack
+  double seconds = 0;    ///< wall time spent on the level
 };
 
 LevelStats Summarise(int level, const std::vector<RunResult>& runs, double seconds);
@@ -27,7 +27,7 @@ struct BatchOptions {
   std::string assetsDir;
   std::vector<int> levels;  ///< 1-based
   int runs = 100;
-  int jobs = 1;             ///< worker processes; 1 plays in this process
+  int jobs = 1;  ///< worker processes; 1 plays in this process
   PolicyKind policy = PolicyKind::Greedy;
   bool boosters = false;
   int extraMovesOffers = 0;
@@ -42,5 +42,8 @@ std::vector<LevelStats> RunBatch(const BatchOptions& options);
 
 /// Plays one level as a batch does.
 LevelStats PlayLevelRuns(const BatchOptions& options, int level);
+
+/// Keeps the games' own log to errors: every run would log its offline services.
+void QuietGames();
 
 }  // namespace brisolia::bot

@@ -10,7 +10,7 @@ struct BoardView {
   static constexpr int kFree = -1;    ///< an existing cell whose gem is gone
 
   int width = 0, height = 0;
-  std::vector<int> values;   ///< width * height, index y * width + x
+  std::vector<int> values;    ///< width * height, index y * width + x
   std::vector<char> targets;  ///< the gem there is a target gem
 
   int At(int x, int y) const { return values[y * width + x]; }
@@ -22,7 +22,7 @@ struct BoardView {
 struct Group {
   std::vector<int> cells;  ///< indexes y * width + x
   int value = 0;
-  int targetGems = 0;      ///< target gems in the group whose target is still open
+  int targetGems = 0;  ///< target gems in the group whose target is still open
 };
 
 /// Every group of two or more, in scan order of their first cell (column-major, bottom up).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "backends/fake/FakeAdService.h"
 #include "board/Gem.h"
 #include "board/Grid.h"
 #include "boosters/BoosterButton.h"
@@ -10,12 +11,11 @@
 #include "levels/LevelStore.h"
 #include "levels/State.h"
 #include "platform/Engine.h"
-#include "platform/FakeAdService.h"
 #include "platform/MemoryPreferenceStore.h"
 #include "platform/TouchInput.h"
+#include "scene/Scenes.h"
 #include "screens/Menu.h"
 #include "screens/OutOfMoves.h"
-#include "scene/Scenes.h"
 
 namespace brisolia::bot {
 
@@ -81,7 +81,8 @@ BoardView BotGame::View() const {
   view.values.assign(static_cast<size_t>(view.width * view.height), BoardView::kFree);
   view.targets.assign(view.values.size(), 0);
   for (const CellPos& c : grid->emptyCells)
-    if (c.x >= 0 && c.x < view.width && c.y >= 0 && c.y < view.height) view.values[c.y * view.width + c.x] = BoardView::kNoCell;
+    if (c.x >= 0 && c.x < view.width && c.y >= 0 && c.y < view.height)
+      view.values[c.y * view.width + c.x] = BoardView::kNoCell;
   for (const auto& ref : grid->gems) {
     const Gem* gem = ref.get();
     if (!gem) continue;
@@ -141,7 +142,8 @@ std::vector<int> BotGame::RefillValues() const {
 
 int BotGame::TargetChance() const {
   auto* state = State::Singleton.get();
-  const int threshold = (state ? state->baseChance : 0) - std::clamp(4 * LevelStore::Singleton().levelFallCount(), 0, 50);
+  const int threshold =
+      (state ? state->baseChance : 0) - std::clamp(4 * LevelStore::Singleton().levelFallCount(), 0, 50);
   return std::clamp(99 - threshold, 0, 100);
 }
 

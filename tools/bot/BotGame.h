@@ -21,8 +21,8 @@ namespace brisolia::bot {
 class BotGame {
  public:
   struct Options {
-    std::string assetsDir;   ///< holds Levels/1.json ..
-    int level = 0;           ///< 0-based level to play
+    std::string assetsDir;          ///< holds Levels/1.json ..
+    int level = 0;                  ///< 0-based level to play
     bool extraMovesOffers = false;  ///< the rewarded ad always pays out when the offer is taken
   };
   /// Game time per frame. A frame runs at most five fixed steps, so gems move slower than in the

@@ -8,12 +8,13 @@ namespace {
 constexpr int kIntroLevels = 10;
 constexpr int kLastLevel = 720;
 constexpr double kLineStart = 0.90, kLineDrop = 0.25;  // targets pass rate from level 11 to 720
-constexpr double kRampPerLevel = 0.015;                 // the saw-tooth: each decade climbs to its hard level
+constexpr double kRampPerLevel = 0.015;                // the saw-tooth: each decade climbs to its hard level
 constexpr double kLineHalfWidth = 0.10;
 }  // namespace
 
 double LineCentre(int level) {
-  const double along = std::clamp(static_cast<double>(level - kIntroLevels - 1) / (kLastLevel - kIntroLevels - 1), 0.0, 1.0);
+  const double along =
+      std::clamp(static_cast<double>(level - kIntroLevels - 1) / (kLastLevel - kIntroLevels - 1), 0.0, 1.0);
   const int inDecade = level % 10;  // 3..9 on the line
   return kLineStart - kLineDrop * along - kRampPerLevel * std::max(0, inDecade - 3);
 }

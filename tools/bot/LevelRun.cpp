@@ -10,10 +10,10 @@ namespace brisolia::bot {
 namespace {
 
 constexpr int kMovesPerLevel = 72;
-constexpr double kThinkMin = 0.75;      // seconds before a tap: a quick but human pace
-constexpr int kThinkSteps = 7;          // .. up to 2.25 s in steps of one frame
-constexpr int kIdleSteps = 120;         // up to 30 s in the menu before Play
-constexpr double kShuffleWait = 5.0;    // how long a dead board is watched for the game to mend it
+constexpr double kThinkMin = 0.75;    // seconds before a tap: a quick but human pace
+constexpr int kThinkSteps = 7;        // .. up to 2.25 s in steps of one frame
+constexpr int kIdleSteps = 120;       // up to 30 s in the menu before Play
+constexpr double kShuffleWait = 5.0;  // how long a dead board is watched for the game to mend it
 constexpr int kSpinnerTargets = 4;
 constexpr int kBombTargets = 3;
 

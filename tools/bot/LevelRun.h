@@ -16,27 +16,27 @@ struct BotAction {
 
 struct RunOptions {
   std::string assetsDir;
-  int level = 0;                  ///< 0-based
+  int level = 0;  ///< 0-based
   PolicyKind policy = PolicyKind::Greedy;
-  bool boosters = false;          ///< may use the booster stock
-  int extraMovesOffers = 0;       ///< out-of-moves offers to take (0: running out of moves is a loss)
+  bool boosters = false;     ///< may use the booster stock
+  int extraMovesOffers = 0;  ///< out-of-moves offers to take (0: running out of moves is a loss)
   std::uint64_t seed = 1;
 };
 
 struct RunResult {
-  bool started = false;      ///< the level began (false: no such level, or the layout never landed)
+  bool started = false;  ///< the level began (false: no such level, or the layout never landed)
   bool won = false;
-  bool stuck = false;        ///< ended on a board with no group and nothing left to try
+  bool stuck = false;  ///< ended on a board with no group and nothing left to try
   int movesUsed = 0;
   int targetsLeft = 0;
-  int settledBoards = 0;     ///< boards the bot looked at to choose a move
-  int deadBoards = 0;        ///< of those, boards with no group of two
-  int forcedLoneTaps = 0;    ///< taps on a lone gem because nothing else was left
+  int settledBoards = 0;   ///< boards the bot looked at to choose a move
+  int deadBoards = 0;      ///< of those, boards with no group of two
+  int forcedLoneTaps = 0;  ///< taps on a lone gem because nothing else was left
   int boostersUsed = 0;
   double gameSeconds = 0;
-  double startTime = 0;      ///< game time at which Play was pressed
+  double startTime = 0;  ///< game time at which Play was pressed
   std::vector<BotAction> actions;
-  BoardView finalBoard;      ///< the board when the run ended
+  BoardView finalBoard;  ///< the board when the run ended
   int finalMoves = 0;
 };
 

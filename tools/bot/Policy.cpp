@@ -7,8 +7,8 @@ namespace brisolia::bot {
 namespace {
 
 constexpr int kLookaheadSamples = 4;
-constexpr int kRolloutDepth = 2;          // moves played after the candidate in each sample
-constexpr double kFollowUpWeight = 0.8;   // a gem one move later is worth a little less
+constexpr int kRolloutDepth = 2;           // moves played after the candidate in each sample
+constexpr double kFollowUpWeight = 0.8;    // a gem one move later is worth a little less
 constexpr double kDeadBoardPenalty = 2.0;  // a dead board costs about two target gems of time
 
 int Below(std::mt19937_64& rng, int n) { return static_cast<int>(std::uniform_int_distribution<int>(0, n - 1)(rng)); }
@@ -46,7 +46,9 @@ double TargetsPerRefill(const RulesHint& hint) {
 }
 
 /// A group's worth in target gems: those it collects now and those its refill is expected to bring.
-double Worth(const Group& g, double perRefill) { return g.targetGems + perRefill * static_cast<double>(g.cells.size()); }
+double Worth(const Group& g, double perRefill) {
+  return g.targetGems + perRefill * static_cast<double>(g.cells.size());
+}
 
 /// The best next move on a board, in target gems.
 double BoardValue(const BoardView& board, const std::vector<char>& open, double perRefill) {

@@ -23,8 +23,8 @@ std::string PolicyName(PolicyKind kind);
 /// What a policy knows of the rules besides the board: the refill values, the target chance.
 struct RulesHint {
   std::vector<int> refillValues;
-  int targetChance = 0;           ///< percent, for a wanted refill gem
-  std::vector<int> targetNeeds;   ///< needs[v]: gems of value v still to collect
+  int targetChance = 0;          ///< percent, for a wanted refill gem
+  std::vector<int> targetNeeds;  ///< needs[v]: gems of value v still to collect
 };
 
 /// Index into `groups` (never empty) of the group to blast.

@@ -28,9 +28,9 @@ void WriteCsv(std::ostream& out, const std::vector<LevelStats>& levels, PolicyKi
     const Band band = DesignedBand(s.level);
     const bool judged = band.policy == policy;
     out << s.level << ',' << std::setprecision(3) << s.passRate << ',' << PolicyName(policy) << ',' << s.runs << ','
-        << s.wins << ',' << std::setprecision(1) << s.medianMoves << ',' << s.best5Moves << ','
-        << s.targetsLeftOnLoss << ',' << s.settledBoards << ',' << s.deadBoards << ',' << s.forcedLoneTaps << ','
-        << s.stuckRuns << ',' << s.boostersUsed << ',' << s.failedStarts << ',' << std::setprecision(2) << s.seconds << ',' << band.kind
+        << s.wins << ',' << std::setprecision(1) << s.medianMoves << ',' << s.best5Moves << ',' << s.targetsLeftOnLoss
+        << ',' << s.settledBoards << ',' << s.deadBoards << ',' << s.forcedLoneTaps << ',' << s.stuckRuns << ','
+        << s.boostersUsed << ',' << s.failedStarts << ',' << std::setprecision(2) << s.seconds << ',' << band.kind
         << ',' << PolicyName(band.policy) << ',' << band.low << ',' << band.high << ','
         << (judged ? (band.Contains(s.passRate) ? "yes" : "no") : "") << '\n';
   }
@@ -88,8 +88,10 @@ void WriteSummary(std::ostream& out, const std::vector<LevelStats>& levels, Poli
     forced += s.forcedLoneTaps;
     stuck += s.stuckRuns;
     failed += s.failedStarts;
-    if (s.passRate < hardest->passRate || (s.passRate == hardest->passRate && s.best5Moves > hardest->best5Moves)) hardest = &s;
-    if (s.passRate > easiest->passRate || (s.passRate == easiest->passRate && s.best5Moves < easiest->best5Moves)) easiest = &s;
+    if (s.passRate < hardest->passRate || (s.passRate == hardest->passRate && s.best5Moves > hardest->best5Moves))
+      hardest = &s;
+    if (s.passRate > easiest->passRate || (s.passRate == easiest->passRate && s.best5Moves < easiest->best5Moves))
+      easiest = &s;
     const Band band = DesignedBand(s.level);
     if (band.policy != policy) continue;
     ++judged;
@@ -104,7 +106,8 @@ void WriteSummary(std::ostream& out, const std::vector<LevelStats>& levels, Poli
   for (size_t i = 0; i < levels.size(); i += stretch) {
     const size_t end = std::min(levels.size(), i + stretch);
     double sum = 0, lo = 1, hi = 0;
-    for (size_t j = i; j < end; ++j) sum += levels[j].passRate, lo = std::min(lo, levels[j].passRate), hi = std::max(hi, levels[j].passRate);
+    for (size_t j = i; j < end; ++j)
+      sum += levels[j].passRate, lo = std::min(lo, levels[j].passRate), hi = std::max(hi, levels[j].passRate);
     out << "  levels " << std::setw(3) << levels[i].level << "-" << std::setw(3) << levels[end - 1].level << ": mean "
         << std::setw(5) << sum * 100 / static_cast<double>(end - i) << "%  min " << std::setw(5) << lo * 100
         << "%  max " << std::setw(5) << hi * 100 << "%\n";

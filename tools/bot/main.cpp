@@ -13,8 +13,6 @@
 #include "DifficultyChart.h"
 #include "PackAssets.h"
 #include "Report.h"
-#include "app/Paths.h"
-#include "platform/Log.h"
 
 namespace {
 
@@ -43,6 +41,18 @@ std::optional<std::vector<int>> ParseLevels(const std::string& text) {
   return levels;
 }
 
+/// The packs of an installed game (`../share/brisolia` from `bin/`) when they are there, so the
+/// installed bot plays what the installed game plays; else the build tree's.
+std::string DefaultAssets() {
+  std::error_code ec;
+  const auto exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const auto installed = (exe.parent_path() / BRISOLIA_INSTALLED_ASSETS).lexically_normal();
+    if (fs::is_directory(installed / "Levels", ec)) return installed.string();
+  }
+  return BRISOLIA_DEFAULT_ASSETS;
+}
+
 void PrintLevels(std::ostream& out, const std::vector<LevelStats>& levels) {
   std::fprintf(stdout, "%5s %6s %7s %6s %7s %8s %10s %6s\n", "level", "pass", "median", "best5", "leftOnL", "dead",
                "forced", "time");
@@ -59,7 +69,7 @@ void PrintLevels(std::ostream& out, const std::vector<LevelStats>& levels) {
 int main(int argc, char** argv) {
   CLI::App app{"brisolia-bot: plays Brisolia levels headless and measures their difficulty"};
   std::string levelsText = "1-720", policyText = "greedy", outDir, packsDir;
-  std::string assetsDir = brisolia::Paths::DefaultAssets(BRISOLIA_INSTALLED_ASSETS, BRISOLIA_DEFAULT_ASSETS);
+  std::string assetsDir = DefaultAssets();
   int runs = 100, jobs = 1, extraMoves = 0;
   unsigned long long seed = 1;
   bool boosters = false, quiet = false;
@@ -81,7 +91,7 @@ int main(int argc, char** argv) {
   if (!levels) return std::cerr << "--levels: expected level numbers 1 to 720 such as 1-720 or 3,5,10-20\n", 2;
   const auto policy = ParsePolicy(policyText);
   if (!policy) return std::cerr << "--policy: expected random, greedy, targets or lookahead\n", 2;
-  brisolia::Log::Configure("", true, brisolia::LogLevel::Error);
+  QuietGames();
 
   std::optional<PackAssets> packAssets;
   if (!packsDir.empty()) {

@@ -21,8 +21,8 @@ using bot::PolicyKind;
 namespace {
 
 constexpr int kAllLevels = packCount * levelsPerPack;
-constexpr int kNarrowest = 12;  // a difficulty bracket this narrow is searched no further: another draw
-constexpr double kMargin = 0.03;  // a candidate must land this far inside its band: runs are noisy
+constexpr int kNarrowest = 12;         // a difficulty bracket this narrow is searched no further: another draw
+constexpr double kMargin = 0.03;       // a candidate must land this far inside its band: runs are noisy
 constexpr double kStepPerMiss = 1500;  // difficulty points per unit of pass rate missed
 constexpr int kMinStep = 15, kMaxStep = 300;
 
@@ -87,6 +87,7 @@ bool WritePackFolder(const fs::path& dir, std::uint64_t seed, const Recipes& rec
 }  // namespace
 
 TuneResult Tune(const TuneOptions& options, std::ostream& log) {
+  bot::QuietGames();
   TuneResult result;
   result.recipes = options.start;
   result.recipes.resize(kAllLevels);
@@ -105,7 +106,8 @@ TuneResult Tune(const TuneOptions& options, std::ostream& log) {
   }
 
   std::random_device entropy;
-  const fs::path packs = fs::temp_directory_path() / ("brisolia-tune-" + std::to_string(::getpid()) + "-" + std::to_string(entropy()));
+  const fs::path packs =
+      fs::temp_directory_path() / ("brisolia-tune-" + std::to_string(::getpid()) + "-" + std::to_string(entropy()));
   for (int round = 0; round < options.rounds; ++round) {
     for (auto& s : searches)
       if (!s.done) result.recipes[s.level - 1] = s.current;
@@ -145,7 +147,8 @@ TuneResult Tune(const TuneOptions& options, std::ostream& log) {
         Step(s, stats[i].passRate, PlannedDifficulty(options.seed, s.level - 1));
       }
     }
-    log << "round " << round + 1 << ": " << open << " level(s) played, " << hits << " landed in their band" << std::endl;
+    log << "round " << round + 1 << ": " << open << " level(s) played, " << hits << " landed in their band"
+        << std::endl;
     if (open == 0) break;
   }
   std::error_code ec;

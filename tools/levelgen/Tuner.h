@@ -16,14 +16,14 @@ struct TuneOptions {
   Recipes start;                    ///< recipes to start from (a previous tune); empty: the plan
   int runs = 40;                    ///< bot runs per candidate
   int jobs = 1;
-  int rounds = 14;                  ///< candidates tried per level at most
+  int rounds = 14;  ///< candidates tried per level at most
   std::uint64_t botSeed = 7;
 };
 
 struct TuneResult {
   Recipes recipes;
-  int inBand = 0, tuned = 0;        ///< levels that ended inside their band, levels tuned
-  std::vector<int> outside;         ///< 1-based levels left outside their band (their closest candidate kept)
+  int inBand = 0, tuned = 0;  ///< levels that ended inside their band, levels tuned
+  std::vector<int> outside;   ///< 1-based levels left outside their band (their closest candidate kept)
 };
 
 /// Plays candidates of each level with the balance bot until one lands inside the level's designed
