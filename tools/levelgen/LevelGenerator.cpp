@@ -25,7 +25,8 @@ class Rng {
     const std::uint64_t range = static_cast<std::uint64_t>(n);
     const std::uint64_t limit = std::mt19937_64::max() - std::mt19937_64::max() % range;
     std::uint64_t r;
-    do r = engine_(); while (r >= limit);
+    do r = engine_();
+    while (r >= limit);
     return static_cast<int>(r % range);
   }
   int Between(int low, int high) { return low + Below(high - low + 1); }  // both ends included
@@ -334,7 +335,8 @@ std::vector<std::string> GeneratePacks(std::uint64_t seed, const Recipes& recipe
     std::vector<LevelData> levels;
     for (int i = 0; i < levelsPerPack; ++i) {
       const int index = p * levelsPerPack + i;
-      levels.push_back(GenerateLevel(seed, index, index < static_cast<int>(recipes.size()) ? recipes[index] : Recipe{}));
+      levels.push_back(
+          GenerateLevel(seed, index, index < static_cast<int>(recipes.size()) ? recipes[index] : Recipe{}));
     }
     packs.push_back(PackJson(levels));
   }
@@ -354,16 +356,19 @@ std::string ReadRecipes(const std::string& text, Recipes& recipes) {
     std::string rest;
     if (!(fields >> r.difficulty >> r.attempt) || (fields >> rest) || level < 1 || level > packCount * levelsPerPack ||
         r.difficulty < -1 || r.difficulty > 1000 || r.attempt < 0)
-      return "line " + std::to_string(number) + ": expected \"level difficulty attempt\" with level 1 to 720, difficulty -1 to 1000";
+      return "line " + std::to_string(number) +
+             ": expected \"level difficulty attempt\" with level 1 to 720, difficulty -1 to 1000";
     recipes[level - 1] = r;
   }
   return {};
 }
 
 std::string FormatRecipes(const Recipes& recipes) {
-  std::string out = "# level difficulty attempt: how brisolia-levels tune made each level (difficulty -1: as planned)\n";
+  std::string out =
+      "# level difficulty attempt: how brisolia-levels tune made each level (difficulty -1: as planned)\n";
   for (std::size_t i = 0; i < recipes.size(); ++i)
-    out += std::to_string(i + 1) + " " + std::to_string(recipes[i].difficulty) + " " + std::to_string(recipes[i].attempt) + "\n";
+    out += std::to_string(i + 1) + " " + std::to_string(recipes[i].difficulty) + " " +
+           std::to_string(recipes[i].attempt) + "\n";
   return out;
 }
 

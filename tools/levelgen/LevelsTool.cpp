@@ -115,7 +115,8 @@ int TuneCommand(const std::vector<std::string>& args, std::ostream& out, std::os
   file << FormatRecipes(result.recipes);
   file.close();
   if (!file) return err << c.recipes << ": cannot write\n", 1;
-  if (const std::string error = WritePacks(c.dir, c.seed, result.recipes); !error.empty()) return err << error << "\n", 1;
+  if (const std::string error = WritePacks(c.dir, c.seed, result.recipes); !error.empty())
+    return err << error << "\n", 1;
   out << result.inBand << " of " << result.tuned << " levels in their band";
   if (!result.outside.empty()) {
     out << "; closest candidate kept for";

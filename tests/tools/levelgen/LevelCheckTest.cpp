@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -9,7 +10,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "LevelGenerator.h"
@@ -44,8 +44,8 @@ class TempDir {
  public:
   TempDir() {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = fs::temp_directory_path() /
-            ("brisolia-levels-" + std::string(test->name()) + "-" + std::to_string(::getpid()));
+    path_ =
+        fs::temp_directory_path() / ("brisolia-levels-" + std::string(test->name()) + "-" + std::to_string(::getpid()));
     fs::remove_all(path_);
     fs::create_directories(path_);
   }
@@ -180,7 +180,7 @@ TEST(ShippedPacks, GetHarderWithBreathersAfterHardLevels) {
   EXPECT_GT(passRate(10, 120, 1), passRate(600, 720, 1) + 0.1);  // first four packs against last four
   for (int hard = 19; hard < 720; hard += 10) {  // levels 20, 30, ..: harder than the two breathers after
     for (int breather : {hard + 1, hard + 2}) {
-      if (breather >= 720) breather -= 10;         // the last hard level against the last breathers
+      if (breather >= 720) breather -= 10;  // the last hard level against the last breathers
       EXPECT_LT(rows[hard].passRate, rows[breather].passRate) << "level " << hard + 1 << " against " << breather + 1;
     }
   }
@@ -251,14 +251,33 @@ const std::vector<Breakage>& Breakages() {
          return Dump(j);
        },
        {}},
-      {"not JSON", [](json) { return std::string("{\"levelsCount\": 30, \"levels\": ["); },
+      {"not JSON",
+       [](json) { return std::string("{\"levelsCount\": 30, \"levels\": ["); },
        {"not valid JSON: parse error at line 1, column 32..."}},
       {"not an object", [](json) { return std::string("[]"); }, {"the pack must be a JSON object, found array"}},
-      {"no levels", [](json j) { j.erase("levels"); return Dump(j); }, {"missing \"levels\""}},
-      {"no levelsCount", [](json j) { j.erase("levelsCount"); return Dump(j); }, {"missing \"levelsCount\""}},
-      {"levelsCount not an integer", [](json j) { j["levelsCount"] = 30.0; return Dump(j); },
+      {"no levels",
+       [](json j) {
+         j.erase("levels");
+         return Dump(j);
+       },
+       {"missing \"levels\""}},
+      {"no levelsCount",
+       [](json j) {
+         j.erase("levelsCount");
+         return Dump(j);
+       },
+       {"missing \"levelsCount\""}},
+      {"levelsCount not an integer",
+       [](json j) {
+         j["levelsCount"] = 30.0;
+         return Dump(j);
+       },
        {"\"levelsCount\" must be an integer, found non-integer number 30.0"}},
-      {"levelsCount wrong", [](json j) { j["levelsCount"] = 29; return Dump(j); },
+      {"levelsCount wrong",
+       [](json j) {
+         j["levelsCount"] = 29;
+         return Dump(j);
+       },
        {"Invalid `levelsCount` attribute (30 != 29) in {ID}.json"}},
       {"a level short",
        [](json j) {
@@ -267,20 +286,54 @@ const std::vector<Breakage>& Breakages() {
          return Dump(j);
        },
        {"Invalid levels count (29/30) in {ID}.json"}},
-      {"no values", [](json j) { j["levels"][2].erase("values"); return Dump(j); }, {"level 3: missing \"values\""}},
-      {"a row missing", [](json j) { j["levels"][4]["values"].erase(3); return Dump(j); },
+      {"no values",
+       [](json j) {
+         j["levels"][2].erase("values");
+         return Dump(j);
+       },
+       {"level 3: missing \"values\""}},
+      {"a row missing",
+       [](json j) {
+         j["levels"][4]["values"].erase(3);
+         return Dump(j);
+       },
        {"level 5: \"values\" has 8 rows, the board needs 9"}},
-      {"bottom row short", [](json j) { j["levels"][6]["values"][8].erase(7); return Dump(j); },
+      {"bottom row short",
+       [](json j) {
+         j["levels"][6]["values"][8].erase(7);
+         return Dump(j);
+       },
        {"level 7: values[8] has 7 entries, the board needs 8"}},
-      {"gem value too large", [](json j) { j["levels"][2]["values"][0][0] = 6; return Dump(j); },
+      {"gem value too large",
+       [](json j) {
+         j["levels"][2]["values"][0][0] = 6;
+         return Dump(j);
+       },
        {"level 3: values[0][0] is 6, a gem value must be -1..5"}},
-      {"gem value below -1", [](json j) { j["levels"][29]["values"][8][7] = -3; return Dump(j); },
+      {"gem value below -1",
+       [](json j) {
+         j["levels"][29]["values"][8][7] = -3;
+         return Dump(j);
+       },
        {"level 30: values[8][7] is -3, a gem value must be -1..5"}},
-      {"gem value as text", [](json j) { j["levels"][0]["values"][1][2] = "2"; return Dump(j); },
+      {"gem value as text",
+       [](json j) {
+         j["levels"][0]["values"][1][2] = "2";
+         return Dump(j);
+       },
        {"level 1: values[1][2] must be an integer, found string"}},
-      {"target too large", [](json j) { j["levels"][1]["targets"][0] = 6; return Dump(j); },
+      {"target too large",
+       [](json j) {
+         j["levels"][1]["targets"][0] = 6;
+         return Dump(j);
+       },
        {"level 2: targets[0] is 6, a target must be 0..5"}},
-      {"no targets", [](json j) { j["levels"][3]["targets"] = json::array(); return Dump(j); }, {"level 4: no targets"}},
+      {"no targets",
+       [](json j) {
+         j["levels"][3]["targets"] = json::array();
+         return Dump(j);
+       },
+       {"level 4: no targets"}},
       {"target never comes",
        [](json j) {
          for (auto& row : j["levels"][0]["values"])
@@ -341,7 +394,8 @@ TEST(Checker, FolderWithoutPacksIsAFault) {
   WriteText(dir.path() / "2.json", "{}");
   const FolderCheck result = CheckFolder(dir.path());
   EXPECT_EQ(result.packs, 0);
-  EXPECT_THAT(result.faults, ::testing::ElementsAre((dir.path() / "1.json").string() + ": missing, the folder holds no packs"));
+  EXPECT_THAT(result.faults,
+              ::testing::ElementsAre((dir.path() / "1.json").string() + ": missing, the folder holds no packs"));
   EXPECT_EQ(RunTool({"check", (dir.path() / "nowhere").string()}), 1);
 }
 
