@@ -1,64 +1,36 @@
-// The in-process greedy bot: whole levels played headless through the real main scene,
-// on the virtual clock. Goal: at least 1,000 levels per second per core.
+// The balance bot on one core: runs of greedy over a spread of the shipped levels, each a fresh
+// in-process game on the virtual clock. Goal: 720 levels x 100 runs within 5 minutes on this
+// machine's 15 cores, i.e. at least 0.16 levels (of 100 runs) per second per core.
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
-#include "backends/fake/RecordingAnalytics.h"
-#include "platform/Engine.h"
-#include "platform/MemoryNotificationService.h"
-#include "platform/MemoryPreferenceStore.h"
-#include "scene/GreedyBot.h"
-#include "scene/Scenes.h"
+#include "LevelRun.h"
+#include "platform/Log.h"
 
 namespace brisolia {
 namespace {
 
-void BM_GreedyBotLevels(benchmark::State& st) {
-  const bool skip = st.range(0) != 0;
-  long levels = 0, frames = 0, skipped = 0, won = 0, stuck = 0;
-  auto boot = [] {
-    EngineConfig config;
-    config.assetsDir = BRISOLIA_ASSETS_DIR;
-    config.randomSeed = 7;
-    auto prefs = std::make_shared<MemoryPreferenceStore>();
-    prefs->SetInt("health", 1000000);  // a long run must not wait for lives
-    config.preferences = prefs;
-    config.analytics = std::make_shared<RecordingAnalytics>();
-    config.notifications = std::make_shared<MemoryNotificationService>();
-    auto engine = std::make_unique<Engine>(config);
-    RegisterScenes(*engine, SceneSettings{});
-    engine->LoadScene("Main");
-    engine->Step(1.0 / 60);
-    return engine;
-  };
-  auto engine = boot();
+void BM_BotGreedyRuns(benchmark::State& st) {
+  Log::Configure("", true, LogLevel::Error);
+  // Every 45th level from the second: the easy start, the middle and the hard end alike.
+  std::vector<int> levels;
+  for (int l = 1; l < 720; l += 45) levels.push_back(l);
+  std::uint64_t run = 0;
   for (auto _ : st) {
-    GreedyBot bot(*engine);
-    bot.skipQuietFrames = skip;
-    auto result = bot.PlayLevel();
-    ++levels;
-    frames += result.frames;
-    skipped += result.skipped;
-    won += result.won;
-    if (result.stuck) {
-      ++stuck;
-      st.PauseTiming();
-      engine.reset();
-      engine = boot();
-      st.ResumeTiming();
+    for (int level : levels) {
+      bot::RunOptions o;
+      o.assetsDir = BRISOLIA_ASSETS_DIR;
+      o.level = level;
+      o.policy = bot::PolicyKind::Greedy;
+      o.seed = bot::RunSeed(1, level, static_cast<int>(run));
+      benchmark::DoNotOptimize(bot::PlayLevel(o).won);
     }
+    ++run;
   }
-  st.SetItemsProcessed(levels);
-  st.counters["frames/level"] = static_cast<double>(frames) / static_cast<double>(levels);
-  st.counters["skipped/level"] = static_cast<double>(skipped) / static_cast<double>(levels);
-  st.counters["won"] = static_cast<double>(won) / static_cast<double>(levels);
-  st.counters["stuck"] = static_cast<double>(stuck);
+  const double runs = static_cast<double>(st.iterations() * levels.size());
+  st.SetItemsProcessed(static_cast<int64_t>(runs));
+  st.counters["levels_per_s_per_core"] = benchmark::Counter(runs / 100.0, benchmark::Counter::kIsRate);
 }
-// Argument 0: every frame computed; 1: the virtual clock jumps over quiet frames.
-BENCHMARK(BM_GreedyBotLevels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-// A fixed count for instruction counts (valgrind --tool=callgrind): the same levels every run.
-BENCHMARK(BM_GreedyBotLevels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_BotGreedyRuns)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 }  // namespace brisolia

@@ -270,6 +270,8 @@ void Grid::Hide() {
   });
 }
 
+bool Grid::IsClearing() const { return clearing_ && container; }
+
 void Grid::Clear() {
   clearing_ = false;
   if (auto* c = container.get()) {

@@ -44,7 +44,7 @@ class Grid : public Component {
   void Hide();
   void Clear();
   /// Between Hide and the Clear at its end: a layout made now would be cleared with the old one.
-  bool IsClearing() const { return clearing_ && container; }
+  bool IsClearing() const;
   void CreateCell(CellPos cell);
   Gem& CreateGem(CellPos cell, int value);
   Gem* GetGem(CellPos cell) const;

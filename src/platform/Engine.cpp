@@ -535,7 +535,8 @@ void Engine::BuildDrawList(DrawList& out) {
   std::vector<WorldItem> world;
   float ppu = camera_->PixelsPerUnit();
   for (auto& r : roots_) CollectWorld(*r, *camera_, mask, world, ppu);
-  std::stable_sort(world.begin(), world.end(), [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
+  std::stable_sort(world.begin(), world.end(),
+                   [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
   if (!worldLift_) {
     for (auto& w : world) out.items.push_back(std::move(w.item));
     ui_->Draw(out);
