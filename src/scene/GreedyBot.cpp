@@ -1,5 +1,6 @@
 #include "scene/GreedyBot.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -88,15 +89,19 @@ GreedyBot::Result GreedyBot::PlayLevel(double maxSeconds) {
   bool playing = false;  // a level of this call is on the board
   bool started = false;  // the menu's start button was clicked
   double noGroupSince = -1;
+  double nextTap = engine_.time();
   while (engine_.time() < until) {
     State* state = State::Singleton.get();
     const bool live = state && state->isActiveAndEnabled() && !state->gameOver() && state->moves() > 0 &&
                       Grid::Singleton && Grid::Singleton->container;
     if (live) {
       playing = true;
-      if (TapLargestGroup()) {
+      if (engine_.time() < nextTap) {
+        // looking at the board
+      } else if (TapLargestGroup()) {
         ++result.taps;
         noGroupSince = -1;
+        nextTap = engine_.time() + tapEvery;
       } else if (noGroupSince < 0) {
         noGroupSince = engine_.time();
       } else if (engine_.time() - noGroupSince > 5) {
@@ -115,7 +120,8 @@ GreedyBot::Result GreedyBot::PlayLevel(double maxSeconds) {
       started = ClickIn("", "startButton");
     }
     if (skipQuietFrames) {
-      const long skipped = engine_.SkipQuietFrames(until);
+      // Never over the frame of the next tap: the frame-by-frame player taps there.
+      const long skipped = engine_.SkipQuietFrames(live && nextTap > engine_.time() ? std::min(until, nextTap) : until);
       result.skipped += skipped;
       result.frames += skipped;
     }

@@ -19,6 +19,9 @@ class GreedyBot {
   /// Jump over frames in which nothing would happen (Engine::SkipQuietFrames): the same game,
   /// fewer frames computed.
   bool skipQuietFrames = false;
+  /// Seconds from one tap to the next, as a player who looks before tapping; 0 taps as soon as
+  /// the board is whole.
+  double tapEvery = 0;
 
   explicit GreedyBot(Engine& engine);
   /// From the menu or a finished level's window, plays the current level to its end and

@@ -45,7 +45,7 @@ struct Played {
   int taps = 0;
 };
 
-Played Play(unsigned seed, bool skip) {
+Played Play(unsigned seed, bool skip, double tapEvery) {
   GameHarness::Options o;
   o.seed = seed;
   o.preferences = std::make_shared<MemoryPreferenceStore>();
@@ -55,6 +55,7 @@ Played Play(unsigned seed, bool skip) {
   Played run;
   GreedyBot bot(game.engine());
   bot.skipQuietFrames = skip;
+  bot.tapEvery = tapEvery;
   for (int level = 0; level < 3; ++level) {
     auto result = bot.PlayLevel();
     EXPECT_FALSE(result.stuck) << "seed " << seed << " level " << level;
@@ -70,17 +71,21 @@ Played Play(unsigned seed, bool skip) {
 }
 
 TEST(GreedyBotTest, Issue16_SkippingQuietFramesEndsEveryLevelInTheSameState) {
-  for (unsigned seed : {1u, 5u, 16u}) {
-    SCOPED_TRACE(seed);
-    const Played framewise = Play(seed, false);
-    const Played skipping = Play(seed, true);
-    EXPECT_EQ(framewise.skipped, 0);
-    EXPECT_GT(skipping.skipped, 0);  // the shortcut was taken
-    EXPECT_GT(framewise.taps, 10);
-    EXPECT_EQ(framewise.frames, skipping.frames);
-    ASSERT_EQ(framewise.states.size(), skipping.states.size());
-    for (size_t i = 0; i < framewise.states.size(); ++i) EXPECT_EQ(framewise.states[i], skipping.states[i]) << i;
-  }
+  // At once: the bot taps as soon as the board is whole, so gems rarely rest; one tap every
+  // 2 s: the board settles and sleeps between taps, as in a window with a player.
+  for (double tapEvery : {0.0, 2.0})
+    for (unsigned seed : {1u, 5u, 16u}) {
+      SCOPED_TRACE(::testing::Message() << "seed " << seed << " tap every " << tapEvery << " s");
+      const Played framewise = Play(seed, false, tapEvery);
+      const Played skipping = Play(seed, true, tapEvery);
+      EXPECT_EQ(framewise.skipped, 0);
+      if (tapEvery > 0) EXPECT_GT(skipping.skipped, framewise.frames / 4);  // the shortcut was taken
+      EXPECT_GT(framewise.taps, 10);
+      EXPECT_EQ(framewise.taps, skipping.taps);
+      EXPECT_EQ(framewise.frames, skipping.frames);
+      ASSERT_EQ(framewise.states.size(), skipping.states.size());
+      for (size_t i = 0; i < framewise.states.size(); ++i) EXPECT_EQ(framewise.states[i], skipping.states[i]) << i;
+    }
 }
 
 }  // namespace
