@@ -79,6 +79,8 @@ int RunWindow(const WindowOptions& o) {
     for (auto& e : events) {
       if (e.kind == InputEvent::Quit) quit = true;
       else if (e.kind == InputEvent::Tap) engine.input().DeliverTap(e.position);
+      else if (e.kind == InputEvent::Press) engine.input().Press(e.position);
+      else if (e.kind == InputEvent::Release) engine.input().CancelPress();
       else if (e.kind == InputEvent::Resize) engine.SetScreenSize(backend->WindowSize());
     }
     if (quit) break;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/DrawList.h"
 #include "platform/Engine.h"
 #include "platform/TouchInput.h"
 #include "platform/ui/Button.h"
@@ -42,6 +43,54 @@ TEST_F(UiTest, TapOnAButtonClicksItAndIsOverTheInterfaceTapOnTheWorldIsNot) {
   EXPECT_TRUE(taps[0].overInterface);
   EXPECT_FALSE(taps[1].overInterface);
   EXPECT_EQ(clicks, 1);
+}
+
+// Issue 11: a held button answers at once, and a press only clicks the button it began on.
+TEST_F(UiTest, Issue11_APressClicksOnlyTheButtonItBeganOnAndAHeldButtonLooksPressed) {
+  auto& a = MakeButton(canvas, {100, 1720}, {200, 100});  // pixels 50..150 x 50..100
+  MakeButton(canvas, {600, 1720}, {200, 100});             // pixels 300..400 x 50..100
+  auto& button = *a.GetComponent<Button>();
+  auto plate = [&] {
+    DrawList list;
+    engine.ui().Draw(list);
+    return list.items.at(0);
+  };
+  const DrawItem rest = plate();
+
+  engine.input().Press({100, 75});
+  EXPECT_TRUE(button.pressed());
+  engine.Step(0.1);
+  const DrawItem held = plate();
+  EXPECT_NEAR(held.dst.w, rest.dst.w * Button::kPressedScale, 0.5f);
+  EXPECT_NEAR(held.dst.x + held.dst.w / 2, rest.dst.x + rest.dst.w / 2, 0.5f);  // shrinks about its centre
+  EXPECT_LT(held.color.r, rest.color.r);
+  engine.input().DeliverTap({100, 75});
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(button.pressed());
+  engine.Step(0.2);
+  EXPECT_FLOAT_EQ(plate().dst.w, rest.dst.w);
+
+  struct Case {
+    const char* what;
+    Vec2 down, up;
+  } cases[] = {{"pressed a button, let go on empty space", {100, 75}, {300, 500}},
+               {"pressed a button, let go on another one", {100, 75}, {350, 75}},
+               {"pressed empty space, let go on a button", {300, 500}, {100, 75}}};
+  for (const auto& c : cases) {
+    engine.input().Press(c.down);
+    engine.input().DeliverTap(c.up);
+    EXPECT_EQ(clicks, 1) << c.what;
+  }
+  // After a click, a press outside every button clicks nothing, and a cancelled press neither.
+  engine.input().Press({300, 500});
+  engine.input().DeliverTap({300, 500});
+  engine.input().Press({100, 75});
+  engine.input().CancelPress();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(button.pressed());
+  // A tap with no press before it (the script interface, the harness) is a press and release in one.
+  engine.input().DeliverTap({350, 75});
+  EXPECT_EQ(clicks, 2);
 }
 
 TEST_F(UiTest, InvisibleFadeGroupTakesNoTapsAndDimmingLetsTheWorldThrough) {

@@ -497,17 +497,19 @@ bool SdlBackend::PollEvents(std::vector<InputEvent>& out, int waitMs) {
         impl_->mouseDown = true;
         impl_->mouse = {impl_->ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
                         e.button.timestamp};
+        out.push_back({InputEvent::Press, impl_->mouse.at, 0});
         break;
       case SDL_MOUSEBUTTONUP: {
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !impl_->mouseDown) break;
         impl_->mouseDown = false;
         const Vec2 at = impl_->ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-        if (IsTap(impl_->mouse, at, e.button.timestamp)) out.push_back({InputEvent::Tap, at, 0});
+        out.push_back({IsTap(impl_->mouse, at, e.button.timestamp) ? InputEvent::Tap : InputEvent::Release, at, 0});
         break;
       }
       case SDL_FINGERDOWN: {
         const Vec2 size = impl_->OutputSize();
         impl_->fingers[e.tfinger.fingerId] = {{e.tfinger.x * size.x, e.tfinger.y * size.y}, e.tfinger.timestamp};
+        out.push_back({InputEvent::Press, impl_->fingers[e.tfinger.fingerId].at, 0});
         break;
       }
       case SDL_FINGERUP: {
@@ -515,7 +517,7 @@ bool SdlBackend::PollEvents(std::vector<InputEvent>& out, int waitMs) {
         if (it == impl_->fingers.end()) break;
         const Vec2 size = impl_->OutputSize();
         const Vec2 at{e.tfinger.x * size.x, e.tfinger.y * size.y};
-        if (IsTap(it->second, at, e.tfinger.timestamp)) out.push_back({InputEvent::Tap, at, 0});
+        out.push_back({IsTap(it->second, at, e.tfinger.timestamp) ? InputEvent::Tap : InputEvent::Release, at, 0});
         impl_->fingers.erase(it);
         break;
       }

@@ -26,8 +26,9 @@ struct SdlBackendOptions {
 
 /// Something the window system reported, already turned into what the game cares about.
 struct InputEvent {
-  enum Kind { Tap, Quit, Resize, Key } kind = Tap;
-  Vec2 position;  ///< Tap: window pixels; Resize: the new output size
+  /// A press is Press, then Tap when it stayed a tap, or Release when it did not.
+  enum Kind { Tap, Quit, Resize, Key, Press, Release } kind = Tap;
+  Vec2 position;  ///< Tap, Press, Release: window pixels; Resize: the new output size
   int key = 0;    ///< Key: kEscape (Escape or the Android back key)
   static constexpr int kEscape = 27;
 };

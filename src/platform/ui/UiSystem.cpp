@@ -18,7 +18,9 @@ namespace brisolia {
 
 namespace {
 
-UiPlacement Child(const GameObject& child, const UiPlacement& parent) {
+/// `drawn`: the placement as drawn, with a held button's shrink; hit tests use the resting one,
+/// so a release at the button's edge still lands on it.
+UiPlacement Child(const GameObject& child, const UiPlacement& parent, bool drawn = false) {
   UiPlacement p = parent;
   Vec2 pivotPos;
   if (auto* r = child.GetComponent<RectTransform>()) {
@@ -40,6 +42,15 @@ UiPlacement Child(const GameObject& child, const UiPlacement& parent) {
   p.oy = parent.oy + parent.sy * (pivotPos.y - s.y * pivotPos.y);
   p.sx = parent.sx * s.x;
   p.sy = parent.sy * s.y;
+  if (drawn)
+    if (auto* b = child.GetComponent<Button>(); b && b->pressDepth > 0) {
+      // Shrinks about the rectangle's centre, whatever the pivot.
+      const float k = 1 - (1 - Button::kPressedScale) * b->pressDepth;
+      p.ox += p.sx * (p.rect.x + p.rect.w / 2) * (1 - k);
+      p.oy += p.sy * (p.rect.y + p.rect.h / 2) * (1 - k);
+      p.sx *= k;
+      p.sy *= k;
+    }
   if (auto* fade = child.GetComponent<FadeGroup>()) {
     p.alpha *= std::clamp(fade->alpha, 0.f, 1.f);
     if (fade->alpha <= 0.001f || !fade->blocksRaycasts) p.takesTaps = false;
@@ -112,12 +123,12 @@ std::vector<Canvas*> UiSystem::SortedCanvases() const {
 }
 
 void UiSystem::Walk(GameObject& object, const UiPlacement& parent,
-                    const std::function<void(GameObject&, const UiPlacement&)>& visit) const {
+                    const std::function<void(GameObject&, const UiPlacement&)>& visit, bool drawn) const {
   for (auto& child : object.children()) {
     if (!child->activeSelf() || !child->exists()) continue;
-    UiPlacement p = Child(*child, parent);
+    UiPlacement p = Child(*child, parent, drawn);
     visit(*child, p);
-    Walk(*child, p, visit);
+    Walk(*child, p, visit, drawn);
   }
 }
 
@@ -231,13 +242,17 @@ void UiSystem::Draw(DrawList& out) const {
         item.color = image->color;
         if (auto* b = o.GetComponent<Button>(); b && !b->interactable)
           item.color = {item.color.r * 0.55f, item.color.g * 0.55f, item.color.b * 0.55f, item.color.a};
+        else if (b && b->pressDepth > 0) {
+          const float k = 1 - (1 - Button::kPressedShade) * b->pressDepth;
+          item.color = {item.color.r * k, item.color.g * k, item.color.b * k, item.color.a};
+        }
         item.color.a *= p.alpha;
         item.sliceFraction = image->sliceFraction;
         item.slicePixels = image->sliceUnits * f * std::abs(p.sx);
         if (item.color.a > 0.001f) out.items.push_back(item);
       }
       if (auto* label = o.GetComponent<Label>(); label && label->enabled()) DrawLabel(*label, p, px, f, engine_, out);
-    });
+    }, true);
   }
 }
 

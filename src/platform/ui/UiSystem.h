@@ -65,7 +65,8 @@ class UiSystem {
 
  private:
   std::vector<Canvas*> SortedCanvases() const;
-  void Walk(GameObject& object, const UiPlacement& parent, const std::function<void(GameObject&, const UiPlacement&)>& visit) const;
+  void Walk(GameObject& object, const UiPlacement& parent,
+            const std::function<void(GameObject&, const UiPlacement&)>& visit, bool drawn = false) const;
   Engine& engine_;
 };
 
