@@ -26,6 +26,10 @@ constexpr float kEdgeButton = 116;
 void BuildHeader(Engine& engine, GameObject& gui, MenuScreen& out, Ref<RectTransform>& rect) {
   auto& strip = Ui(engine, "menuHeader", gui);
   Rect(strip).Anchor({0.5f, 1}, {0, kMenuHeaderY}, {1080, kMenuHeaderHeight}, {0.5f, 1});
+  // The bar spans the window at any width; the counters stay in the middle.
+  Rect(strip).anchorMin.x = 0;
+  Rect(strip).anchorMax.x = 1;
+  Rect(strip).sizeDelta.x = 0;
   auto& bar = Ui(engine, "bar", strip);
   Rect(bar).Stretch(-20, 0, -20, -40);
   AddImage(bar, "Sprites/UI/bar").sliceUnits = 40;
@@ -65,7 +69,10 @@ Ref<FadeGroup> BuildMenuBackdrop(Engine& engine, GameObject& gui) {
   auto& backdrop = Ui(engine, "menuBackdrop", gui);
   Rect(backdrop).Stretch();
   // It takes the taps of the menu's empty space, so none reaches the world while the menu shows.
-  AddImage(backdrop, "Sprites/Backgrounds/menu", true);
+  auto& picture = AddImage(backdrop, "Sprites/Backgrounds/menu", true);
+  // Any window shape: the picture keeps its proportions, its ground on the screen's bottom edge.
+  picture.cover = true;
+  picture.aspect = 1080.f / 1920.f;
   auto& fade = backdrop.AddComponent<FadeGroup>();
 
   auto& logo = Ui(engine, "Logo", backdrop);
@@ -101,14 +108,18 @@ MenuScreen BuildMenuScreen(Engine& engine, GameObject& gui, const LevelScreen& l
   // Left edge: places for the shop and the gold shop, which come with the account screens.
   auto& left = Ui(engine, "menuLeftButtons", gui);
   Rect(left).Anchor({0, 0.5f}, {kEdgeButtonX, 120}, {130, 300});
-  for (auto [name, icon, y] : {std::tuple{"shopButton", "Sprites/UI/shop", 75.f},
-                               std::tuple{"goldShopButton", "Sprites/UI/gold", -75.f}}) {
+  for (auto [name, icon, caption, y] : {std::tuple{"shopButton", "Sprites/UI/shop", "Shop", 105.f},
+                                        std::tuple{"goldShopButton", "Sprites/UI/gold", "Gold", -55.f}}) {
     auto& place = Ui(engine, name, left);
     Rect(place).Anchor({0.5f, 0.5f}, {0, y}, {kEdgeButton, kEdgeButton});
     AddImage(place, "Sprites/UI/button_round");
     auto& glyph = Ui(engine, "icon", place);
     Rect(glyph).Stretch(24, 24, 24, 24);
     AddImage(glyph, icon).preserveAspect = true;
+    // What the icon opens, under it.
+    auto& label = Ui(engine, "label", place);
+    Rect(label).Anchor({0.5f, 0}, {0, 2}, {170, 44}, {0.5f, 1});
+    AddLabel(label, 38, caption);
   }
 
   auto& settings =

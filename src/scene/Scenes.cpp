@@ -51,7 +51,9 @@ GameObject& FullScreenImage(Engine& engine, GameObject& parent, const std::strin
 
 void BuildLoading(Engine& engine) {
   auto& canvas = MakeCanvas(engine, "Canvas", 5);
-  FullScreenImage(engine, canvas, "Background", "Sprites/Backgrounds/menu");
+  auto& picture = *FullScreenImage(engine, canvas, "Background", "Sprites/Backgrounds/menu").GetComponent<Image>();
+  picture.cover = true;
+  picture.aspect = 1080.f / 1920.f;
   auto& logo = engine.CreateObject("Logo", &canvas);
   logo.AddComponent<RectTransform>().Anchor({0.5f, 0.62f}, {0, 0}, {860, 322});
   logo.AddComponent<Image>().sprite = "Sprites/Logo/logo";

@@ -238,7 +238,13 @@ void UiSystem::Draw(DrawList& out) const {
           float w = px.w, h = px.w / image->aspect;
           if (h > px.h) h = px.h, w = px.h * image->aspect;
           item.dst = {px.x + (px.w - w) / 2, px.y + (px.h - h) / 2, w, h};
+        } else if (image->cover && image->aspect > 0) {
+          float w = px.w, h = px.w / image->aspect;
+          if (h < px.h) h = px.h, w = px.h * image->aspect;
+          // Pixels run down, the anchor's y up.
+          item.dst = {px.x + (px.w - w) * image->coverAnchor.x, px.y + (px.h - h) * (1 - image->coverAnchor.y), w, h};
         }
+        item.rotation = image->rotation;
         item.color = image->color;
         if (auto* b = o.GetComponent<Button>(); b && !b->interactable)
           item.color = {item.color.r * 0.55f, item.color.g * 0.55f, item.color.b * 0.55f, item.color.a};
