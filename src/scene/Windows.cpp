@@ -23,6 +23,11 @@ namespace {
 
 using namespace widgets;
 
+// Window buttons, in panel units: 156 at the panel's 0.62 is 48 px in a 540 x 960 window.
+constexpr float kButtonHeight = 160;
+constexpr float kBottomRowY = 178;  // its lower edge clear of the panel's rim
+constexpr float kNextY = 355;
+
 /// Text on the panel's cream inside.
 Label& PanelText(Engine& engine, GameObject& panel, const std::string& name, const std::string& text, Vec2 anchor,
                  Vec2 position, Vec2 size, float fontSize) {
@@ -69,7 +74,8 @@ void BuildGameOver(Engine& engine, GameObject& canvas, Windows& out) {
   end.starsContainer = &stars;
 
   auto& gold = Ui(engine, "goldContainer", panel);
-  Rect(gold).Anchor({0.5f, 1}, {0, -525}, {700, 160});
+  Rect(gold).Anchor({0.5f, 1}, {0, -490}, {700, 160});
+  gold.localScale = {0.8f, 0.8f, 1};  // room for Next under it
   end.goldText = &IconCounter(engine, gold, "Sprites/UI/gold", "+0");
   end.goldContainer = &gold;
 
@@ -79,17 +85,20 @@ void BuildGameOver(Engine& engine, GameObject& canvas, Windows& out) {
   end.healthContainer = &health;
 
   Ref<GameOver> ref(end);
-  auto& next = PillButton(engine, panel, "continueButton", "green", "Next", {0.5f, 0}, {0, 265}, {820, 160});
+  // From the bottom: Retry and Menu clear of the panel's rim, then Next clear of them; every button
+  // at least 48 px high in a 540 x 960 window (the panel stands at 0.62).
+  auto& next = PillButton(engine, panel, "continueButton", "green", "Next", {0.5f, 0}, {0, kNextY}, {760, kButtonHeight});
   next.AddListener([ref] {
     if (auto* e = ref.get()) e->Continue();
   });
   end.continueButton = &next.gameObject();
-  PillButton(engine, panel, "restartButton", "orange", "Retry", {0.5f, 0}, {-250, 95}, {460, 150})
+  PillButton(engine, panel, "restartButton", "orange", "Retry", {0.5f, 0}, {-250, kBottomRowY}, {460, kButtonHeight})
       .AddListener([ref] {
         if (auto* e = ref.get()) e->Restart();
       });
-  PillButton(engine, panel, "menuButton", "blue", "Menu", {0.5f, 0}, {250, 95}, {460, 150}).AddListener([ref] {
-    if (auto* e = ref.get()) e->OpenMenu();
+  PillButton(engine, panel, "menuButton", "blue", "Menu", {0.5f, 0}, {250, kBottomRowY}, {460, kButtonHeight})
+      .AddListener([ref] {
+        if (auto* e = ref.get()) e->OpenMenu();
   });
 
   end.winSound = engine.audio().Load("Sounds/Win");
@@ -100,7 +109,9 @@ void BuildGameOver(Engine& engine, GameObject& canvas, Windows& out) {
 void BuildOutOfMoves(Engine& engine, GameObject& canvas, const std::string& adUnitId, Windows& out) {
   WindowParts w = MakeWindow(engine, canvas, "OutOfMoves", "Out of moves!", 820);
   auto& panel = *w.panel;
-  w.title->fontSize = 96;
+  // The longest title: smaller, with room to the ribbon's ends.
+  w.title->fontSize = 80;
+  Rect(w.title->gameObject()).Stretch(110, 44, 110, 30);
   auto& offer = w.root->AddComponent<OutOfMoves>();
   offer.adUnitId = adUnitId;
   offer.modal = w.modal;
@@ -131,10 +142,10 @@ void BuildPause(Engine& engine, GameObject& canvas, Windows& out) {
             {1150, 200}, 68);
   Ref<Pause> ref(pause);
   Ref<Modal> modal(w.modal);
-  PillButton(engine, panel, "closeButton", "green", "Resume", {0.5f, 0}, {-250, 130}, {460, 170}).AddListener([modal] {
+  PillButton(engine, panel, "closeButton", "green", "Resume", {0.5f, 0}, {-250, kBottomRowY}, {460, kButtonHeight}).AddListener([modal] {
     if (auto* m = modal.get()) m->Hide();
   });
-  PillButton(engine, panel, "menuButton", "blue", "Menu", {0.5f, 0}, {250, 130}, {460, 170}).AddListener([ref] {
+  PillButton(engine, panel, "menuButton", "blue", "Menu", {0.5f, 0}, {250, kBottomRowY}, {460, kButtonHeight}).AddListener([ref] {
     if (auto* p = ref.get()) p->OpenMenu();
   });
   out.pause = &pause;
@@ -149,10 +160,10 @@ void BuildResetLevels(Engine& engine, GameObject& canvas, Windows& out) {
   PanelText(engine, panel, "text", "Play every level again\nfrom level 1", {0.5f, 1}, {0, -280}, {1150, 200}, 72);
   Ref<ResetLevels> ref(reset);
   Ref<Modal> modal(w.modal);
-  PillButton(engine, panel, "closeButton", "grey", "Cancel", {0.5f, 0}, {-250, 130}, {460, 170}).AddListener([modal] {
+  PillButton(engine, panel, "closeButton", "grey", "Cancel", {0.5f, 0}, {-250, kBottomRowY}, {460, kButtonHeight}).AddListener([modal] {
     if (auto* m = modal.get()) m->Hide();
   });
-  PillButton(engine, panel, "confirmButton", "pink", "Reset", {0.5f, 0}, {250, 130}, {460, 170}).AddListener([ref] {
+  PillButton(engine, panel, "confirmButton", "pink", "Reset", {0.5f, 0}, {250, kBottomRowY}, {460, kButtonHeight}).AddListener([ref] {
     if (auto* r = ref.get()) r->Reset();
   });
   out.resetLevels = &reset;
@@ -166,6 +177,10 @@ Switch& SwitchRow(Engine& engine, GameObject& panel, const std::string& key, con
   auto& track = Ui(engine, "switch_" + key, panel);
   Rect(track).Anchor({0.5f, 1}, {330, y}, {256, 128});
   AddImage(track, "Sprites/UI/switch_track", true);
+  // A finger-sized hit area around the track, unseen.
+  auto& hit = Ui(engine, "hit", track);
+  Rect(hit).Stretch(-40, -24, -40, -24);
+  AddImage(hit, "", true).color = Color{1, 1, 1, 0};
   auto& onObject = Ui(engine, "on", track);
   Rect(onObject).Stretch();
   auto& onPlate = AddImage(onObject, "Sprites/UI/button_green");

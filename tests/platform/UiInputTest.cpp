@@ -9,6 +9,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Markup.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/SortingLift.h"
 #include "platform/ui/UiSystem.h"
 
 using namespace brisolia;
@@ -150,4 +151,29 @@ TEST(MarkupTest, SizeAndColourTagsNestAndLinesBreak) {
   EXPECT_EQ(lines[1][0].text, "cool");
   EXPECT_FLOAT_EQ(lines[1][0].size, 60);
   EXPECT_EQ(StripMarkup("<size=90>a</size>b<bogus>"), "ab<bogus>");
+}
+
+TEST_F(UiTest, ALiftedPartDrawsWithTheCanvasesOfItsOrderAndStaysWhereItIs) {
+  auto& header = engine.CreateObject("header", &canvas);
+  header.AddComponent<RectTransform>().Anchor({0.5f, 1}, {0, 0}, {1080, 170}, {0.5f, 1});
+  header.AddComponent<Image>().color = Color{1, 0, 0, 1};
+  auto& windows = engine.CreateObject("Windows");
+  windows.AddComponent<Canvas>().sortingOrder = 10;
+  auto& dim = engine.CreateObject("dim", &windows);
+  dim.AddComponent<RectTransform>().Stretch();
+  dim.AddComponent<Image>().color = Color{0, 0, 0, 0.7f};
+  auto order = [&] {
+    DrawList list;
+    engine.ui().Draw(list);
+    std::vector<float> reds;
+    for (auto& item : list.items) reds.push_back(item.color.r);
+    return reds;
+  };
+  EXPECT_EQ(order(), (std::vector<float>{1, 0}));
+  auto& lift = header.AddComponent<SortingLift>();
+  lift.sortingOrder = 11;
+  lift.lifted = true;
+  EXPECT_EQ(order(), (std::vector<float>{0, 1}));
+  EXPECT_EQ(header.Path(), "Canvas/header");
+  EXPECT_FLOAT_EQ(engine.ui().PixelRect(header).y, 0);
 }

@@ -95,6 +95,38 @@ def gem_invalid(tmp):
     return raw, 0.15, 0.04, ("lowpass", 1800)
 
 
+def coin(tmp):
+    """A bright two-note "ka-ching": B6 then E7, with a metallic overtone."""
+    parts = []
+    for i, (f, d, v) in enumerate([(1976, 0.0, 0.8), (2637, 0.055, 1.0)]):
+        a = os.path.join(tmp, f"coin_{i}.wav")
+        h = os.path.join(tmp, f"coin_{i}h.wav")
+        tone(a, 0.16, "square", f, decay_db=42, vol=0.28 * v, delay=d, extra=("lowpass", 7000))
+        tone(h, 0.1, "sine", f * 2.4, decay_db=40, vol=0.12 * v, delay=d)
+        parts += [a, h]
+    raw = os.path.join(tmp, "coin_mix.wav")
+    mix(raw, parts)
+    return raw, 0.24, 0.06, ()
+
+
+def star(tmp):
+    """A shimmering upward sweep and a bell: a star popping into place."""
+    parts = []
+    sweep = os.path.join(tmp, "star_sweep.wav")
+    tone(sweep, 0.16, "sine", "880/2640", decay_db=20, vol=0.5)
+    parts.append(sweep)
+    for i, (f, d) in enumerate([(1568, 0.08), (2093, 0.12), (3136, 0.16)]):  # G6 C7 G7
+        b = os.path.join(tmp, f"star_bell{i}.wav")
+        tone(b, 0.35, "sine", f, decay_db=38, vol=0.45 - 0.1 * i, delay=d)
+        parts.append(b)
+    sparkle = os.path.join(tmp, "star_sparkle.wav")
+    noise(sparkle, 0.2, "whitenoise", decay_db=40, vol=0.08, delay=0.1, extra=("highpass", 6000))
+    parts.append(sparkle)
+    raw = os.path.join(tmp, "star_mix.wav")
+    mix(raw, parts)
+    return raw, 0.5, 0.2, ()
+
+
 # ----------------------------------------------------------------- jingles
 
 def _jingle(path, bpm, parts, notes, bends=(), length_beats=8):
@@ -190,6 +222,8 @@ def build_all(tmp, out_dir, render_midi, encode, stat):
         ("GemInvalid", lambda: gem_invalid(tmp)),
         ("Win", lambda: win(tmp, render_midi)),
         ("Fail", lambda: fail(tmp, render_midi)),
+        ("Coin", lambda: coin(tmp)),
+        ("Star", lambda: star(tmp)),
     ]
     done = []
     for i, (name, make) in enumerate(jobs):

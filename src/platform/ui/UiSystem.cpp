@@ -1,6 +1,7 @@
 #include "platform/ui/UiSystem.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/Backend.h"
 #include "platform/DrawList.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Markup.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/SortingLift.h"
 
 namespace brisolia {
 
@@ -123,12 +125,12 @@ std::vector<Canvas*> UiSystem::SortedCanvases() const {
 }
 
 void UiSystem::Walk(GameObject& object, const UiPlacement& parent,
-                    const std::function<void(GameObject&, const UiPlacement&)>& visit, bool drawn) const {
+                    const std::function<void(GameObject&, const UiPlacement&)>& visit) const {
   for (auto& child : object.children()) {
     if (!child->activeSelf() || !child->exists()) continue;
-    UiPlacement p = Child(*child, parent, drawn);
+    UiPlacement p = Child(*child, parent);
     visit(*child, p);
-    Walk(*child, p, visit, drawn);
+    Walk(*child, p, visit);
   }
 }
 
@@ -219,47 +221,80 @@ void DrawLabel(const Label& label, const UiPlacement& p, RectF px, float f, Engi
 
 }  // namespace
 
+void UiSystem::DrawObject(GameObject& o, const UiPlacement& p, float f, DrawList& out) const {
+  if (p.alpha <= 0.001f) return;
+  RectF px = ToPixels(p);
+  if (auto* image = o.GetComponent<Image>(); image && image->enabled()) {
+    DrawItem item;
+    item.kind = image->sprite.empty() ? DrawItem::Kind::Rect : DrawItem::Kind::Sprite;
+    item.sprite = image->sprite;
+    item.dst = px;
+    if (image->preserveAspect && image->aspect > 0) {
+      // Fit the picture's own shape inside the rectangle, centred.
+      float w = px.w, h = px.w / image->aspect;
+      if (h > px.h) h = px.h, w = px.h * image->aspect;
+      item.dst = {px.x + (px.w - w) / 2, px.y + (px.h - h) / 2, w, h};
+    } else if (image->cover && image->aspect > 0) {
+      float w = px.w, h = px.w / image->aspect;
+      if (h < px.h) h = px.h, w = px.h * image->aspect;
+      // Pixels run down, the anchor's y up.
+      item.dst = {px.x + (px.w - w) * image->coverAnchor.x, px.y + (px.h - h) * (1 - image->coverAnchor.y), w, h};
+    }
+    item.rotation = image->rotation;
+    item.color = image->color;
+    if (auto* b = o.GetComponent<Button>(); b && !b->interactable)
+      item.color = {item.color.r * 0.55f, item.color.g * 0.55f, item.color.b * 0.55f, item.color.a};
+    else if (b && b->pressDepth > 0) {
+      const float k = 1 - (1 - Button::kPressedShade) * b->pressDepth;
+      item.color = {item.color.r * k, item.color.g * k, item.color.b * k, item.color.a};
+    }
+    item.color.a *= p.alpha;
+    item.sliceFraction = image->sliceFraction;
+    item.slicePixels = image->sliceUnits * f * std::abs(p.sx);
+    if (item.color.a > 0.001f) out.items.push_back(item);
+  }
+  if (auto* label = o.GetComponent<Label>(); label && label->enabled()) DrawLabel(*label, p, px, f, engine_, out);
+}
+
 void UiSystem::Draw(DrawList& out) const {
+  struct Lifted {
+    int order;
+    GameObject* object;
+    UiPlacement placement;
+    float f;
+  };
+  std::vector<Lifted> lifted;
+  std::function<void(GameObject&, const UiPlacement&, float)> tree = [&](GameObject& object, const UiPlacement& parent,
+                                                                          float f) {
+    for (auto& child : object.children()) {
+      if (!child->activeSelf() || !child->exists()) continue;
+      UiPlacement p = Child(*child, parent, true);
+      if (auto* lift = child->GetComponent<SortingLift>(); lift && lift->lifted && lift->enabled()) {
+        lifted.push_back({lift->sortingOrder, child.get(), p, f});
+        continue;
+      }
+      DrawObject(*child, p, f, out);
+      tree(*child, p, f);
+    }
+  };
+  size_t next = 0;  // lifted parts drawn so far, lowest order first
+  auto drawLifted = [&](int below) {
+    std::stable_sort(lifted.begin() + next, lifted.end(),
+                     [](const Lifted& a, const Lifted& b) { return a.order < b.order; });
+    while (next < lifted.size() && lifted[next].order < below) {
+      Lifted l = lifted[next++];  // a copy: drawing may lift more
+      DrawObject(*l.object, l.placement, l.f, out);
+      tree(*l.object, l.placement, l.f);
+    }
+  };
   for (Canvas* canvas : SortedCanvases()) {
+    drawLifted(canvas->sortingOrder);
     UiPlacement root;
     if (!Place(canvas->gameObject(), root)) continue;
     root.rect = {0, 0, CanvasSize(*canvas).x, CanvasSize(*canvas).y};
-    float f = ScaleFactor(*canvas);
-    Walk(canvas->gameObject(), root, [&](GameObject& o, const UiPlacement& p) {
-      if (p.alpha <= 0.001f) return;
-      RectF px = ToPixels(p);
-      if (auto* image = o.GetComponent<Image>(); image && image->enabled()) {
-        DrawItem item;
-        item.kind = image->sprite.empty() ? DrawItem::Kind::Rect : DrawItem::Kind::Sprite;
-        item.sprite = image->sprite;
-        item.dst = px;
-        if (image->preserveAspect && image->aspect > 0) {
-          // Fit the picture's own shape inside the rectangle, centred.
-          float w = px.w, h = px.w / image->aspect;
-          if (h > px.h) h = px.h, w = px.h * image->aspect;
-          item.dst = {px.x + (px.w - w) / 2, px.y + (px.h - h) / 2, w, h};
-        } else if (image->cover && image->aspect > 0) {
-          float w = px.w, h = px.w / image->aspect;
-          if (h < px.h) h = px.h, w = px.h * image->aspect;
-          // Pixels run down, the anchor's y up.
-          item.dst = {px.x + (px.w - w) * image->coverAnchor.x, px.y + (px.h - h) * (1 - image->coverAnchor.y), w, h};
-        }
-        item.rotation = image->rotation;
-        item.color = image->color;
-        if (auto* b = o.GetComponent<Button>(); b && !b->interactable)
-          item.color = {item.color.r * 0.55f, item.color.g * 0.55f, item.color.b * 0.55f, item.color.a};
-        else if (b && b->pressDepth > 0) {
-          const float k = 1 - (1 - Button::kPressedShade) * b->pressDepth;
-          item.color = {item.color.r * k, item.color.g * k, item.color.b * k, item.color.a};
-        }
-        item.color.a *= p.alpha;
-        item.sliceFraction = image->sliceFraction;
-        item.slicePixels = image->sliceUnits * f * std::abs(p.sx);
-        if (item.color.a > 0.001f) out.items.push_back(item);
-      }
-      if (auto* label = o.GetComponent<Label>(); label && label->enabled()) DrawLabel(*label, p, px, f, engine_, out);
-    }, true);
+    tree(canvas->gameObject(), root, ScaleFactor(*canvas));
   }
+  drawLifted(std::numeric_limits<int>::max());
 }
 
 UiSystem::Hit UiSystem::HitTest(Vec2 pixel) const {

@@ -65,8 +65,9 @@ class UiSystem {
 
  private:
   std::vector<Canvas*> SortedCanvases() const;
+  void DrawObject(GameObject& object, const UiPlacement& p, float pixelsPerUnit, DrawList& out) const;
   void Walk(GameObject& object, const UiPlacement& parent,
-            const std::function<void(GameObject&, const UiPlacement&)>& visit, bool drawn = false) const;
+            const std::function<void(GameObject&, const UiPlacement&)>& visit) const;
   Engine& engine_;
 };
 
