@@ -11,6 +11,7 @@
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
 #include "screens/MenuHeader.h"
 
 namespace brisolia {
@@ -75,7 +76,8 @@ void Float72::HandleClick() {
   if (!visible) return;
   visible = false;
   engine().preferences().SetInt(kKey, 0);
-  if (auto* header = MenuHeader::Singleton.get()) header->AddHealth(kHealth);
+  const RectF at = engine().ui().PixelRect(gameObject());
+  if (auto* header = MenuHeader::Singleton.get()) header->AddHealth(kHealth, Vec2{at.x + at.w / 2, at.y + at.h / 2});
   else AccountStore::Singleton().AddHealth(kHealth);
   if (auto* h = heart.get()) {
     h->alpha = 1;

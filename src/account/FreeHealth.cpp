@@ -12,6 +12,7 @@
 #include "platform/TimeParse.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/UiSystem.h"
 #include "screens/MenuHeader.h"
 
 namespace brisolia {
@@ -80,7 +81,8 @@ void FreeHealth::GetHealth() {
   if (leftTime > 0) return;
   engine().preferences().SetInt(key, currentTime);
   leftTime = delay;
-  if (auto* header = MenuHeader::Singleton.get()) header->AddHealth(value);
+  const RectF at = engine().ui().PixelRect(gameObject());
+  if (auto* header = MenuHeader::Singleton.get()) header->AddHealth(value, Vec2{at.x + at.w / 2, at.y + at.h / 2});
   else AccountStore::Singleton().AddHealth(value);
   Refresh();
 }

@@ -6,7 +6,9 @@
 #include "boosters/BoosterStore.h"
 #include "platform/GameObject.h"
 #include "platform/Tween.h"
+#include "platform/Engine.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/UiSystem.h"
 #include "screens/MenuHeader.h"
 
 namespace brisolia {
@@ -53,13 +55,21 @@ void ShopItem::FixedUpdate() {
 
 void ShopItem::Buy() {
   auto& account = AccountStore::Singleton();
-  if (account.gold() < price) return;
+  if (account.gold() < price) {
+    // Refused: the price says "no".
+    if (auto* label = priceText.get())
+      if (auto* group = label->gameObject().parent()) Tween::Shake(*group, 14, 0.4f);
+    return;
+  }
   account.SubGold(price);
   auto* header = MenuHeader::Singleton.get();
   switch (type) {
     case ShopItemType::Health:
       // Without a menu header (a bare shop) the gain still counts, only without its pulse.
-      if (header) header->AddHealth(1);
+      if (header) {
+        const RectF at = engine().ui().PixelRect(gameObject());
+        header->AddHealth(1, Vec2{at.x + at.w / 2, at.y + at.h / 2});
+      }
       else account.AddHealth(1);
       break;
     case ShopItemType::Dynamite: BoosterStore::Singleton().AddDynamite(); break;

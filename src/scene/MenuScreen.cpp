@@ -6,6 +6,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/SortingLift.h"
+#include "scene/Layout.h"
 #include "scene/LevelScreen.h"
 #include "scene/Windows.h"
 #include "screens/Menu.h"
@@ -35,7 +37,12 @@ void BuildHeader(Engine& engine, GameObject& gui, MenuScreen& out, Ref<RectTrans
   AddImage(bar, "Sprites/UI/bar").sliceUnits = 40;
   bar.GetComponent<Image>()->sliceFraction = 0.3f;
 
-  auto counter = [&](const std::string& name, const std::string& icon, float x) -> std::pair<GameObject*, Label*> {
+  struct Counter {
+    GameObject* icon;
+    GameObject* plate;
+    Label* label;
+  };
+  auto counter = [&](const std::string& name, const std::string& icon, float x) -> Counter {
     auto& group = Ui(engine, name, strip);
     Rect(group).Anchor({0.5f, 0.5f}, {x, -10}, {380, 120});
     auto& plate = Ui(engine, "counter", group);
@@ -49,16 +56,22 @@ void BuildHeader(Engine& engine, GameObject& gui, MenuScreen& out, Ref<RectTrans
     auto& iconObject = Ui(engine, name == "gold" ? "goldIcon" : "healthIcon", group);
     Rect(iconObject).Anchor({0.5f, 0.5f}, {-130, 0}, {118, 118});
     AddImage(iconObject, icon).preserveAspect = true;
-    return {&iconObject, &label};
+    return {&iconObject, &plate, &label};
   };
-  auto [goldIcon, goldText] = counter("gold", "Sprites/UI/gold", -290);
-  auto [healthIcon, healthText] = counter("health", "Sprites/UI/health", 290);
+  Counter gold = counter("gold", "Sprites/UI/gold", -290);
+  Counter health = counter("health", "Sprites/UI/health", 290);
 
   auto& header = strip.AddComponent<MenuHeader>();
-  header.goldIcon = goldIcon;
-  header.goldText = goldText;
-  header.healthIcon = healthIcon;
-  header.healthText = healthText;
+  header.goldIcon = gold.icon;
+  header.goldText = gold.label;
+  header.goldCounter = gold.plate;
+  header.healthIcon = health.icon;
+  header.healthText = health.label;
+  header.healthCounter = health.plate;
+  // Over the windows' dimming while gains fly into it; under the house ads.
+  auto& lift = strip.AddComponent<SortingLift>();
+  lift.sortingOrder = layout::kLiftedHeaderOrder;
+  out.headerLift = &lift;
   out.header = &header;
   rect = &Rect(strip);
 }

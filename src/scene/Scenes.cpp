@@ -23,6 +23,9 @@
 #include "services/Banner.h"
 #include "services/LevelAd.h"
 #include "scene/Backdrop.h"
+#include "scene/Layout.h"
+#include "screens/RewardFlight.h"
+#include "platform/AudioSystem.h"
 #include "sound/BackgroundMusic.h"
 #include "sound/ButtonSound.h"
 
@@ -94,6 +97,16 @@ void OpensOnClick(const Ref<Button>& button, const Ref<Modal>& modal) {
     });
 }
 
+/// Over every window: gains flying into the header, confetti at a level's end.
+void BuildCelebration(Engine& engine, GameObject& canvas, const MenuScreen& menu) {
+  auto& layer = engine.CreateObject("flights", &canvas);
+  layer.AddComponent<RectTransform>().Stretch();
+  auto& flight = layer.AddComponent<RewardFlight>();
+  flight.layer = &layer;
+  flight.counterLift = menu.headerLift;
+  flight.landSound = engine.audio().Load("Sounds/Coin");
+}
+
 void BuildMain(Engine& engine, const SceneSettings& settings) {
   auto& camera = engine.camera();
   camera.position = kCameraPosition;
@@ -113,7 +126,7 @@ void BuildMain(Engine& engine, const SceneSettings& settings) {
   auto& gui = MakeCanvas(engine, "CanvasGUI", 5);
   auto& overlayCanvas = MakeCanvas(engine, "CanvasOverlay", 4);
   // Above the dimming, so a window opened while a booster is armed still takes its taps.
-  auto& windowsCanvas = MakeCanvas(engine, "CanvasWindows", 10);
+  auto& windowsCanvas = MakeCanvas(engine, "CanvasWindows", layout::kWindowsOrder);
 
   auto backdrop = BuildMenuBackdrop(engine, gui);
   LevelScreen level = BuildLevelScreen(engine, gui, overlayCanvas, false);
@@ -125,6 +138,7 @@ void BuildMain(Engine& engine, const SceneSettings& settings) {
   OpensOnClick(menu.backButton, windows.pauseModal);
   OpensOnClick(menu.resetButton, windows.resetModal);
   BuildShops(engine, windowsCanvas, settings);
+  BuildCelebration(engine, MakeCanvas(engine, "CanvasCelebration", layout::kCelebrationOrder), menu);
 
   auto& music = engine.CreateObject("BackgroundMusic");
   music.AddComponent<AudioSource>().volume = 0.6f;

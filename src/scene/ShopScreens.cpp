@@ -8,6 +8,7 @@
 #include "account/ShopItem.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/Tween.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Image.h"
@@ -16,6 +17,7 @@
 #include "scene/Scenes.h"
 #include "scene/Windows.h"
 #include "screens/FreeHealthNotification.h"
+#include "screens/Menu.h"
 #include "screens/Modal.h"
 
 namespace brisolia {
@@ -103,6 +105,32 @@ GameObject* FindOrWarn(Engine& engine, const std::string& name) {
   auto* o = engine.Find(name);
   if (!o) Log::Warn("shops: the menu has no ", name, "; left out");
   return o;
+}
+
+/// Play at 0 health: the button says "no", then points to more health: the heart offer when it
+/// is up, else the shop (which sells health).
+std::function<void()> NoHealthAnswer(Engine& engine, const ShopScreens& shops) {
+  Ref<GameObject> start(engine.Find("startButton"));
+  Ref<Float72> offer = shops.float72;
+  Ref<Modal> shop = shops.boosterShopModal;
+  return [start, offer, shop] {
+    if (auto* s = start.get()) Tween::Shake(*s, 26, 0.45f);
+    auto* heart = offer.get();
+    if (heart && heart->visible) {
+      if (auto* label = heart->text.get()) {
+        Ref<GameObject> o(label->gameObject());
+        Tween::Scale(label->gameObject(), 1.35f, 0.14f).Delay(0.2f).OnComplete([o] {
+          if (auto* g = o.get()) Tween::Scale(*g, 1.f, 0.3f);
+        });
+      }
+      return;
+    }
+    // After the shake has been seen.
+    if (auto* m = shop.get())
+      Tween::Float(Ref<Object>(m), [] { return 0.f; }, [](float) {}, 1.f, 0.4f).OnComplete([shop] {
+        if (auto* modal = shop.get()) modal->Show();
+      });
+  };
 }
 
 }  // namespace
@@ -240,7 +268,10 @@ ShopScreens BuildShops(Engine& engine, GameObject& canvas, const SceneSettings& 
     out.freeHealth = &BuildFreeHealth(engine, *column, settings.timeServer, {0, -240});
   if (auto* place = FindOrWarn(engine, "float72")) out.float72 = &BuildFloat72(engine, *place);
   // The menu runs it when it starts, after its own first steps.
-  if (auto* menu = FindOrWarn(engine, "Menu")) menu->AddComponent<FreeHealthNotification>();
+  if (auto* menu = FindOrWarn(engine, "Menu")) {
+    menu->AddComponent<FreeHealthNotification>();
+    if (auto* m = menu->GetComponent<Menu>()) m->onNoHealth = NoHealthAnswer(engine, out);
+  }
   return out;
 }
 

@@ -75,7 +75,10 @@ void Menu::StartLevel() {
   // One press, one level start: further presses wait until the menu has slid away.
   if (engine().time() < startBlockedUntil_) return;
   auto& account = AccountStore::Singleton();
-  if (account.health() == 0) return;
+  if (account.health() == 0) {
+    if (onNoHealth) onNoHealth();
+    return;
+  }
   account.SubHealth();
   if (auto* header = MenuHeader::Singleton.get()) header->Refresh();
   startBlockedUntil_ = engine().time() + kSlideTime;
