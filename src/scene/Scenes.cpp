@@ -24,6 +24,7 @@
 #include "services/LevelAd.h"
 #include "scene/Backdrop.h"
 #include "scene/Layout.h"
+#include "screens/Confetti.h"
 #include "screens/RewardFlight.h"
 #include "platform/AudioSystem.h"
 #include "sound/BackgroundMusic.h"
@@ -105,6 +106,9 @@ void BuildCelebration(Engine& engine, GameObject& canvas, const MenuScreen& menu
   flight.layer = &layer;
   flight.counterLift = menu.headerLift;
   flight.landSound = engine.audio().Load("Sounds/Coin");
+  auto& shower = engine.CreateObject("confetti", &canvas);
+  shower.AddComponent<RectTransform>().Stretch();
+  shower.AddComponent<Confetti>().layer = &shower;
 }
 
 void BuildMain(Engine& engine, const SceneSettings& settings) {

@@ -10,6 +10,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
 #include "screens/GameOver.h"
+#include "screens/LevelEndShow.h"
 #include "screens/Modal.h"
 #include "screens/OutOfMoves.h"
 #include "screens/Pause.h"
@@ -78,6 +79,16 @@ void BuildGameOver(Engine& engine, GameObject& canvas, Windows& out) {
   gold.localScale = {0.8f, 0.8f, 1};  // room for Next under it
   end.goldText = &IconCounter(engine, gold, "Sprites/UI/gold", "+0");
   end.goldContainer = &gold;
+
+  auto& show = w.root->AddComponent<LevelEndShow>();
+  for (int i = 0; i < 3; ++i) show.stars[i] = end.stars[i];
+  show.earnedSprite = end.star;
+  show.goldText = end.goldText;
+  // The counting number stands where the gold label does.
+  auto& counting = Ui(engine, "goldCount", *end.goldText->gameObject().parent());
+  Rect(counting).Stretch(90, 0, 20, 0);
+  show.goldCount = &AddLabel(counting, 104, "", Color::Rgb(0xffe066));
+  show.starSound = engine.audio().Load("Sounds/Star");
 
   auto& health = Ui(engine, "healthContainer", panel);
   Rect(health).Anchor({0.5f, 1}, {0, -380}, {700, 170});

@@ -14,6 +14,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
+#include "screens/Confetti.h"
+#include "screens/LevelEndShow.h"
 #include "screens/Menu.h"
 #include "screens/Modal.h"
 #include "services/LevelAd.h"
@@ -61,6 +63,8 @@ void GameOver::Awake() {
 Sequence GameOver::Win() {
   ++winCalls;
   LogLevelEvent(engine(), "level_completed");
+  // The last target is in: the celebration starts at once, the window follows.
+  if (auto* confetti = Confetti::Singleton.get()) confetti->Burst();
   co_await Wait(kShowDelay);
   isWin = true;
   LevelStore::Singleton().AddLevel();
@@ -72,6 +76,7 @@ Sequence GameOver::Win() {
   ApplyGold();
   SetHeight(kWinHeight);
   ShowModal(winSound);
+  if (auto* show = gameObject().GetComponent<LevelEndShow>()) show->Play(gold);
 }
 
 Sequence GameOver::Fail() {
