@@ -106,6 +106,14 @@ void BuildCelebration(Engine& engine, GameObject& canvas, const MenuScreen& menu
   flight.layer = &layer;
   flight.counterLift = menu.headerLift;
   flight.landSound = engine.audio().Load("Sounds/Coin");
+  // A house ad's card (a canvas above this one) hides the screen: the coins fly once it closes.
+  Engine* e = &engine;
+  flight.covered = [e] {
+    for (auto& root : e->roots())
+      if (auto* c = root->GetComponent<Canvas>(); c && c->sortingOrder > layout::kCelebrationOrder && root->activeInHierarchy())
+        return true;
+    return false;
+  };
   auto& shower = engine.CreateObject("confetti", &canvas);
   shower.AddComponent<RectTransform>().Stretch();
   shower.AddComponent<Confetti>().layer = &shower;

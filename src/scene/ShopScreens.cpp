@@ -47,7 +47,8 @@ Label& InkText(GameObject& o, float size, const std::string& text) {
   return label;
 }
 
-ShopItem& ShopRow(Engine& engine, GameObject& panel, ShopItemType type, const std::string& name, int price, float y) {
+ShopItem& ShopRow(Engine& engine, GameObject& panel, ShopItemType type, const std::string& name,
+                  const std::string& title, int price, float y) {
   auto& row = Ui(engine, name, panel);
   Rect(row).Anchor({0.5f, 1}, {0, y}, {1150, kRowHeight - 20});
 
@@ -66,9 +67,19 @@ ShopItem& ShopRow(Engine& engine, GameObject& panel, ShopItemType type, const st
     *kinds[i].first = &icon;
   }
 
+  // What it is, and how many the player has.
+  auto& itemName = Ui(engine, "name", row);
+  Rect(itemName).Anchor({0, 0.5f}, {230, 42}, {340, 90}, {0, 0.5f});
+  InkText(itemName, 66, title).align = TextAlign::Left;
+  auto& owned = Ui(engine, "owned", row);
+  Rect(owned).Anchor({0, 0.5f}, {230, -48}, {130, 80}, {0, 0.5f});
+  auto& ownedLabel = InkText(owned, 44, "have");
+  ownedLabel.align = TextAlign::Left;
+  ownedLabel.color = Color::Rgb(0x9a5aa6);
   auto& count = Ui(engine, "countText", row);
-  Rect(count).Anchor({0, 0.5f}, {300, 0}, {200, 120});
-  auto& countLabel = InkText(count, 80, "0");
+  Rect(count).Anchor({0, 0.5f}, {350, -46}, {150, 90}, {0, 0.5f});
+  auto& countLabel = InkText(count, 66, "0");
+  countLabel.align = TextAlign::Left;
 
   auto& priceGroup = Ui(engine, "price", row);
   Rect(priceGroup).Anchor({0.5f, 0.5f}, {100, 0}, {300, 120});
@@ -79,7 +90,7 @@ ShopItem& ShopRow(Engine& engine, GameObject& panel, ShopItemType type, const st
   Rect(priceText).Anchor({0, 0.5f}, {200, 0}, {180, 120});
   auto& priceLabel = InkText(priceText, 80, std::to_string(price));
 
-  auto& buy = PillButton(engine, row, "buyButton", "green", "Buy", {1, 0.5f}, {-170, 0}, {300, 150});
+  auto& buy = PillButton(engine, row, "buyButton", "green", "Buy", {1, 0.5f}, {-170, 0}, {300, 164});
 
   auto& item = row.AddComponent<ShopItem>();
   item.type = type;
@@ -140,15 +151,16 @@ void BuildBoosterShop(Engine& engine, GameObject& canvas, ShopScreens& out) {
   struct Entry {
     ShopItemType type;
     const char* name;
+    const char* title;
     int price;
   };
-  const Entry entries[] = {{ShopItemType::Health, "healthItem", prices::kHealth},
-                           {ShopItemType::Dynamite, "dynamiteItem", prices::kDynamite},
-                           {ShopItemType::Bomb, "bombItem", prices::kBomb},
-                           {ShopItemType::Spinner, "spinnerItem", prices::kSpinner}};
+  const Entry entries[] = {{ShopItemType::Health, "healthItem", "Heart", prices::kHealth},
+                           {ShopItemType::Dynamite, "dynamiteItem", "Dynamite", prices::kDynamite},
+                           {ShopItemType::Bomb, "bombItem", "Bomb", prices::kBomb},
+                           {ShopItemType::Spinner, "spinnerItem", "Spinner", prices::kSpinner}};
   float y = kRowsTop + 50;
   for (const auto& e : entries) {
-    out.items[static_cast<int>(e.type)] = &ShopRow(engine, *w.panel, e.type, e.name, e.price, y);
+    out.items[static_cast<int>(e.type)] = &ShopRow(engine, *w.panel, e.type, e.name, e.title, e.price, y);
     y -= kRowHeight;
   }
   out.boosterShopModal = w.modal;
@@ -159,6 +171,19 @@ void BuildGoldShop(Engine& engine, GameObject& canvas, const std::string& reward
   auto& text = Ui(engine, "text", *w.panel);
   Rect(text).Anchor({0.5f, 1}, {0, -300}, {1150, 200});
   InkText(text, 68, "Watch a short video\nfor " + std::to_string(FreeGoldEntry::kReward) + " gold").wrap = true;
+
+  // The reward itself, large: a heap of coins and its amount.
+  auto& reward = Ui(engine, "reward", *w.panel);
+  Rect(reward).Anchor({0.5f, 0}, {0, 390}, {700, 200});
+  const Vec2 heap[] = {{-230, -10}, {-150, 20}, {-190, 60}};
+  for (auto at : heap) {
+    auto& coin = Ui(engine, "coin", reward);
+    Rect(coin).Anchor({0.5f, 0.5f}, at, {150, 150});
+    AddImage(coin, "Sprites/UI/gold").preserveAspect = true;
+  }
+  auto& amount = Ui(engine, "amount", reward);
+  Rect(amount).Anchor({0.5f, 0.5f}, {110, 10}, {420, 180});
+  AddLabel(amount, 140, "+" + std::to_string(FreeGoldEntry::kReward), Color::Rgb(0xffe066));
 
   auto& button = PillButton(engine, *w.panel, "freeGoldButton", "orange", "Free gold", {0.5f, 0}, {0, 170}, {640, 190});
   auto& entry = button.gameObject().AddComponent<FreeGoldEntry>();

@@ -39,8 +39,28 @@ Vec2 RewardFlight::ScreenCentre() const {
 }
 
 void RewardFlight::Fly(const std::string& sprite, Vec2 fromPixel, GameObject& target, GameObject& bump, int amount) {
+  if (amount <= 0) return;
+  Pending flight{sprite, fromPixel, Ref<GameObject>(target), Ref<GameObject>(bump), amount};
+  if (covered && covered()) waiting_.push_back(std::move(flight));
+  else Launch(flight);
+}
+
+void RewardFlight::Update(float /*deltaTime*/) {
+  if (waiting_.empty() || (covered && covered())) return;
+  auto ready = std::move(waiting_);
+  waiting_.clear();
+  for (auto& flight : ready) Launch(flight);
+}
+
+void RewardFlight::Launch(const Pending& flight) {
   auto* area = layer.get();
-  if (!area || amount <= 0) return;
+  auto* targetObject = flight.target.get();
+  auto* bumpObject = flight.bump.get();
+  if (!area || !targetObject || !bumpObject) return;
+  GameObject& target = *targetObject;
+  const std::string& sprite = flight.sprite;
+  const Vec2 fromPixel = flight.from;
+  const int amount = flight.amount;
   UiPlacement placed;
   if (!engine().ui().Place(*area, placed) || !placed.canvas) return;
   const float f = engine().ui().ScaleFactor(*placed.canvas);
@@ -54,7 +74,7 @@ void RewardFlight::Fly(const std::string& sprite, Vec2 fromPixel, GameObject& ta
   if (auto* lift = counterLift.get()) lift->lifted = true;
   const int icons = std::min(amount, kMostIcons);
   Ref<RewardFlight> self(this);
-  Ref<GameObject> bumpRef(bump);
+  Ref<GameObject> bumpRef(bumpObject);
   for (int i = 0; i < icons; ++i) {
     auto& icon = engine().CreateObject("flyingIcon", area);
     auto& rect = icon.AddComponent<RectTransform>();

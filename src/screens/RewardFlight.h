@@ -1,6 +1,8 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/AudioDevice.h"
 #include "platform/Component.h"
@@ -26,8 +28,10 @@ class RewardFlight : public Component {
   Ref<GameObject> layer;         ///< a full-screen rectangle on a canvas above the windows
   Ref<SortingLift> counterLift;  ///< lifts the menu header while icons fly
   std::shared_ptr<AudioClip> landSound;
+  /// True while something covers the screen (a full-screen ad): flights wait until it is gone.
+  std::function<bool()> covered;
 
-  /// Sends one icon per unit of `amount` (at most kMostIcons) from a window pixel to `target`;
+  /// Sends (once nothing covers the screen) one icon per unit of `amount` (at most kMostIcons) from a window pixel to `target`;
   /// each landing bumps `bump` (the counter's number plate) and chimes.
   void Fly(const std::string& sprite, Vec2 fromPixel, GameObject& target, GameObject& bump, int amount);
   /// The middle of the window, where windows and ads stand.
@@ -36,9 +40,18 @@ class RewardFlight : public Component {
 
  protected:
   void Awake() override;
+  void Update(float deltaTime) override;
 
  private:
+  struct Pending {
+    std::string sprite;
+    Vec2 from;
+    Ref<GameObject> target, bump;
+    int amount;
+  };
+  void Launch(const Pending& flight);
   void Land(GameObject& bump);
+  std::vector<Pending> waiting_;
   Ref<AudioSource> source_;
   int flying_ = 0;
 };

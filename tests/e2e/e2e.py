@@ -202,6 +202,7 @@ class Window:
     def __init__(self, binary, folder, display, width=540, height=960, extra=()):
         self.display = display.name
         self.scale = width / 540
+        self.size = (width, height)
         self.folder = folder
         size = ["--width", str(width), "--height", str(height)] if (width, height) != (540, 960) else []
         e = env()
@@ -241,12 +242,31 @@ class Window:
         if left > 0:
             time.sleep(left)
 
+    def pixel(self, at):
+        """A point given in 540 x 960 window pixels (as the script interface reports buttons), in this window."""
+        return str(int(at[0] * self.size[0] / 540)), str(int(at[1] * self.size[1] / 960))
+
     def click(self, at, pause=0.0):
-        x, y = at
-        self.x(["xdotool", "mousemove", "--window", self.wid, str(int(x * self.scale)), str(int(y * self.scale)),
-                "click", "1"])
+        self.x(["xdotool", "mousemove", "--window", self.wid, *self.pixel(at), "click", "1"])
         if pause:
             time.sleep(pause)
+
+    def press(self, at):
+        """Holds the mouse button down at AT (540 x 960 pixels)."""
+        self.x(["xdotool", "mousemove", "--window", self.wid, *self.pixel(at), "mousedown", "1"])
+
+    def release(self, at):
+        """Moves to AT and lets the mouse button go."""
+        self.x(["xdotool", "mousemove", "--window", self.wid, *self.pixel(at), "mouseup", "1"])
+
+    def resize(self, width, height, settle=0.45):
+        """Gives the window another size; the game lays itself out again."""
+        # Centred windows are cut off by the screen's edge when they grow: move to the corner first.
+        self.x(["xdotool", "windowmove", self.wid, "0", "0"])
+        self.x(["xdotool", "windowsize", self.wid, str(width), str(height)])
+        self.size = (width, height)
+        self.scale = width / 540
+        time.sleep(settle)
 
     def tap_cell(self, x, y, pause=0.0):
         self.click((CELL0[0] + PITCH * x, CELL0[1] - PITCH * y), pause)

@@ -6,6 +6,7 @@
 #include "account/ShopFixture.h"
 #include "platform/DrawList.h"
 #include "platform/MemoryNotificationService.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
@@ -75,6 +76,19 @@ TEST(RewardFlightTest, FortyGoldSendsAHandfulOfCoinsAndEveryOneLands) {
   EXPECT_EQ(RewardFlight::Singleton->flying(), 0);
   EXPECT_EQ(Flying(g), 0u);
   EXPECT_FLOAT_EQ(g.Find("menuHeader/gold/counter").localScale.x, 1.f);
+}
+
+TEST(RewardFlightTest, CoinsWaitForAFullScreenAdToCloseBeforeTheyFly) {
+  ShopGame g;
+  auto& ad = g.game.engine().CreateObject("HouseAd");
+  ad.AddComponent<Canvas>().sortingOrder = 100;
+  MenuHeader::Singleton->AddGold(40);
+  g.game.Advance(0.5);
+  EXPECT_EQ(Flying(g), 0u);
+  EXPECT_FALSE(g.Find("menuHeader").GetComponent<SortingLift>()->lifted);
+  g.game.engine().Destroy(ad);
+  g.game.Advance(0.05);
+  EXPECT_EQ(Flying(g), static_cast<size_t>(RewardFlight::kMostIcons));
 }
 
 // Issue 11: Play at 0 health answers, and leads to more health.
