@@ -58,7 +58,7 @@ void ShopItem::Buy() {
   if (account.gold() < price) {
     // Refused: the price says "no".
     if (auto* label = priceText.get())
-      if (auto* group = label->gameObject().parent()) Tween::Shake(*group, 14, 0.4f);
+      if (auto* group = label->gameObject().parent()) Tween::Shake(*group, 36, 0.45f);
     return;
   }
   account.SubGold(price);

@@ -77,8 +77,8 @@ ShopItem& ShopRow(Engine& engine, GameObject& panel, ShopItemType type, const st
   ownedLabel.align = TextAlign::Left;
   ownedLabel.color = Color::Rgb(0x9a5aa6);
   auto& count = Ui(engine, "countText", row);
-  Rect(count).Anchor({0, 0.5f}, {350, -46}, {150, 90}, {0, 0.5f});
-  auto& countLabel = InkText(count, 66, "0");
+  Rect(count).Anchor({0, 0.5f}, {372, -46}, {150, 90}, {0, 0.5f});
+  auto& countLabel = InkText(count, 72, "0");
   countLabel.align = TextAlign::Left;
 
   auto& priceGroup = Ui(engine, "price", row);

@@ -41,8 +41,8 @@ void Confetti::Burst() {
   for (int i = 0; i < kPieces; ++i) {
     // Two cannons at the lower corners, aimed up and inwards.
     const bool left = i % 2 == 0;
-    const float angle = (left ? 62.f : 118.f) + (u(random_) - 0.5f) * 36.f;
-    const float speed = 1500 + u(random_) * 1100;
+    const float angle = (left ? 66.f : 114.f) + (u(random_) - 0.5f) * 30.f;
+    const float speed = 2600 + u(random_) * 1500;
     const float rad = angle * 3.14159265f / 180;
     auto& o = engine().CreateObject("confetti", area);
     auto& rect = o.AddComponent<RectTransform>();

@@ -259,7 +259,7 @@ class Window:
         """Moves to AT and lets the mouse button go."""
         self.x(["xdotool", "mousemove", "--window", self.wid, *self.pixel(at), "mouseup", "1"])
 
-    def resize(self, width, height, settle=0.45):
+    def resize(self, width, height, settle=0.8):
         """Gives the window another size; the game lays itself out again."""
         # Centred windows are cut off by the screen's edge when they grow: move to the corner first.
         self.x(["xdotool", "windowmove", self.wid, "0", "0"])
@@ -308,10 +308,10 @@ def spread(path):
 
 def difference(a, b, crop=None):
     """Normalised RMSE between two images (or a CROP 'WxH+X+Y' of both); 1 when unreadable."""
-    args = []
-    if crop:
-        args = ["-crop", crop, "+repage"]
-    r = subprocess.run(["convert", a, *args, b, *args, "-compose", "difference", "-composite", "-colorspace",
+    # Each picture cropped on its own: an operator outside parentheses applies to every picture read so far.
+    args = ["-crop", crop, "+repage"] if crop else []
+    r = subprocess.run(["convert", "(", a, *args, ")", "(", b, *args, ")", "-compose", "difference", "-composite",
+                        "-colorspace",
                         "Gray", "-format", "%[fx:mean]", "info:"], capture_output=True, text=True)
     try:
         return float(r.stdout.strip())
