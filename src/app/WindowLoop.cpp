@@ -69,6 +69,7 @@ int RunWindow(const WindowOptions& o) {
   bool anyShown = false, screenshotDone = o.screenshot.empty();
   long framesDrawn = 0;
   double unchangedFor = 0;  // seconds the picture has stood still
+  auto redrawUntil = last;  // after a resize, every frame is drawn for a moment
   std::vector<InputEvent> events;
   for (;;) {
     auto now = Clock::now();
@@ -81,7 +82,12 @@ int RunWindow(const WindowOptions& o) {
       else if (e.kind == InputEvent::Tap) engine.input().DeliverTap(e.position);
       else if (e.kind == InputEvent::Press) engine.input().Press(e.position);
       else if (e.kind == InputEvent::Release) engine.input().CancelPress();
-      else if (e.kind == InputEvent::Resize) engine.SetScreenSize(backend->WindowSize());
+      else if (e.kind == InputEvent::Resize) {
+        engine.SetScreenSize(backend->WindowSize());
+        // The renderer may take the new size a little after the event: a picture drawn meanwhile
+        // has the old size, and an unchanged scene would never draw it again.
+        redrawUntil = Clock::now() + std::chrono::milliseconds(500);
+      }
     }
     if (quit) break;
     now = Clock::now();
@@ -92,7 +98,7 @@ int RunWindow(const WindowOptions& o) {
     engine.BuildDrawList(building);
     // Draw only frames that change; while the picture stands still, look less often
     // (input still wakes the loop at once), so an idle menu costs next to nothing.
-    const bool changed = !anyShown || !(building == shown);
+    const bool changed = !anyShown || now < redrawUntil || !(building == shown);
     unchangedFor = changed || !events.empty() ? 0 : unchangedFor + dt;
     auto interval = std::chrono::duration_cast<Clock::duration>(frame);
     if (unchangedFor > 3.0) interval = std::chrono::milliseconds(250);
