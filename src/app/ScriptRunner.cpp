@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/AppEvents.h"
 #include "platform/Engine.h"
 #include "platform/Random.h"
 #include "platform/TouchInput.h"
@@ -106,11 +107,16 @@ nlohmann::json ScriptRunner::Execute(const std::string& line, bool& quit) {
     s["buttons"] = buttons;
     return s;
   }
+  if (cmd == "back") {
+    if (w.size() != 1) return Error("usage: back");
+    engine_.Context<AppEvents>().Deliver(AppEvent::Back);
+    return Ok();
+  }
   if (cmd == "quit") {
     quit = true;
     return Ok();
   }
-  return Error("unknown command '" + cmd + "' (advance, tap, tap-cell, click, seed, state, quit)");
+  return Error("unknown command '" + cmd + "' (advance, tap, tap-cell, click, back, seed, state, quit)");
 }
 
 int ScriptRunner::Run(std::istream& in, std::ostream& out) {
@@ -127,6 +133,7 @@ int ScriptRunner::Run(std::istream& in, std::ostream& out) {
     }
     if (answer.contains("error")) ++failures;
     out << answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;  // flushed at once
+    if (engine_.Context<AppEvents>().quitRequested()) quit = true;  // the game's own Quit button
   }
   return failures;
 }

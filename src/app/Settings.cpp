@@ -64,8 +64,8 @@ bool AppSettings::LoadFile(const std::string& path, AppSettings& s, std::string&
       return true;
     };
     bool ok;
-    if (k == "window_width") ok = needInt(s.windowWidth, 200, 8192);
-    else if (k == "window_height") ok = needInt(s.windowHeight, 200, 8192);
+    if (k == "window_width") ok = s.windowSizeSet = needInt(s.windowWidth, 200, 8192);
+    else if (k == "window_height") ok = s.windowSizeSet = needInt(s.windowHeight, 200, 8192);
     else if (k == "renderer") ok = needString(s.renderer);
     else if (k == "vsync") ok = needBool(s.vsync);
     else if (k == "audio") ok = needBool(s.audio);

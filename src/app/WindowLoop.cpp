@@ -1,5 +1,9 @@
 #include "app/WindowLoop.h"
 
+#include "app/WindowPlacement.h"
+#include "platform/AppEvents.h"
+#include "platform/AudioDevice.h"
+#include "platform/PreferenceStore.h"
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -32,6 +36,7 @@ int RunWindow(const WindowOptions& o) {
   options.vsync = o.settings.vsync;
   options.assetsDir = o.assetsDir;
   options.audio = o.settings.audio;
+  if (o.preferences) WindowPlacement::Restore(*o.preferences, o.settings.windowSizeSet, options);
   std::string error;
   std::shared_ptr<SdlBackend> backend = SdlBackend::Create(options, &error);
   if (!backend) {
@@ -71,25 +76,49 @@ int RunWindow(const WindowOptions& o) {
   double unchangedFor = 0;  // seconds the picture has stood still
   auto redrawUntil = last;  // after a resize, every frame is drawn for a moment
   std::vector<InputEvent> events;
+  auto& app = engine.Context<AppEvents>();
+  // Minimised or hidden, the game stands still, as a phone game does when the player leaves it.
+  bool hidden = false, redraw = false;
+  const auto setHidden = [&](bool now) {
+    if (now == hidden) return;
+    hidden = now;
+    if (auto audio = backend->Audio()) audio->SetPaused(hidden);
+  };
   for (;;) {
     auto now = Clock::now();
     int waitMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(nextFrame - now).count());
     events.clear();
-    backend->PollEvents(events, std::max(0, waitMs));
+    backend->PollEvents(events, hidden ? 1000 : std::max(0, waitMs));
     bool quit = interrupted != 0;
     for (auto& e : events) {
-      if (e.kind == InputEvent::Quit) quit = true;
-      else if (e.kind == InputEvent::Tap) engine.input().DeliverTap(e.position);
-      else if (e.kind == InputEvent::Press) engine.input().Press(e.position);
-      else if (e.kind == InputEvent::Release) engine.input().CancelPress();
-      else if (e.kind == InputEvent::Resize) {
-        engine.SetScreenSize(backend->WindowSize());
-        // The renderer may take the new size a little after the event: a picture drawn meanwhile
-        // has the old size, and an unchanged scene would never draw it again.
-        redrawUntil = Clock::now() + std::chrono::milliseconds(500);
+      switch (e.kind) {
+        case InputEvent::Quit: quit = true; break;
+        case InputEvent::Tap: engine.input().DeliverTap(e.position); break;
+        case InputEvent::Press: engine.input().Press(e.position); break;
+        case InputEvent::Release: engine.input().CancelPress(); break;
+        case InputEvent::Resize:
+          engine.SetScreenSize(backend->WindowSize());
+          // The renderer may take the new size a little after the event: a picture drawn meanwhile
+          // has the old size, and an unchanged scene would never draw it again.
+          redrawUntil = Clock::now() + std::chrono::milliseconds(500);
+          break;
+        case InputEvent::Key: app.Deliver(AppEvent::Back); break;
+        case InputEvent::FocusLost: app.Deliver(AppEvent::FocusLost); break;
+        case InputEvent::Hidden:
+          app.Deliver(AppEvent::FocusLost);
+          setHidden(true);
+          break;
+        case InputEvent::Shown:
+          setHidden(false);
+          redraw = true;  // what the window showed may be gone
+          break;
       }
     }
-    if (quit) break;
+    if (quit || app.quitRequested()) break;
+    if (hidden) {
+      last = nextFrame = Clock::now();  // no catching up on the time away
+      continue;
+    }
     now = Clock::now();
     if (now < nextFrame && events.empty()) continue;
     double dt = std::chrono::duration<double>(now - last).count();
@@ -98,7 +127,8 @@ int RunWindow(const WindowOptions& o) {
     engine.BuildDrawList(building);
     // Draw only frames that change; while the picture stands still, look less often
     // (input still wakes the loop at once), so an idle menu costs next to nothing.
-    const bool changed = !anyShown || now < redrawUntil || !(building == shown);
+    const bool changed = !anyShown || redraw || now < redrawUntil || !(building == shown);
+    redraw = false;
     unchangedFor = changed || !events.empty() ? 0 : unchangedFor + dt;
     auto interval = std::chrono::duration_cast<Clock::duration>(frame);
     if (unchangedFor > 3.0) interval = std::chrono::milliseconds(250);
@@ -121,6 +151,7 @@ int RunWindow(const WindowOptions& o) {
     if (o.quitAfter > 0 && engine.time() >= o.quitAfter) break;
   }
   enginePtr = nullptr;
+  if (o.preferences) WindowPlacement::Remember(*o.preferences, backend->WindowPlacement());
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   auto heap = mallinfo2();
