@@ -76,8 +76,7 @@ void Float72::HandleClick() {
   if (!visible) return;
   visible = false;
   engine().preferences().SetInt(kKey, 0);
-  const RectF at = engine().ui().PixelRect(gameObject());
-  if (auto* header = MenuHeader::Singleton.get()) header->AddHealth(kHealth, Vec2{at.x + at.w / 2, at.y + at.h / 2});
+  if (auto* header = MenuHeader::Singleton.get()) header->AddHealth(kHealth, engine().ui().PixelCentre(gameObject()));
   else AccountStore::Singleton().AddHealth(kHealth);
   if (auto* h = heart.get()) {
     h->alpha = 1;

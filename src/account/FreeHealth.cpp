@@ -81,8 +81,7 @@ void FreeHealth::GetHealth() {
   if (leftTime > 0) return;
   engine().preferences().SetInt(key, currentTime);
   leftTime = delay;
-  const RectF at = engine().ui().PixelRect(gameObject());
-  if (auto* header = MenuHeader::Singleton.get()) header->AddHealth(value, Vec2{at.x + at.w / 2, at.y + at.h / 2});
+  if (auto* header = MenuHeader::Singleton.get()) header->AddHealth(value, engine().ui().PixelCentre(gameObject()));
   else AccountStore::Singleton().AddHealth(value);
   Refresh();
 }

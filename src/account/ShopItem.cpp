@@ -15,12 +15,7 @@ namespace brisolia {
 
 namespace {
 
-void Pulse(GameObject& icon) {
-  Ref<GameObject> ref(icon);
-  Tween::Scale(icon, 1.34f, 0.09f).OnComplete([ref] {
-    if (auto* o = ref.get()) Tween::Scale(*o, 1.f, 0.28f);
-  });
-}
+void Pulse(GameObject& icon) { Tween::Pulse(icon, 1.34f, 0.09f, 0.28f); }
 
 }  // namespace
 
@@ -67,8 +62,7 @@ void ShopItem::Buy() {
     case ShopItemType::Health:
       // Without a menu header (a bare shop) the gain still counts, only without its pulse.
       if (header) {
-        const RectF at = engine().ui().PixelRect(gameObject());
-        header->AddHealth(1, Vec2{at.x + at.w / 2, at.y + at.h / 2});
+        header->AddHealth(1, engine().ui().PixelCentre(gameObject()));
       }
       else account.AddHealth(1);
       break;

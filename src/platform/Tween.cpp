@@ -77,6 +77,13 @@ Tween Tween::AnchorY(RectTransform& r, float to, float d) {
   RectTransform* p = &r;
   return Make(Ref<Object>(p), [p] { return p->anchoredPosition.y; }, [p](float v) { p->anchoredPosition.y = v; }, to, d);
 }
+void Tween::Pulse(GameObject& o, float scale, float up, float down) {
+  Ref<GameObject> ref(o);
+  Scale(o, scale, up).OnComplete([ref, down] {
+    if (auto* g = ref.get()) Scale(*g, 1.f, down);
+  });
+}
+
 Tween Tween::Shake(GameObject& o, float amplitude, float d) {
   GameObject* p = &o;
   // Moves by the change of its own offset only, so a slide or a second shake running at the same

@@ -128,12 +128,7 @@ std::function<void()> NoHealthAnswer(Engine& engine, const ShopScreens& shops) {
     if (auto* s = start.get()) Tween::Shake(*s, 26, 0.45f);
     auto* heart = offer.get();
     if (heart && heart->visible) {
-      if (auto* label = heart->text.get()) {
-        Ref<GameObject> o(label->gameObject());
-        Tween::Scale(label->gameObject(), 1.35f, 0.14f).Delay(0.2f).OnComplete([o] {
-          if (auto* g = o.get()) Tween::Scale(*g, 1.f, 0.3f);
-        });
-      }
+      if (auto* label = heart->text.get()) Tween::Pulse(label->gameObject(), 1.35f, 0.14f, 0.3f);
       return;
     }
     // After the shake has been seen.

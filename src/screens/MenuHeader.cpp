@@ -49,11 +49,6 @@ void MenuHeader::FlyIn(const char* sprite, GameObject* icon, GameObject* counter
   flight->Fly(sprite, from.value_or(flight->ScreenCentre()), *icon, counter ? *counter : *icon, amount);
 }
 
-void MenuHeader::Pulse(GameObject& icon) {
-  Ref<GameObject> ref(icon);
-  Tween::Scale(icon, kPulseScale, kPulseUp).OnComplete([ref] {
-    if (auto* o = ref.get()) Tween::Scale(*o, 1.f, kPulseDown);
-  });
-}
+void MenuHeader::Pulse(GameObject& icon) { Tween::Pulse(icon, kPulseScale, kPulseUp, kPulseDown); }
 
 }  // namespace brisolia

@@ -66,9 +66,8 @@ void RewardFlight::Launch(const Pending& flight) {
   const float f = engine().ui().ScaleFactor(*placed.canvas);
   const float screenH = engine().screenSize().y;
   auto toUnits = [&](Vec2 px) { return Vec2{px.x / f, (screenH - px.y) / f}; };
-  const RectF goal = engine().ui().PixelRect(target);
   const Vec2 from = toUnits(fromPixel);
-  const Vec2 to = toUnits({goal.x + goal.w / 2, goal.y + goal.h / 2});
+  const Vec2 to = toUnits(engine().ui().PixelCentre(target));
   const Vec2 bow{-(to.y - from.y) * kArc, (to.x - from.x) * kArc};
 
   if (auto* lift = counterLift.get()) lift->lifted = true;
@@ -116,10 +115,7 @@ void RewardFlight::Launch(const Pending& flight) {
 }
 
 void RewardFlight::Land(GameObject& bump) {
-  Ref<GameObject> ref(bump);
-  Tween::Scale(bump, kBumpScale, kBumpUp).OnComplete([ref] {
-    if (auto* o = ref.get()) Tween::Scale(*o, 1.f, kBumpDown);
-  });
+  Tween::Pulse(bump, kBumpScale, kBumpUp, kBumpDown);
   if (engine().preferences().GetInt("switch_sounds", 1) != 1) return;
   if (auto* s = source_.get(); s && landSound) s->PlayOneShot(landSound, 1);
 }

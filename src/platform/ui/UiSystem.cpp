@@ -113,6 +113,11 @@ RectF UiSystem::PixelRect(const GameObject& object) const {
   return ToPixels(p);
 }
 
+Vec2 UiSystem::PixelCentre(const GameObject& object) const {
+  const RectF r = PixelRect(object);
+  return {r.x + r.w / 2, r.y + r.h / 2};
+}
+
 std::vector<Canvas*> UiSystem::SortedCanvases() const {
   std::vector<Canvas*> canvases;
   for (auto& root : engine_.roots()) {

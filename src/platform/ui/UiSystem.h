@@ -46,6 +46,8 @@ class UiSystem {
   /// A placed rectangle in window pixels.
   RectF ToPixels(const UiPlacement& p) const;
   RectF PixelRect(const GameObject& object) const;
+  /// The middle of an object's rectangle, in window pixels.
+  Vec2 PixelCentre(const GameObject& object) const;
 
   void Draw(DrawList& out) const;
 
