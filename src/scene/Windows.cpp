@@ -201,14 +201,14 @@ void BuildResetLevels(Engine& engine, GameObject& canvas, Windows& out) {
 Switch& SwitchRow(Engine& engine, GameObject& panel, const std::string& key, const std::string& caption, float y) {
   PanelText(engine, panel, key + "Label", caption, {0.5f, 1}, {-230, y}, {560, 150}, 92).align = TextAlign::Left;
 
+  // The control is finger-sized (its unseen plate takes the taps); the track drawn inside it is smaller.
   auto& track = Ui(engine, "switch_" + key, panel);
-  Rect(track).Anchor({0.5f, 1}, {330, y}, {256, 128});
-  AddImage(track, "Sprites/UI/switch_track", true);
-  // A finger-sized hit area around the track, unseen.
-  auto& hit = Ui(engine, "hit", track);
-  Rect(hit).Stretch(-40, -24, -40, -24);
-  AddImage(hit, "", true).color = Color{1, 1, 1, 0};
-  auto& onObject = Ui(engine, "on", track);
+  Rect(track).Anchor({0.5f, 1}, {330, y}, {336, 176});
+  AddImage(track, "", true).color = Color{1, 1, 1, 0};
+  auto& trackImage = Ui(engine, "track", track);
+  Rect(trackImage).Anchor({0.5f, 0.5f}, {0, 0}, {256, 128});
+  AddImage(trackImage, "Sprites/UI/switch_track");
+  auto& onObject = Ui(engine, "on", trackImage);
   Rect(onObject).Stretch();
   auto& onPlate = AddImage(onObject, "Sprites/UI/button_green");
   onPlate.sliceFraction = 0.4f;
