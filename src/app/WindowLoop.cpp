@@ -77,12 +77,11 @@ int RunWindow(const WindowOptions& o) {
   auto redrawUntil = last;  // after a resize, every frame is drawn for a moment
   std::vector<InputEvent> events;
   auto& app = engine.Context<AppEvents>();
-  // Minimised or hidden, the game stands still, as a phone game does when the player leaves it.
-  bool hidden = false, redraw = false;
-  const auto setHidden = [&](bool now) {
-    if (now == hidden) return;
-    hidden = now;
-    if (auto audio = backend->Audio()) audio->SetPaused(hidden);
+  // Minimised or hidden, the game stands still, as a phone game does when the player leaves it;
+  // the sound stops while the window is hidden or another window has the focus.
+  bool hidden = false, unfocused = false, redraw = false;
+  const auto quiet = [&] {
+    if (auto audio = backend->Audio()) audio->SetPaused(hidden || unfocused);
   };
   for (;;) {
     auto now = Clock::now();
@@ -103,13 +102,23 @@ int RunWindow(const WindowOptions& o) {
           redrawUntil = Clock::now() + std::chrono::milliseconds(500);
           break;
         case InputEvent::Key: app.Deliver(AppEvent::Back); break;
-        case InputEvent::FocusLost: app.Deliver(AppEvent::FocusLost); break;
+        case InputEvent::FocusLost:
+          app.Deliver(AppEvent::FocusLost);
+          unfocused = true;
+          quiet();
+          break;
+        case InputEvent::FocusGained:
+          unfocused = false;
+          quiet();
+          break;
         case InputEvent::Hidden:
           app.Deliver(AppEvent::FocusLost);
-          setHidden(true);
+          hidden = true;
+          quiet();
           break;
         case InputEvent::Shown:
-          setHidden(false);
+          hidden = false;
+          quiet();
           redraw = true;  // what the window showed may be gone
           break;
       }

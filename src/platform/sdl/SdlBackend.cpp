@@ -574,6 +574,9 @@ bool SdlBackend::PollEvents(std::vector<InputEvent>& out, int waitMs) {
           case SDL_WINDOWEVENT_FOCUS_LOST:
             out.push_back({InputEvent::FocusLost, {}, 0});
             break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            out.push_back({InputEvent::FocusGained, {}, 0});
+            break;
           case SDL_WINDOWEVENT_MINIMIZED:
           case SDL_WINDOWEVENT_HIDDEN:
             out.push_back({InputEvent::Hidden, {}, 0});
