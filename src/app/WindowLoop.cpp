@@ -96,7 +96,6 @@ int RunWindow(const WindowOptions& o) {
         case InputEvent::Press: engine.input().Press(e.position); break;
         case InputEvent::Release: engine.input().CancelPress(); break;
         case InputEvent::Resize:
-          engine.SetScreenSize(backend->WindowSize());
           // The renderer may take the new size a little after the event: a picture drawn meanwhile
           // has the old size, and an unchanged scene would never draw it again.
           redrawUntil = Clock::now() + std::chrono::milliseconds(500);
@@ -130,6 +129,14 @@ int RunWindow(const WindowOptions& o) {
     }
     now = Clock::now();
     if (now < nextFrame && events.empty()) continue;
+    // The size is read again each frame: a window resized twice in quick succession may report
+    // its last size only after the events for it went by, and the game would stay laid out for
+    // the size before.
+    if (const Vec2 size = backend->WindowSize(); size.x != engine.screenSize().x || size.y != engine.screenSize().y) {
+      engine.SetScreenSize(size);
+      redrawUntil = now + std::chrono::milliseconds(500);
+      Log::Info("laid out for ", size.x, " x ", size.y);
+    }
     double dt = std::chrono::duration<double>(now - last).count();
     last = now;
     engine.Step(dt);

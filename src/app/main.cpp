@@ -125,7 +125,8 @@ int main(int argc, char** argv) {
   config.preferences = preferences;
   config.notifications = notifications;
   config.randomSeed = seed;
-  config.windowSize = {540, 960};
+  // Headless lays the screens out for the window size asked for, so a run can plan a window's clicks.
+  config.windowSize = {static_cast<float>(settings.windowWidth), static_cast<float>(settings.windowHeight)};
   config.analytics = std::make_shared<JsonlAnalytics>(paths.dataDir + "/analytics.jsonl");
   config.ads = std::make_shared<HouseAdService>(
       HouseAdOptions{settings.adFillRate, settings.adLoadLatency, settings.rewardedSeconds, seed});

@@ -89,20 +89,18 @@ HouseAdCard BuildHouseAdCard(Engine& engine, bool rewarded, std::function<void()
 
   auto& plate = Node(engine, "plate", card);
   plate.GetComponent<RectTransform>()->Anchor({0.5f, 0}, {0, 150}, {600, 150});
-  // The rewarded card's countdown is a notice, not a control: a flat dark strip with a clock, unlike
-  // the raised pill of a button.
-  auto& plateImage = Picture(plate, rewarded ? "Sprites/UI/bar" : "Sprites/UI/button_green");
-  plateImage.sliceFraction = rewarded ? 0.3f : kButtonSlice;
+  // The rewarded card's countdown is a notice, not a control: a clock and a line of text on the
+  // card itself, with nothing around them that could pass for a button.
   if (rewarded) {
-    plateImage.sliceUnits = 50;
     auto& clock = Node(engine, "clock", plate);
-    clock.GetComponent<RectTransform>()->Anchor({0, 0.5f}, {80, 0}, {90, 90});
+    clock.GetComponent<RectTransform>()->Anchor({0, 0.5f}, {110, 0}, {80, 80});
     Picture(clock, "Sprites/UI/clock").preserveAspect = true;
+  } else {
+    Picture(plate, "Sprites/UI/button_green").sliceFraction = kButtonSlice;
   }
   auto& plateText = Node(engine, "text", plate);
-  plateText.GetComponent<RectTransform>()->Stretch(rewarded ? 130 : 20, 10, 20, 10);
-  Label& plateLabel = Text(plateText, rewarded ? 52 : 58, rewarded ? "" : "Play now!");
-  if (rewarded) plateLabel.color = Color::Rgb(0xe8dcff);
+  plateText.GetComponent<RectTransform>()->Stretch(rewarded ? 160 : 20, 10, rewarded ? 60 : 20, 10);
+  Label& plateLabel = Text(plateText, rewarded ? 50 : 58, rewarded ? "" : "Play now!");
 
   // A direct child of the root so that it is found as "HouseAd/closeButton"; drawn last, on top.
   auto& close = Node(engine, "closeButton", root);

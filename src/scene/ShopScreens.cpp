@@ -70,7 +70,7 @@ ShopItem& ShopRow(Engine& engine, GameObject& panel, ShopItemType type, const st
   // What it is, and how many the player has.
   auto& itemName = Ui(engine, "name", row);
   Rect(itemName).Anchor({0, 0.5f}, {230, 42}, {340, 90}, {0, 0.5f});
-  InkText(itemName, 66, title).align = TextAlign::Left;
+  InkText(itemName, 58, title).align = TextAlign::Left;
   auto& owned = Ui(engine, "owned", row);
   Rect(owned).Anchor({0, 0.5f}, {230, -48}, {130, 80}, {0, 0.5f});
   auto& ownedLabel = InkText(owned, 44, "have");
@@ -82,7 +82,7 @@ ShopItem& ShopRow(Engine& engine, GameObject& panel, ShopItemType type, const st
   countLabel.align = TextAlign::Left;
 
   auto& priceGroup = Ui(engine, "price", row);
-  Rect(priceGroup).Anchor({0.5f, 0.5f}, {100, 0}, {300, 120});
+  Rect(priceGroup).Anchor({0.5f, 0.5f}, {115, 0}, {300, 120});
   auto& gold = Ui(engine, "gold", priceGroup);
   Rect(gold).Anchor({0, 0.5f}, {50, 0}, {100, 100});
   AddImage(gold, "Sprites/UI/gold").preserveAspect = true;

@@ -12,6 +12,15 @@ import sys
 import tempfile
 import time
 
+try:
+    from PIL import ImageGrab
+except ImportError:  # a python of its own (pyenv, a venv) does not see Debian's packages
+    sys.path.append("/usr/lib/python3/dist-packages")
+    try:
+        from PIL import ImageGrab
+    except ImportError:
+        ImageGrab = None
+
 # Board geometry in 540 x 960 window pixels: the centre of cell (0, 0) and the cell pitch.
 CELL0 = (59, 703)
 PITCH = 60
@@ -278,10 +287,22 @@ class Window:
         """Gives the window another size; the game lays itself out again."""
         # Centred windows are cut off by the screen's edge when they grow: move to the corner first.
         self.x(["xdotool", "windowmove", self.wid, "0", "0"])
+        line = "laid out for %d x %d" % (width, height)
+        before = self.logged(line)
         self.x(["xdotool", "windowsize", self.wid, str(width), str(height)])
         self.size = (width, height)
         self.scale = width / 540
+        # A busy machine may take a while to lay the game out again: wait for it, then for the frames.
+        deadline = time.time() + 10
+        while self.logged(line) == before and time.time() < deadline:
+            time.sleep(0.05)
         time.sleep(settle)
+
+    def logged(self, text):
+        """How many lines of the game's log so far contain TEXT."""
+        self.log.flush()
+        with open(self.log.name) as log:
+            return sum(text in l for l in log)
 
     def key(self, name, pause=0.0):
         # With no window manager the keyboard follows the pointer; XTEST keys, not sent events.
@@ -306,6 +327,21 @@ class Window:
     def shot(self, path):
         self.x(["import", "-window", self.wid, path], timeout=20)
         return os.path.exists(path)
+
+    def grab(self):
+        """The window as a picture in memory, in some 25 ms (a PNG from import takes ten times
+        that): frames of a motion, close together. None without Pillow."""
+        if ImageGrab is None:
+            return None
+        r = self.x(["xwininfo", "-id", self.wid])
+        at = {}
+        for line in r.stdout.splitlines():
+            k, _, v = line.strip().partition(":")
+            if k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
+                at[k.split()[-1]] = int(v)
+        x, y = at.get("X", 0), at.get("Y", 0)
+        box = (x, y, x + at.get("Width", self.size[0]), y + at.get("Height", self.size[1]))
+        return lambda: ImageGrab.grab(bbox=box, xdisplay=self.display)
 
     def pixels(self):
         """The window as (width, height, RGB bytes)."""
