@@ -99,7 +99,7 @@ void OpensOnClick(const Ref<Button>& button, const Ref<Modal>& modal) {
     });
 }
 
-/// Over every window: gains flying into the header, confetti at a level's end.
+/// Over every window: gains flying into the header.
 void BuildCelebration(Engine& engine, GameObject& canvas, const MenuScreen& menu) {
   auto& layer = engine.CreateObject("flights", &canvas);
   layer.AddComponent<RectTransform>().Stretch();
@@ -115,6 +115,11 @@ void BuildCelebration(Engine& engine, GameObject& canvas, const MenuScreen& menu
         return true;
     return false;
   };
+}
+
+/// Confetti at a level's end: bright in the moment after the last target, then under the level end
+/// window's dimming as the window comes up.
+void BuildConfetti(Engine& engine, GameObject& canvas) {
   auto& shower = engine.CreateObject("confetti", &canvas);
   shower.AddComponent<RectTransform>().Stretch();
   shower.AddComponent<Confetti>().layer = &shower;
@@ -152,6 +157,7 @@ void BuildMain(Engine& engine, const SceneSettings& settings) {
   OpensOnClick(menu.resetButton, windows.resetModal);
   BuildShops(engine, windowsCanvas, settings);
   BuildCelebration(engine, MakeCanvas(engine, "CanvasCelebration", layout::kCelebrationOrder), menu);
+  BuildConfetti(engine, MakeCanvas(engine, "CanvasConfetti", layout::kConfettiOrder));
   auto& navigation = engine.CreateObject("Navigation").AddComponent<Navigation>();
   navigation.windows = &windowsCanvas;
   navigation.pauseModal = windows.pauseModal;

@@ -65,9 +65,15 @@ void BuildGameOver(Engine& engine, GameObject& canvas, Windows& out) {
   auto& stars = Ui(engine, "starsContainer", panel);
   Rect(stars).Anchor({0.5f, 1}, {0, -315}, {900, 240});
   const std::array<Vec2, 3> places = {Vec2{-270, -10}, Vec2{0, 20}, Vec2{270, -10}};
+  std::array<Image*, 3> slots{};
   for (int i = 0; i < 3; ++i) {
-    auto& s = Ui(engine, "star" + std::to_string(i), stars);
     const float size = i == 1 ? 250.f : 210.f;  // the middle one stands out
+    auto& slot = Ui(engine, "slot" + std::to_string(i), stars);
+    Rect(slot).Anchor({0.5f, 0.5f}, places[i], {size, size});
+    slots[i] = &AddImage(slot, end.starEmpty);
+    slots[i]->preserveAspect = true;
+    slots[i]->SetEnabled(false);
+    auto& s = Ui(engine, "star" + std::to_string(i), stars);
     Rect(s).Anchor({0.5f, 0.5f}, places[i], {size, size});
     auto& image = AddImage(s, end.starEmpty);
     image.preserveAspect = true;
@@ -82,7 +88,10 @@ void BuildGameOver(Engine& engine, GameObject& canvas, Windows& out) {
   end.goldContainer = &gold;
 
   auto& show = w.root->AddComponent<LevelEndShow>();
-  for (int i = 0; i < 3; ++i) show.stars[i] = end.stars[i];
+  for (int i = 0; i < 3; ++i) {
+    show.stars[i] = end.stars[i];
+    show.slots[i] = slots[i];
+  }
   show.earnedSprite = end.star;
   show.goldText = end.goldText;
   // The counting number stands where the gold label does.

@@ -29,6 +29,8 @@ void LevelEndShow::Finish() {
   ++generation_;
   for (auto& star : stars)
     if (auto* image = star.get()) image->gameObject().SetLocalScale(1);
+  for (auto& slot : slots)
+    if (auto* image = slot.get()) image->SetEnabled(false);
   if (auto* label = goldText.get()) label->SetEnabled(true);
   if (auto* label = goldCount.get()) label->text.clear();
 }
@@ -40,16 +42,20 @@ void LevelEndShow::Play(int gold) {
   auto current = [self, gen] { return self && self->generation_ == gen; };
 
   int earned = 0;
-  for (auto& star : stars) {
-    auto* image = star.get();
+  for (size_t i = 0; i < stars.size(); ++i) {
+    auto* image = stars[i].get();
     if (!image || image->sprite != earnedSprite) continue;  // an outline stands from the start
+    // Until it pops in, the earned star's place shows the outline an unearned one has.
+    Ref<Image> slot = slots[i];
+    if (auto* s = slot.get()) s->SetEnabled(true);
     GameObject& o = image->gameObject();
     o.SetLocalScale(0);
     Ref<GameObject> ref(o);
     Tween::Scale(o, kPopScale, kPopUp)
         .Delay(kFirstStar + kStarGap * earned++)
-        .OnComplete([ref, self, current] {
+        .OnComplete([ref, slot, self, current] {
           if (!current()) return;
+          if (auto* s = slot.get()) s->SetEnabled(false);
           if (auto* g = ref.get()) Tween::Scale(*g, 1.f, kPopDown);
           auto* show = self.get();
           if (show->engine().preferences().GetInt("switch_sounds", 1) != 1) return;

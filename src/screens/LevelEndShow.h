@@ -24,6 +24,7 @@ class LevelEndShow : public Component {
   static constexpr float kStarGap = 0.3f;
 
   std::array<Ref<Image>, 3> stars;
+  std::array<Ref<Image>, 3> slots;  ///< outlines under the stars, shown while an earned one pops in
   std::string earnedSprite;
   Ref<Label> goldText;   ///< the level end's own "+N"
   Ref<Label> goldCount;  ///< the number on its way there

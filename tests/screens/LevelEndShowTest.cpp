@@ -41,7 +41,11 @@ TEST(LevelEndShowTest, Issue11_AWinShowersConfettiCountsTheGoldAndPopsEachEarned
     auto& end = *GameOver::Singleton;
     auto& show = *end.gameObject().GetComponent<LevelEndShow>();
     EXPECT_EQ(end.goldText->text, "+" + std::to_string(c.gold));  // the window's own text, at once
-    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(StarScales(end)[i], i < c.earned ? 0.f : 1.f) << i;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_FLOAT_EQ(StarScales(end)[i], i < c.earned ? 0.f : 1.f) << i;
+      // Every place shows a star or an outline: an earned star waits on an outline of its own.
+      EXPECT_EQ(show.slots[i]->enabled(), i < c.earned) << i;
+    }
 
     std::vector<int> counted;
     std::vector<int> popped;  // earned stars fully out, step by step
@@ -58,11 +62,12 @@ TEST(LevelEndShowTest, Issue11_AWinShowersConfettiCountsTheGoldAndPopsEachEarned
     EXPECT_LT(counted.front(), c.gold);
     EXPECT_TRUE(std::is_sorted(popped.begin(), popped.end()));  // one after another, none shrinks away
     EXPECT_EQ(StarScales(end), (std::vector<float>{1, 1, 1}));
+    for (auto& slot : show.slots) EXPECT_FALSE(slot->enabled());
     EXPECT_TRUE(end.goldText->enabled());
     EXPECT_TRUE(show.goldCount->text.empty());
     f.game.Advance(Confetti::kLife);
     EXPECT_EQ(Confetti::Singleton->pieces(), 0);
-    EXPECT_EQ(f.game.engine().Find("CanvasCelebration/confetti")->children().size(), 0u);
+    EXPECT_EQ(f.game.engine().Find("CanvasConfetti/confetti")->children().size(), 0u);
   }
 }
 
