@@ -4,20 +4,15 @@
 
 #include "account/AccountStore.h"
 #include "boosters/BoosterStore.h"
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Tween.h"
-#include "platform/Engine.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UiSystem.h"
+#include "screens/IconPulse.h"
 #include "screens/MenuHeader.h"
 
 namespace brisolia {
-
-namespace {
-
-void Pulse(GameObject& icon) { Tween::Pulse(icon, 1.34f, 0.09f, 0.28f); }
-
-}  // namespace
 
 int ShopItem::count() const {
   switch (type) {
@@ -63,14 +58,13 @@ void ShopItem::Buy() {
       // Without a menu header (a bare shop) the gain still counts, only without its pulse.
       if (header) {
         header->AddHealth(1, engine().ui().PixelCentre(gameObject()));
-      }
-      else account.AddHealth(1);
+      } else account.AddHealth(1);
       break;
     case ShopItemType::Dynamite: BoosterStore::Singleton().AddDynamite(); break;
     case ShopItemType::Bomb: BoosterStore::Singleton().AddBomb(); break;
     case ShopItemType::Spinner: BoosterStore::Singleton().AddSpinner(); break;
   }
-  if (auto* icon = GetIcon()) Pulse(*icon);
+  if (auto* icon = GetIcon()) PulseIcon(*icon);
   if (header) header->Refresh();
 }
 

@@ -1,5 +1,7 @@
 #include "app/ScriptRunner.h"
 
+#include <nlohmann/json.hpp>
+
 #include <charconv>
 #include <cmath>
 #include <iostream>

@@ -1,7 +1,7 @@
 // Brisolia: the command line, settings, folders, logging, and the choice of backend.
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
-#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -13,13 +13,15 @@
 #include "app/Settings.h"
 #include "app/WindowLoop.h"
 #include "platform/Engine.h"
-#include "platform/FileNotificationService.h"
-#include "platform/HouseAdService.h"
-#include "platform/HttplibClient.h"
-#include "platform/JsonlAnalytics.h"
+#include "backends/local/FileNotificationService.h"
+#include "backends/local/HouseAdService.h"
+#include "backends/local/HttplibClient.h"
+#include "backends/local/JsonlAnalytics.h"
 #include "platform/Log.h"
-#include "platform/SqlitePreferenceStore.h"
+#include "backends/local/SqlitePreferenceStore.h"
+#include "platform/MainThreadQueue.h"
 #include "scene/Scenes.h"
+#include "scene/StateReport.h"
 
 using namespace brisolia;
 
@@ -129,21 +131,19 @@ int main(int argc, char** argv) {
   config.windowSize = {static_cast<float>(settings.windowWidth), static_cast<float>(settings.windowHeight)};
   config.analytics = std::make_shared<JsonlAnalytics>(paths.dataDir + "/analytics.jsonl");
   config.ads = std::make_shared<HouseAdService>(
-      HouseAdOptions{settings.adFillRate, settings.adLoadLatency, settings.rewardedSeconds, seed});
-  // The HTTP worker posts from its own thread, also while the engine is being torn down.
-  std::atomic<Engine*> current{nullptr};
-  auto http = std::make_shared<HttplibClient>([&current](std::function<void()> fn) {
-    if (Engine* e = current.load()) e->Post(std::move(fn));
-  });
+      HouseAdOptions{settings.adFillRate, settings.adLoadLatency, settings.rewardedSeconds, seed, HouseAdArtwork()});
+  // The HTTP worker posts from its own thread, also while the engine is being torn down:
+  // it holds the queue, which the engine closes first when it goes.
+  auto queue = std::make_shared<MainThreadQueue>();
+  config.mainQueue = queue;
+  auto http = std::make_shared<HttplibClient>([queue](std::function<void()> fn) { queue->Post(std::move(fn)); });
   config.http = http;
   auto enginePtr = std::make_unique<Engine>(config);
   Engine& engine = *enginePtr;
-  current = &engine;
   RegisterScenes(engine, sceneSettings);
   engine.LoadScene("Loading");
   if (script.empty()) {
     engine.Advance(quitAfter > 0 ? quitAfter : 1.0);
-    current = nullptr;
     return 0;
   }
   ScriptRunner runner(engine, {[&engine] { return ReportState(engine); },
@@ -152,13 +152,9 @@ int main(int argc, char** argv) {
     runner.Run(std::cin, std::cout);
   } else {
     std::ifstream in(script);
-    if (!in) {
-      current = nullptr;
-      return Fail("cannot read script " + script, 1);
-    }
+    if (!in) return Fail("cannot read script " + script, 1);
     runner.Run(in, std::cout);
   }
-  current = nullptr;
   enginePtr.reset();
   return 0;
 }

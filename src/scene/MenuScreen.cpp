@@ -1,5 +1,6 @@
 #include "scene/MenuScreen.h"
 
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FadeGroup.h"
@@ -7,7 +8,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/SortingLift.h"
-#include "scene/Layout.h"
+#include "scene/CanvasOrder.h"
 #include "scene/LevelScreen.h"
 #include "scene/Windows.h"
 #include "screens/Menu.h"

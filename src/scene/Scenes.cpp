@@ -24,7 +24,7 @@
 #include "services/Banner.h"
 #include "services/LevelAd.h"
 #include "scene/Backdrop.h"
-#include "scene/Layout.h"
+#include "scene/CanvasOrder.h"
 #include "screens/Confetti.h"
 #include "screens/RewardFlight.h"
 #include "platform/AudioSystem.h"

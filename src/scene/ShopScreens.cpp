@@ -6,6 +6,7 @@
 #include "account/GoldShop.h"
 #include "account/GoldWarningIcon.h"
 #include "account/ShopItem.h"
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Tween.h"
@@ -133,9 +134,11 @@ std::function<void()> NoHealthAnswer(Engine& engine, const ShopScreens& shops) {
     }
     // After the shake has been seen.
     if (auto* m = shop.get())
-      Tween::Float(Ref<Object>(m), [] { return 0.f; }, [](float) {}, 1.f, 0.4f).OnComplete([shop] {
-        if (auto* modal = shop.get()) modal->Show();
-      });
+      Tween::Float(
+          Ref<Object>(m), [] { return 0.f; }, [](float) {}, 1.f, 0.4f)
+          .OnComplete([shop] {
+            if (auto* modal = shop.get()) modal->Show();
+          });
   };
 }
 

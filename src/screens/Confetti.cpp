@@ -51,8 +51,14 @@ void Confetti::Burst() {
     auto& image = o.AddComponent<Image>();
     image.raycastTarget = false;
     image.color = kColours[i % 6];
-    pieces_.push_back({&image, start, {std::cos(rad) * speed, std::sin(rad) * speed}, u(random_) * 360,
-                       (u(random_) - 0.5f) * 900, 5 + u(random_) * 7, u(random_) * 6.28f, -u(random_) * 0.25f});
+    pieces_.push_back({&image,
+                       start,
+                       {std::cos(rad) * speed, std::sin(rad) * speed},
+                       u(random_) * 360,
+                       (u(random_) - 0.5f) * 900,
+                       5 + u(random_) * 7,
+                       u(random_) * 6.28f,
+                       -u(random_) * 0.25f});
   }
 }
 

@@ -19,6 +19,7 @@
 #include "screens/Menu.h"
 #include "screens/Modal.h"
 #include "services/LevelAd.h"
+#include "sound/Switch.h"
 
 namespace brisolia {
 
@@ -43,7 +44,9 @@ void LogLevelEvent(Engine& engine, const std::string& name) {
 }
 
 /// Runs `next` after the interstitial; at once when there is no ad placement in the scene.
+/// The attempt that asked owns it: after the player has left, it does nothing.
 void AfterAd(LevelAd::CallbackAdClosed next) {
+  if (auto* state = State::Singleton.get()) next = state->attempt.Bind(std::move(next));
   if (auto* ad = LevelAd::Instance.get()) ad->ShowAd(std::move(next));
   else next();
 }
@@ -61,6 +64,7 @@ void GameOver::Awake() {
 }
 
 Sequence GameOver::Win() {
+  co_await InScope(State::Attempt());
   ++winCalls;
   LogLevelEvent(engine(), "level_completed");
   // The last target is in: the celebration starts at once, the window follows.
@@ -80,6 +84,7 @@ Sequence GameOver::Win() {
 }
 
 Sequence GameOver::Fail() {
+  co_await InScope(State::Attempt());
   ++failCalls;
   LogLevelEvent(engine(), "level_fail");
   co_await Wait(kShowDelay);
@@ -118,7 +123,7 @@ void GameOver::SetHeight(float height) {
 void GameOver::ShowModal(const std::shared_ptr<AudioClip>& clip) {
   closing = false;
   if (auto* m = modal.get()) m->Show();
-  if (engine().preferences().GetInt("switch_sounds", 1) != 1) return;
+  if (!Switch::IsOn(engine().preferences(), "sounds")) return;
   if (auto* source = audioSource.get()) {
     source->clip = clip;
     source->Play();
@@ -126,6 +131,7 @@ void GameOver::ShowModal(const std::shared_ptr<AudioClip>& clip) {
 }
 
 Sequence GameOver::Restart() {
+  co_await InScope(State::Attempt());
   if (closing) co_return;
   auto& account = AccountStore::Singleton();
   if (account.health() == 0) co_return;

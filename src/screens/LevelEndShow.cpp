@@ -51,16 +51,14 @@ void LevelEndShow::Play(int gold) {
     GameObject& o = image->gameObject();
     o.SetLocalScale(0);
     Ref<GameObject> ref(o);
-    Tween::Scale(o, kPopScale, kPopUp)
-        .Delay(kFirstStar + kStarGap * earned++)
-        .OnComplete([ref, slot, self, current] {
-          if (!current()) return;
-          if (auto* s = slot.get()) s->SetEnabled(false);
-          if (auto* g = ref.get()) Tween::Scale(*g, 1.f, kPopDown);
-          auto* show = self.get();
-          if (show->engine().preferences().GetInt("switch_sounds", 1) != 1) return;
-          if (auto* s = show->source_.get(); s && show->starSound) s->PlayOneShot(show->starSound, 1);
-        });
+    Tween::Scale(o, kPopScale, kPopUp).Delay(kFirstStar + kStarGap * earned++).OnComplete([ref, slot, self, current] {
+      if (!current()) return;
+      if (auto* s = slot.get()) s->SetEnabled(false);
+      if (auto* g = ref.get()) Tween::Scale(*g, 1.f, kPopDown);
+      auto* show = self.get();
+      if (show->engine().preferences().GetInt("switch_sounds", 1) != 1) return;
+      if (auto* s = show->source_.get(); s && show->starSound) s->PlayOneShot(show->starSound, 1);
+    });
   }
 
   auto* shown = goldText.get();

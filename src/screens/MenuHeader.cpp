@@ -4,19 +4,13 @@
 
 #include "account/AccountStore.h"
 #include "platform/GameObject.h"
-#include "platform/Tween.h"
 #include "platform/ui/Label.h"
+#include "screens/IconPulse.h"
 #include "screens/RewardFlight.h"
 
 namespace brisolia {
 
 Ref<MenuHeader> MenuHeader::Singleton;
-
-namespace {
-constexpr float kPulseScale = 1.34f;
-constexpr float kPulseUp = 0.09f;
-constexpr float kPulseDown = 0.28f;
-}  // namespace
 
 void MenuHeader::Awake() { Singleton = this; }
 
@@ -49,6 +43,6 @@ void MenuHeader::FlyIn(const char* sprite, GameObject* icon, GameObject* counter
   flight->Fly(sprite, from.value_or(flight->ScreenCentre()), *icon, counter ? *counter : *icon, amount);
 }
 
-void MenuHeader::Pulse(GameObject& icon) { Tween::Pulse(icon, kPulseScale, kPulseUp, kPulseDown); }
+void MenuHeader::Pulse(GameObject& icon) { PulseIcon(icon); }
 
 }  // namespace brisolia

@@ -2,8 +2,8 @@
 #include <optional>
 
 #include "platform/Component.h"
-#include "platform/Vec.h"
 #include "platform/Ref.h"
+#include "platform/Vec.h"
 
 namespace brisolia {
 
@@ -18,7 +18,7 @@ class MenuHeader : public Component {
   Ref<GameObject> healthIcon;
   Ref<Label> goldText;
   Ref<Label> healthText;
-  Ref<GameObject> goldCounter;    ///< the number plates, bumped as flown icons land
+  Ref<GameObject> goldCounter;  ///< the number plates, bumped as flown icons land
   Ref<GameObject> healthCounter;
 
   void Refresh();

@@ -31,8 +31,8 @@ class RewardFlight : public Component {
   /// True while something covers the screen (a full-screen ad): flights wait until it is gone.
   std::function<bool()> covered;
 
-  /// Sends (once nothing covers the screen) one icon per unit of `amount` (at most kMostIcons) from a window pixel to `target`;
-  /// each landing bumps `bump` (the counter's number plate) and chimes.
+  /// Sends (once nothing covers the screen) one icon per unit of `amount` (at most kMostIcons) from a window pixel to
+  /// `target`; each landing bumps `bump` (the counter's number plate) and chimes.
   void Fly(const std::string& sprite, Vec2 fromPixel, GameObject& target, GameObject& bump, int amount);
   /// The middle of the window, where windows and ads stand.
   Vec2 ScreenCentre() const;

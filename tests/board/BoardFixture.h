@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "backends/fake/RecordingAnalytics.h"
 #include "board/Gem.h"
 #include "board/Grid.h"
 #include "levels/LevelData.h"
@@ -59,6 +60,8 @@ class BoardWorld {
     screens.AddComponent<Menu>();
     BuildClickFx(*engine);
     BuildBoard(*engine, nullptr);
+    // Boards without a group are this fixture's plain background; the shuffle tests switch it back on.
+    grid().shuffleWhenStuck = false;
   }
 
   BoardWorld(const BoardWorld&) = delete;

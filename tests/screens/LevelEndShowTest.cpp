@@ -8,9 +8,9 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "screens/Confetti.h"
+#include "screens/Flow.h"
 #include "screens/GameOver.h"
 #include "screens/LevelEndShow.h"
-#include "screens/Flow.h"
 
 namespace brisolia::testing {
 namespace {

@@ -1,0 +1,213 @@
+#include "backends/local/HttplibClient.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+namespace brisolia {
+
+namespace {
+
+constexpr double kDefaultTimeout = 5.0;
+// Bounds keep the chrono conversions far from overflow whatever the caller passes.
+constexpr double kMaxTimeout = 3600.0;
+constexpr double kMaxRetryDelay = 86400.0;
+
+bool IsUrlChar(char c) { return c > ' ' && c != '\x7f'; }
+
+bool StartsWithNoCase(const std::string& text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+std::optional<HttpUrl> Fail(std::string* error, std::string why) {
+  if (error) *error = std::move(why);
+  return std::nullopt;
+}
+
+std::optional<int> ParsePort(std::string_view text) {
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  int port = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    port = port * 10 + (c - '0');
+  }
+  if (port < 1 || port > 65535) return std::nullopt;
+  return port;
+}
+
+/// Seconds and microseconds for httplib's timeout setters.
+std::pair<time_t, time_t> SplitSeconds(double seconds) {
+  const auto micros = static_cast<int64_t>(std::llround(seconds * 1e6));
+  return {static_cast<time_t>(micros / 1000000), static_cast<time_t>(micros % 1000000)};
+}
+
+double SaneTimeout(double seconds) {
+  if (!(seconds > 0) || !std::isfinite(seconds)) return kDefaultTimeout;
+  return std::min(seconds, kMaxTimeout);
+}
+
+}  // namespace
+
+std::optional<HttpUrl> ParseHttpUrl(const std::string& url, std::string* error) {
+  constexpr std::string_view scheme = "http://";
+  if (!StartsWithNoCase(url, scheme)) {
+    const auto sep = url.find("://");
+    if (sep != std::string::npos && sep > 0)
+      return Fail(error, "unsupported URL scheme '" + url.substr(0, sep) + "' (only http): " + url);
+    return Fail(error, "not an http://host:port/path URL: '" + url + "'");
+  }
+  if (!std::all_of(url.begin(), url.end(), IsUrlChar))
+    return Fail(error, "URL contains white space or control characters");
+
+  const std::string rest = url.substr(scheme.size());
+  const size_t authorityEnd = std::min(rest.find_first_of("/?#"), rest.size());
+  const std::string authority = rest.substr(0, authorityEnd);
+  if (authority.find('@') != std::string::npos)
+    return Fail(error, "URL user information is not supported: " + url);
+
+  HttpUrl result;
+  std::string_view portText;
+  bool hasPort = false;
+  if (!authority.empty() && authority.front() == '[') {
+    const size_t close = authority.find(']');
+    if (close == std::string::npos) return Fail(error, "unterminated IPv6 address in URL: " + url);
+    result.host = authority.substr(1, close - 1);
+    const std::string_view after = std::string_view(authority).substr(close + 1);
+    if (!after.empty()) {
+      if (after.front() != ':') return Fail(error, "junk after IPv6 address in URL: " + url);
+      portText = after.substr(1);
+      hasPort = true;
+    }
+  } else {
+    const size_t colon = authority.find(':');
+    result.host = authority.substr(0, colon);
+    if (colon != std::string::npos) {
+      portText = std::string_view(authority).substr(colon + 1);
+      hasPort = true;
+    }
+  }
+  if (result.host.empty()) return Fail(error, "URL has no host: " + url);
+  if (hasPort) {
+    const auto port = ParsePort(portText);
+    if (!port) return Fail(error, "bad port '" + std::string(portText) + "' in URL: " + url);
+    result.port = *port;
+  }
+
+  std::string path = rest.substr(authorityEnd);
+  path = path.substr(0, path.find('#'));  // a fragment never goes on the wire
+  if (path.empty() || path.front() == '?') path.insert(0, "/");
+  result.path = std::move(path);
+  return result;
+}
+
+HttplibClient::HttplibClient(PostFunction postToMainThread) : post_(std::move(postToMainThread)) {
+  if (!post_) throw std::invalid_argument("HttplibClient needs a function that posts to the main thread");
+  worker_ = std::thread([this] { Run(); });
+}
+
+HttplibClient::~HttplibClient() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    jobs_.clear();
+    if (cancelCurrent_) cancelCurrent_();
+  }
+  wake_.notify_all();
+  worker_.join();
+}
+
+void HttplibClient::Post(const HttpRequest& request, std::function<void(const HttpResponse&)> callback) {
+  {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(Job{request, std::move(callback)});
+  }
+  wake_.notify_all();
+}
+
+void HttplibClient::Run() {
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      if (stopping_) return;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    std::optional<HttpResponse> response;
+    try {
+      response = Perform(job.request);
+    } catch (const std::exception& e) {
+      response = HttpResponse{};
+      response->error = std::string("HTTP request failed: ") + e.what();
+    }
+    if (!response) return;  // stopped while the request ran
+    if (!job.callback) continue;
+    post_([callback = std::move(job.callback), result = std::move(*response)] { callback(result); });
+  }
+}
+
+bool HttplibClient::WaitRetryDelay(double seconds) {
+  if (!(seconds > 0) || !std::isfinite(seconds)) seconds = 0;
+  seconds = std::min(seconds, kMaxRetryDelay);
+  std::unique_lock lock(mutex_);
+  wake_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stopping_; });
+  return !stopping_;
+}
+
+std::optional<HttpResponse> HttplibClient::Perform(const HttpRequest& request) {
+  HttpResponse response;
+  const auto url = ParseHttpUrl(request.url, &response.error);
+  if (!url) return response;
+
+  const auto [timeoutSec, timeoutUsec] = SplitSeconds(SaneTimeout(request.timeout));
+  const int64_t attempts = 1 + int64_t{std::max(0, request.retries)};
+  std::string lastError;
+  for (int64_t attempt = 0; attempt < attempts; ++attempt) {
+    if (attempt > 0 && !WaitRetryDelay(request.retryDelay)) return std::nullopt;
+
+    httplib::Client client(url->host, url->port);
+    client.set_tcp_nodelay(true);  // without it each request waits ~40 ms for a delayed ACK
+    client.set_connection_timeout(timeoutSec, timeoutUsec);
+    client.set_read_timeout(timeoutSec, timeoutUsec);
+    client.set_write_timeout(timeoutSec, timeoutUsec);
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) return std::nullopt;
+      cancelCurrent_ = [&client] { client.stop(); };
+    }
+    ++attempts_;
+    httplib::Result result = request.body ? client.Post(url->path, *request.body, "text/plain")
+                                          : client.Post(url->path);
+    {
+      std::lock_guard lock(mutex_);
+      cancelCurrent_ = nullptr;
+      if (stopping_) return std::nullopt;
+    }
+    if (result) {
+      response.ok = true;
+      response.status = result->status;
+      response.body = std::move(result->body);
+      response.error.clear();
+      return response;
+    }
+    lastError = httplib::to_string(result.error());
+  }
+  response.error = "POST " + request.url + " failed after " + std::to_string(attempts) +
+                   (attempts == 1 ? " attempt: " : " attempts: ") + lastError;
+  return response;
+}
+
+}  // namespace brisolia
