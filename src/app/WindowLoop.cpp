@@ -70,6 +70,7 @@ int RunWindow(const WindowOptions& o) {
   auto last = Clock::now();
   auto nextFrame = last;
   DrawList shown, building;
+  Vec2 drawnSize = engine.screenSize();
   bool anyShown = false, screenshotDone = o.screenshot.empty();
   long framesDrawn = 0;
   double unchangedFor = 0;  // seconds the picture has stood still
@@ -134,7 +135,6 @@ int RunWindow(const WindowOptions& o) {
     if (const Vec2 size = backend->WindowSize(); size.x != engine.screenSize().x || size.y != engine.screenSize().y) {
       engine.SetScreenSize(size);
       redrawUntil = now + std::chrono::milliseconds(500);
-      Log::Info("laid out for ", size.x, " x ", size.y);
     }
     double dt = std::chrono::duration<double>(now - last).count();
     last = now;
@@ -152,6 +152,12 @@ int RunWindow(const WindowOptions& o) {
     if (changed) {
       backend->Present(building);
       ++framesDrawn;
+      // The first picture at a new size (it may come long after the resize: the art is drawn anew
+      // for the size); the end-to-end runs wait for it.
+      if (const Vec2 size = engine.screenSize(); size.x != drawnSize.x || size.y != drawnSize.y) {
+        if (anyShown) Log::Info("drawn for ", size.x, " x ", size.y);
+        drawnSize = size;
+      }
       std::swap(shown, building);
       if (!anyShown)
         Log::Info("first frame drawn ", std::chrono::duration<double, std::milli>(Clock::now() - launched).count(),

@@ -283,17 +283,17 @@ class Window:
         """Moves to AT and lets the mouse button go."""
         self.x(["xdotool", "mousemove", "--window", self.wid, *self.pixel(at), "mouseup", "1"])
 
-    def resize(self, width, height, settle=0.8):
+    def resize(self, width, height, settle=0.5):
         """Gives the window another size; the game lays itself out again."""
         # Centred windows are cut off by the screen's edge when they grow: move to the corner first.
         self.x(["xdotool", "windowmove", self.wid, "0", "0"])
-        line = "laid out for %d x %d" % (width, height)
+        line = "drawn for %d x %d" % (width, height)
         before = self.logged(line)
         self.x(["xdotool", "windowsize", self.wid, str(width), str(height)])
         self.size = (width, height)
         self.scale = width / 540
-        # A busy machine may take a while to lay the game out again: wait for it, then for the frames.
-        deadline = time.time() + 10
+        # A busy machine may take seconds to draw the art anew for the size: wait for the picture.
+        deadline = time.time() + 20
         while self.logged(line) == before and time.time() < deadline:
             time.sleep(0.05)
         time.sleep(settle)
