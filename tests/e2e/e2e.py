@@ -298,6 +298,13 @@ class Window:
             time.sleep(0.05)
         time.sleep(settle)
 
+    def first_frame(self):
+        """Waits for the first picture (a busy machine may take longer than usual to draw it)."""
+        deadline = time.time() + 10
+        while not self.logged("first frame drawn") and time.time() < deadline:
+            time.sleep(0.05)
+        time.sleep(0.2)
+
     def logged(self, text):
         """How many lines of the game's log so far contain TEXT."""
         self.log.flush()
