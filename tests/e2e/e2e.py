@@ -13,11 +13,11 @@ import tempfile
 import time
 
 try:
-    from PIL import ImageGrab
+    from PIL import ImageChops, ImageGrab, ImageStat
 except ImportError:  # a python of its own (pyenv, a venv) does not see Debian's packages
     sys.path.append("/usr/lib/python3/dist-packages")
     try:
-        from PIL import ImageGrab
+        from PIL import ImageChops, ImageGrab, ImageStat
     except ImportError:
         ImageGrab = None
 
@@ -274,6 +274,22 @@ class Window:
         self.x(["xdotool", "mousemove", "--window", self.wid, *self.pixel(at), "click", "1"])
         if pause:
             time.sleep(pause)
+
+    def click_and_wait(self, at, pause, timeout=10.0):
+        """Clicks AT, waits until the picture answers (a busy machine may take seconds to draw a
+        window's art for a large window), then PAUSE more. Without Pillow, just PAUSE."""
+        grab = self.grab()
+        if not grab:
+            return self.click(at, pause)
+        before = grab().convert("L")
+        self.click(at)
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            time.sleep(0.1)
+            now = grab().convert("L")
+            if ImageStat.Stat(ImageChops.difference(before, now)).mean[0] > 2.5:  # of 255: more than a twinkle
+                break
+        time.sleep(pause)
 
     def press(self, at):
         """Holds the mouse button down at AT (540 x 960 pixels)."""
