@@ -6,6 +6,7 @@
 #include "boosters/BoosterStore.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/PreferenceStore.h"
 #include "platform/Tween.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UiSystem.h"
@@ -51,6 +52,7 @@ void ShopItem::Buy() {
       if (auto* group = label->gameObject().parent()) Tween::Shake(*group, 36, 0.45f);
     return;
   }
+  PreferenceBatch purchase(engine().preferences());  // the gold and the item: both or neither
   account.SubGold(price);
   auto* header = MenuHeader::Singleton.get();
   switch (type) {
@@ -64,6 +66,7 @@ void ShopItem::Buy() {
     case ShopItemType::Bomb: BoosterStore::Singleton().AddBomb(); break;
     case ShopItemType::Spinner: BoosterStore::Singleton().AddSpinner(); break;
   }
+  purchase.Commit();
   if (auto* icon = GetIcon()) PulseIcon(*icon);
   if (header) header->Refresh();
 }

@@ -73,6 +73,7 @@ int RunWindow(const WindowOptions& o) {
   Vec2 drawnSize = engine.screenSize();
   bool anyShown = false, screenshotDone = o.screenshot.empty();
   long framesDrawn = 0;
+  auto nextLook = last;
   double unchangedFor = 0;  // seconds the picture has stood still
   auto redrawUntil = last;  // after a resize, every frame is drawn for a moment
   std::vector<InputEvent> events;
@@ -128,6 +129,10 @@ int RunWindow(const WindowOptions& o) {
       continue;
     }
     now = Clock::now();
+    if (o.everySecond && now >= nextLook) {
+      nextLook = now + std::chrono::seconds(1);
+      o.everySecond(engine);
+    }
     if (now < nextFrame && events.empty()) continue;
     // The size is read again each frame: a window resized twice in quick succession may report
     // its last size only after the events for it went by, and the game would stay laid out for

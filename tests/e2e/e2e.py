@@ -226,6 +226,7 @@ class Window:
     def __init__(self, binary, folder, display, width=540, height=960, extra=()):
         self.display = display.name
         self.scale = width / 540
+        self.scale_y = height / 960  # another shape than 9:16 stretches the 540 x 960 frame unevenly
         self.size = (width, height)
         self.folder = folder
         size = ["--width", str(width), "--height", str(height)] if (width, height) != (540, 960) else []
@@ -308,18 +309,12 @@ class Window:
         self.x(["xdotool", "windowsize", self.wid, str(width), str(height)])
         self.size = (width, height)
         self.scale = width / 540
+        self.scale_y = height / 960
         # A busy machine may take seconds to draw the art anew for the size: wait for the picture.
         deadline = time.time() + 20
         while self.logged(line) == before and time.time() < deadline:
             time.sleep(0.05)
         time.sleep(settle)
-
-    def first_frame(self):
-        """Waits for the first picture (a busy machine may take longer than usual to draw it)."""
-        deadline = time.time() + 10
-        while not self.logged("first frame drawn") and time.time() < deadline:
-            time.sleep(0.05)
-        time.sleep(0.2)
 
     def logged(self, text):
         """How many lines of the game's log so far contain TEXT."""
@@ -377,6 +372,18 @@ class Window:
         _, data = rest.split(b"\n", 1)
         w, h = map(int, dims.split())
         return w, h, data
+
+    def wait_drawn(self, seconds=5.0):
+        """Waits until the window shows a picture rather than one flat colour (a busy machine may
+        take a while over the first frame)."""
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            w, h, data = self.pixels()
+            step = max(3, len(data) // 3000 * 3)
+            if len(set(data[i:i + 3] for i in range(0, len(data) - 2, step))) > 8:
+                return True
+            time.sleep(0.1)
+        return False
 
     def alive(self):
         return self.p.poll() is None

@@ -13,13 +13,11 @@ namespace {
 
 constexpr float kFinger = 48;  // window pixels at 540 x 960
 
-/// Every button that takes taps on the screen as it stands, too low for a finger. The booster
-/// tray is left to the level screen's own layout work, which gives it larger buttons still.
+/// Every button that takes taps on the screen as it stands, too low for a finger.
 std::set<std::string> TooLow(Flow& f) {
   std::set<std::string> low;
   for (const auto& b : f.game.engine().ui().Buttons())
-    if (b.pixels.h < kFinger - 0.5f && b.path.find("/boosters/") == std::string::npos)
-      low.insert(b.path + " (" + std::to_string(b.pixels.h) + " px)");
+    if (b.pixels.h < kFinger - 0.5f) low.insert(b.path + " (" + std::to_string(b.pixels.h) + " px)");
   return low;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/MemoryNotificationService.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/FadeGroup.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/SortingLift.h"
@@ -80,8 +81,16 @@ TEST(RewardFlightTest, FortyGoldSendsAHandfulOfCoinsAndEveryOneLands) {
 
 TEST(RewardFlightTest, CoinsWaitForAFullScreenAdToCloseBeforeTheyFly) {
   ShopGame g;
+  // Above the flights: a strip that takes no taps (the save notice) hides nothing; a card whose
+  // backdrop takes every tap (a full-screen ad) hides the screen.
   auto& ad = g.game.engine().CreateObject("HouseAd");
   ad.AddComponent<Canvas>().sortingOrder = 100;
+  auto& backdrop = g.game.engine().CreateObject("backdrop", &ad);
+  backdrop.AddComponent<RectTransform>().Stretch();
+  backdrop.AddComponent<Image>().raycastTarget = true;
+  auto& notice = g.game.engine().CreateObject("CanvasNotice");
+  notice.AddComponent<Canvas>().sortingOrder = 20;
+  notice.AddComponent<RectTransform>();
   MenuHeader::Singleton->AddGold(40);
   g.game.Advance(0.5);
   EXPECT_EQ(Flying(g), 0u);

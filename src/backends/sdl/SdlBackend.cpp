@@ -9,11 +9,12 @@
 #include <cstdlib>
 #include <map>
 
-#include "platform/Log.h"
 #include "backends/sdl/SdlAudioDevice.h"
 #include "backends/sdl/SdlSpriteCache.h"
 #include "backends/sdl/SdlTextCache.h"
 #include "backends/sdl/SdlTexture.h"
+#include "platform/Log.h"
+#include "platform/TapGesture.h"
 
 namespace brisolia {
 
@@ -22,8 +23,6 @@ constexpr int kMinWidth = 270, kMinHeight = 480;
 // The game is portrait: a wider window shows it at 3:4 at the most, with bars at the sides.
 constexpr float kMaxAspect = 0.75f;
 constexpr SDL_Color kBars{18, 10, 38, 255};
-constexpr float kTapSlop = 12;      // px a press may move and still be a tap
-constexpr Uint32 kTapTimeMs = 600;  // longer presses are not taps
 // Cache bounds: the pictures of one screen fit (a full-view backdrop is 2 MB) within the memory goal.
 constexpr size_t kSpriteBudget = 12u << 20;
 constexpr size_t kTextEntries = 256;
@@ -45,8 +44,8 @@ bool OnSomeDisplay(const SdlBackendOptions::Point& at, int w, int h) {
   const SDL_Rect window{at.x, at.y, w, h};
   for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
     SDL_Rect display, overlap;
-    if (SDL_GetDisplayBounds(i, &display) == 0 && SDL_IntersectRect(&window, &display, &overlap) &&
-        overlap.w >= 100 && overlap.h >= 100)
+    if (SDL_GetDisplayBounds(i, &display) == 0 && SDL_IntersectRect(&window, &display, &overlap) && overlap.w >= 100 &&
+        overlap.h >= 100)
       return true;
   }
   return false;
@@ -60,17 +59,7 @@ int FindDriver(const std::string& name) {
   return -1;
 }
 
-struct PressStart {
-  Vec2 at;
-  Uint32 time = 0;
-};
-
 constexpr int kReleaseWaitMs = 30;
-
-bool IsTap(const PressStart& down, Vec2 up, Uint32 now) {
-  const float dx = up.x - down.at.x, dy = up.y - down.at.y;
-  return dx * dx + dy * dy <= kTapSlop * kTapSlop && now - down.time <= kTapTimeMs;
-}
 }  // namespace
 
 struct SdlBackend::Impl {
@@ -88,9 +77,8 @@ struct SdlBackend::Impl {
   static constexpr int kStripRows = 32;
   std::vector<std::pair<Uint64, SDL_Texture*>> strips;  ///< rows of one colour, for translucent rectangles
   std::string screenshotPath;
-  bool mouseDown = false;
-  PressStart mouse;
-  std::map<SDL_FingerID, PressStart> fingers;
+  TapGesture mouse;
+  std::map<SDL_FingerID, TapGesture> fingers;
   SDL_Rect windowed{};  ///< the last place and size out of full screen, to be remembered
 
   void NoteWindowed() {
@@ -196,8 +184,8 @@ struct SdlBackend::Impl {
         Tint(whole.texture, item.color);
         SDL_SetTextureBlendMode(whole.texture,
                                 whole.opaque && item.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        CopyTexture(renderer, whole.texture, whole.w, whole.h, SDL_FRect{item.dst.x, item.dst.y, item.dst.w, item.dst.h},
-                    0);
+        CopyTexture(renderer, whole.texture, whole.w, whole.h,
+                    SDL_FRect{item.dst.x, item.dst.y, item.dst.w, item.dst.h}, 0);
         return;
       }
     }
@@ -297,7 +285,7 @@ struct SdlBackend::Impl {
     RectF r = item.dst;
     float margin = 1;
     if (item.kind == DrawItem::Kind::Text) margin += item.fontPixels * 0.5f;  // outline, and a width that was estimated
-    if (item.rotation != 0) margin += std::max(r.w, r.h) * 0.21f;  // the turned corners reach past the box
+    if (item.rotation != 0) margin += std::max(r.w, r.h) * 0.21f;             // the turned corners reach past the box
     float x0 = r.x - margin, y0 = r.y - margin, x1 = r.x + r.w + margin, y1 = r.y + r.h + margin;
     float cx0 = 0, cy0 = 0, cx1 = out.x, cy1 = out.y;
     if (item.clip) {
@@ -331,15 +319,9 @@ struct SdlBackend::Impl {
       if (item.clip || clipped) SetClip(item.clip);
       clipped = item.clip.has_value();
       switch (item.kind) {
-        case DrawItem::Kind::Sprite:
-          DrawSprite(item);
-          break;
-        case DrawItem::Kind::Rect:
-          DrawRect(item);
-          break;
-        case DrawItem::Kind::Text:
-          DrawText(item);
-          break;
+        case DrawItem::Kind::Sprite: DrawSprite(item); break;
+        case DrawItem::Kind::Rect: DrawRect(item); break;
+        case DrawItem::Kind::Text: DrawText(item); break;
       }
     }
     SDL_RenderSetClipRect(renderer, nullptr);
@@ -552,7 +534,7 @@ bool SdlBackend::PollEvents(std::vector<InputEvent>& out, int waitMs) {
     if (!have) {
       // A quick click's release comes a moment after its press: take the two together, so the
       // frame the press draws does not stand between them and stretch the press in time.
-      const bool pressOpen = impl_->mouseDown || !impl_->fingers.empty();
+      const bool pressOpen = impl_->mouse.pressed() || !impl_->fingers.empty();
       const bool pressedNow = out.size() > before && out.back().kind == InputEvent::Press;
       if (waitedForRelease || !pressOpen || !pressedNow) break;
       waitedForRelease = true;
@@ -568,64 +550,61 @@ bool SdlBackend::PollEvents(std::vector<InputEvent>& out, int waitMs) {
             impl_->NoteWindowed();
             out.push_back({InputEvent::Resize, impl_->OutputSize(), 0});
             break;
-          case SDL_WINDOWEVENT_MOVED:
-            impl_->NoteWindowed();
-            break;
-          case SDL_WINDOWEVENT_FOCUS_LOST:
-            out.push_back({InputEvent::FocusLost, {}, 0});
-            break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED:
-            out.push_back({InputEvent::FocusGained, {}, 0});
-            break;
+          case SDL_WINDOWEVENT_MOVED: impl_->NoteWindowed(); break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: out.push_back({InputEvent::FocusLost, {}, 0}); break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back({InputEvent::FocusGained, {}, 0}); break;
           case SDL_WINDOWEVENT_MINIMIZED:
-          case SDL_WINDOWEVENT_HIDDEN:
-            out.push_back({InputEvent::Hidden, {}, 0});
-            break;
+          case SDL_WINDOWEVENT_HIDDEN: out.push_back({InputEvent::Hidden, {}, 0}); break;
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_SHOWN:
-          case SDL_WINDOWEVENT_EXPOSED:
-            out.push_back({InputEvent::Shown, {}, 0});
-            break;
-          default:
-            break;
+          case SDL_WINDOWEVENT_EXPOSED: out.push_back({InputEvent::Shown, {}, 0}); break;
+          default: break;
         }
         break;
       case SDL_KEYDOWN:
         if (e.key.repeat) break;
         if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
           out.push_back({InputEvent::Key, {}, InputEvent::kEscape});
-        else if (e.key.keysym.sym == SDLK_F11)
-          ToggleFullscreen();
+        else if (e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
         break;
-      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONDOWN: {
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-        impl_->mouseDown = true;
-        impl_->mouse = {impl_->ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
-                        e.button.timestamp};
-        out.push_back({InputEvent::Press, impl_->mouse.at, 0});
+        const Vec2 at = impl_->ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        impl_->mouse.Press(at, e.button.timestamp, impl_->OutputSize().x);
+        out.push_back({InputEvent::Press, at, 0});
+        break;
+      }
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        impl_->mouse.Move(impl_->ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
         break;
       case SDL_MOUSEBUTTONUP: {
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !impl_->mouseDown) break;
-        impl_->mouseDown = false;
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
         const Vec2 at = impl_->ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-        out.push_back({IsTap(impl_->mouse, at, e.button.timestamp) ? InputEvent::Tap : InputEvent::Release, at, 0});
+        if (!impl_->mouse.pressed()) break;
+        out.push_back({impl_->mouse.Release(at, e.button.timestamp) ? InputEvent::Tap : InputEvent::Release, at, 0});
         break;
       }
       case SDL_FINGERDOWN: {
-        impl_->fingers[e.tfinger.fingerId] = {impl_->FingerToPixels(e.tfinger.x, e.tfinger.y), e.tfinger.timestamp};
-        out.push_back({InputEvent::Press, impl_->fingers[e.tfinger.fingerId].at, 0});
+        const Vec2 at = impl_->FingerToPixels(e.tfinger.x, e.tfinger.y);
+        impl_->fingers[e.tfinger.fingerId].Press(at, e.tfinger.timestamp, impl_->OutputSize().x);
+        out.push_back({InputEvent::Press, at, 0});
+        break;
+      }
+      case SDL_FINGERMOTION: {
+        auto it = impl_->fingers.find(e.tfinger.fingerId);
+        if (it != impl_->fingers.end()) it->second.Move(impl_->FingerToPixels(e.tfinger.x, e.tfinger.y));
         break;
       }
       case SDL_FINGERUP: {
         auto it = impl_->fingers.find(e.tfinger.fingerId);
         if (it == impl_->fingers.end()) break;
         const Vec2 at = impl_->FingerToPixels(e.tfinger.x, e.tfinger.y);
-        out.push_back({IsTap(it->second, at, e.tfinger.timestamp) ? InputEvent::Tap : InputEvent::Release, at, 0});
+        out.push_back({it->second.Release(at, e.tfinger.timestamp) ? InputEvent::Tap : InputEvent::Release, at, 0});
         impl_->fingers.erase(it);
         break;
       }
-      default:
-        break;
+      default: break;
     }
     have = SDL_PollEvent(&e) != 0;
   }

@@ -1,5 +1,7 @@
 #include "platform/ui/UiSystem.h"
 
+#include <limits>
+
 #include <algorithm>
 #include <limits>
 
@@ -141,6 +143,8 @@ void UiSystem::Walk(GameObject& object, const UiPlacement& parent,
 
 namespace {
 
+constexpr float kFitShare = 0.94f;  // of the window width a fitted label may take
+
 struct PlacedRun {
   TextRun run;
   float width;
@@ -154,6 +158,16 @@ void DrawLabel(const Label& label, const UiPlacement& p, RectF px, float f, Engi
     return EstimateTextWidth(text, pixels);
   };
   auto lines = ParseMarkup(label.text, label.fontSize, label.color);
+  if (label.fitWindow && !label.wrap) {
+    const float room = engine.screenSize().x * kFitShare;
+    float widest = 0;
+    for (auto& line : lines) {
+      float w = 0;
+      for (auto& run : line) w += measure(run.text, run.size * scale);
+      widest = std::max(widest, w);
+    }
+    if (widest > room) scale *= room / widest;
+  }
   // Greedy word wrap inside the rectangle.
   std::vector<std::vector<PlacedRun>> placed;
   for (auto& line : lines) {
@@ -261,7 +275,10 @@ void UiSystem::DrawObject(GameObject& o, const UiPlacement& p, float f, DrawList
   if (auto* label = o.GetComponent<Label>(); label && label->enabled()) DrawLabel(*label, p, px, f, engine_, out);
 }
 
-void UiSystem::Draw(DrawList& out) const {
+void UiSystem::Draw(DrawList& out) const { Draw(out, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()); }
+
+void UiSystem::Draw(DrawList& out, int fromOrder, int toOrder) const {
+  const auto inRange = [&](int order) { return order >= fromOrder && order <= toOrder; };
   struct Lifted {
     int order;
     GameObject* object;
@@ -269,8 +286,10 @@ void UiSystem::Draw(DrawList& out) const {
     float f;
   };
   std::vector<Lifted> lifted;
-  std::function<void(GameObject&, const UiPlacement&, float)> tree = [&](GameObject& object, const UiPlacement& parent,
-                                                                          float f) {
+  // A canvas outside the range is still walked for the parts lifted out of it, and drawn not.
+  std::function<void(GameObject&, const UiPlacement&, float, bool)> tree = [&](GameObject& object,
+                                                                                const UiPlacement& parent, float f,
+                                                                                bool draw) {
     for (auto& child : object.children()) {
       if (!child->activeSelf() || !child->exists()) continue;
       UiPlacement p = Child(*child, parent, true);
@@ -278,8 +297,8 @@ void UiSystem::Draw(DrawList& out) const {
         lifted.push_back({lift->sortingOrder, child.get(), p, f});
         continue;
       }
-      DrawObject(*child, p, f, out);
-      tree(*child, p, f);
+      if (draw) DrawObject(*child, p, f, out);
+      tree(*child, p, f, draw);
     }
   };
   size_t next = 0;  // lifted parts drawn so far, lowest order first
@@ -288,8 +307,9 @@ void UiSystem::Draw(DrawList& out) const {
                      [](const Lifted& a, const Lifted& b) { return a.order < b.order; });
     while (next < lifted.size() && lifted[next].order < below) {
       Lifted l = lifted[next++];  // a copy: drawing may lift more
-      DrawObject(*l.object, l.placement, l.f, out);
-      tree(*l.object, l.placement, l.f);
+      const bool draw = inRange(l.order);
+      if (draw) DrawObject(*l.object, l.placement, l.f, out);
+      tree(*l.object, l.placement, l.f, draw);
     }
   };
   for (Canvas* canvas : SortedCanvases()) {
@@ -297,7 +317,7 @@ void UiSystem::Draw(DrawList& out) const {
     UiPlacement root;
     if (!Place(canvas->gameObject(), root)) continue;
     root.rect = {0, 0, CanvasSize(*canvas).x, CanvasSize(*canvas).y};
-    tree(canvas->gameObject(), root, ScaleFactor(*canvas));
+    tree(canvas->gameObject(), root, ScaleFactor(*canvas), inRange(canvas->sortingOrder));
   }
   drawLifted(std::numeric_limits<int>::max());
 }
