@@ -12,6 +12,7 @@
 #include "platform/TimeParse.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/UiSystem.h"
 #include "screens/MenuHeader.h"
 
 namespace brisolia {
@@ -80,7 +81,7 @@ void FreeHealth::GetHealth() {
   if (leftTime > 0) return;
   PreferenceBatch claim(engine().preferences());  // the claim time and the health: both or neither
   engine().preferences().SetInt(key, currentTime);
-  if (auto* header = MenuHeader::Singleton.get()) header->AddHealth(value);
+  if (auto* header = MenuHeader::Singleton.get()) header->AddHealth(value, engine().ui().PixelCentre(gameObject()));
   else AccountStore::Singleton().AddHealth(value);
   // A claim that could not be saved did not happen: the gift stays there to take.
   if (claim.Commit()) leftTime = delay;

@@ -46,6 +46,8 @@ class UiSystem {
   /// A placed rectangle in window pixels.
   RectF ToPixels(const UiPlacement& p) const;
   RectF PixelRect(const GameObject& object) const;
+  /// The middle of an object's rectangle, in window pixels.
+  Vec2 PixelCentre(const GameObject& object) const;
 
   void Draw(DrawList& out) const;
   /// Only the canvases whose sorting order lies in [fromOrder, toOrder].
@@ -67,7 +69,9 @@ class UiSystem {
 
  private:
   std::vector<Canvas*> SortedCanvases() const;
-  void Walk(GameObject& object, const UiPlacement& parent, const std::function<void(GameObject&, const UiPlacement&)>& visit) const;
+  void DrawObject(GameObject& object, const UiPlacement& p, float pixelsPerUnit, DrawList& out) const;
+  void Walk(GameObject& object, const UiPlacement& parent,
+            const std::function<void(GameObject&, const UiPlacement&)>& visit) const;
   Engine& engine_;
 };
 
