@@ -32,7 +32,7 @@ std::shared_ptr<AudioClip> AudioSystem::Load(const std::string& assetPath) {
 }
 
 int AudioSystem::Play(const AudioClip& clip, float volume, int priority) {
-  played_.push_back({clip.path, volume, engine_.time()});
+  if (recordPlays_) played_.push_back({clip.path, volume, engine_.time()});
   if (clip.file.empty()) return 0;
   return device_->Play(clip, volume, priority);
 }
@@ -83,9 +83,18 @@ double AudioSystem::ReadDuration(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return 0;
   std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (data.size() >= 12 && std::memcmp(data.data(), "RIFF", 4) == 0) return WavDuration(data);
-  if (data.size() >= 4 && std::memcmp(data.data(), "OggS", 4) == 0) return OggDuration(data);
-  return 0;
+  const double duration = DurationOf(data);
+  if (duration == 0 && !data.empty()) Log::Warn("audio: cannot tell how long ", file, " lasts");
+  return duration;
+}
+
+double AudioSystem::DurationOf(const std::vector<unsigned char>& data) {
+  double duration = 0;
+  if (data.size() >= 12 && std::memcmp(data.data(), "RIFF", 4) == 0) duration = WavDuration(data);
+  else if (data.size() >= 4 && std::memcmp(data.data(), "OggS", 4) == 0) duration = OggDuration(data);
+  // A sequence that waits for a sound must end: an absurd length counts as unknown.
+  if (!(duration > 0) || duration > kMaxDuration) return 0;
+  return duration;
 }
 
 int SilentAudioDevice::Play(const AudioClip& clip, float, int) {

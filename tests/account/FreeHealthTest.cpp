@@ -37,9 +37,12 @@ constexpr const char* kKey = "FreeHealthLastTime";
 /// Answers every POST / with a fixed body: for answers a time server must not give.
 class BodyServer {
  public:
-  explicit BodyServer(std::string body) : body_(std::move(body)) {
+  explicit BodyServer(std::string body, int status = 200) : body_(std::move(body)), status_(status) {
     server_.set_tcp_nodelay(true);
-    server_.Post("/", [this](const httplib::Request&, httplib::Response& res) { res.set_content(body_, "text/plain"); });
+    server_.Post("/", [this](const httplib::Request&, httplib::Response& res) {
+      res.status = status_;
+      res.set_content(body_, "text/plain");
+    });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     // Bound and listening already: connections queue until the loop accepts them.
@@ -52,6 +55,7 @@ class BodyServer {
 
  private:
   std::string body_;
+  int status_;
   httplib::Server server_;
   int port_ = 0;
   std::thread thread_;
@@ -255,6 +259,55 @@ TEST_F(FreeHealthTest, ServerDownGivesErrorAfterThreeRetries) {
   engine->Advance(5.0);
   EXPECT_EQ(http->AttemptCount(), 4);
   EXPECT_EQ(TimeText(), "Error");
+}
+
+TEST_F(FreeHealthTest, Issue10_AnErrorStatusWithATimeInItsBodyIsAFailureNotAGift) {
+  prefs->SetInt(kKey, kServerTime - 5000);  // a gift would be due at once
+  for (int status : {500, 404}) {
+    SCOPED_TRACE(status);
+    BodyServer server("1000000", status);
+    Boot(server.url());
+    AwaitAnswer();
+    EXPECT_EQ(TimeText(), "Error");
+    EXPECT_FALSE(Claimable());
+    EXPECT_EQ(http->AttemptCount(), 4) << "retried like a refused connection";
+    EXPECT_EQ(prefs->GetInt(kKey, -1), kServerTime - 5000);
+    TearDown();
+  }
+}
+
+TEST_F(FreeHealthTest, Issue15_AHugeAnswerIsAFailureWithinTheRetryBudget) {
+  BodyServer server(std::string(8 << 20, '1'));
+  const auto start = std::chrono::steady_clock::now();
+  Boot(server.url());
+  AwaitAnswer();
+  EXPECT_EQ(TimeText(), "Error");
+  EXPECT_EQ(http->AttemptCount(), 4);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+TEST_F(FreeHealthTest, Issue15_TheLastTimeOf32BitsStopsTheClockInsteadOfOverflowing) {
+  serverClock = INT32_MAX;
+  prefs->SetInt(kKey, INT32_MAX - 3598);
+  Boot(TimeUrl());
+  AwaitAnswer();
+  ASSERT_EQ(health->currentTime, INT32_MAX);
+  ASSERT_EQ(TimeText(), "00:02");
+  for (int i = 0; i < 3; ++i) OneSecond();
+  EXPECT_EQ(health->currentTime, INT32_MAX);
+  EXPECT_TRUE(Claimable()) << "the countdown still runs";
+}
+
+TEST_F(FreeHealthTest, Issue15_ANegativeTimeIsNotATime) {
+  for (const char* body : {"-1", "-5"}) {
+    SCOPED_TRACE(body);
+    BodyServer server(body);
+    Boot(server.url());
+    AwaitAnswer();
+    EXPECT_EQ(TimeText(), "Error");
+    EXPECT_FALSE(prefs->HasKey(kKey));
+    TearDown();
+  }
 }
 
 TEST_F(FreeHealthTest, ClaimBeforeAFailureKeepsCountingDown) {

@@ -102,6 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {{0, "targets[0] is -1, a target must be 0..2"}}},
         FaultCase{"TargetIsText", PACK("{" GOOD_VALUES R"(, "targets": ["0"]})"),
                   {{0, "targets[0] must be an integer, found string"}}},
+        // Nothing to tap: starting it would spend a health for nothing.
+        FaultCase{"Issue15_BoardAllEmpty", PACK(R"({"values": [[0, 1], [-1, -1], [-1, -1]], "targets": [0]})"),
+                  {{0, "the board has no gem"}}},
         // Every fault is listed, across levels and within one level, in file order.
         FaultCase{"AllFaultsListed",
                   R"({"levelsCount": true, "levels": [
@@ -128,6 +131,17 @@ TEST(LevelPackReader, EmptyAndGarbageTextAreFaultsNotCrashes) {
     const auto result = LevelPackReader::Read(text, tiny);
     EXPECT_FALSE(result.pack);
     EXPECT_EQ(result.faults.size(), 1u);
+  }
+}
+
+TEST(LevelPackReader, Issue15_NumbersOutOfRangeAreFaultsNotCrashes) {
+  for (const char* text : {R"({"levelsCount": 1e999, "levels": []})", "52e2555", R"([-1e400])"}) {
+    SCOPED_TRACE(text);
+    const auto result = LevelPackReader::Read(text, tiny);
+    EXPECT_FALSE(result.pack);
+    ASSERT_EQ(result.faults.size(), 1u);
+    EXPECT_THAT(result.faults[0].reason, ::testing::StartsWith("not valid JSON: "));
+    EXPECT_EQ(LevelPackReader::Analyze(text, 1, tiny).size(), 1u);
   }
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -237,7 +238,7 @@ TEST(HttplibClient, ClosedPortFailsAfterEveryAttempt) {
   }
 }
 
-TEST(HttplibClient, ReportsWhateverTheServerAnswers) {
+TEST(HttplibClient, Issue15_OnlyA2xxAnswerIsASuccessOtherStatusesAreRetried) {
   httplib::Server server;
   server.set_tcp_nodelay(true);
   server.Post("/abc", [](const httplib::Request&, httplib::Response& res) { res.set_content("abc", "text/plain"); });
@@ -258,12 +259,14 @@ TEST(HttplibClient, ReportsWhateverTheServerAnswers) {
     std::optional<std::string> body;
     int status;
     std::string answer;
+    bool ok;
+    int attempts;
   };
   const std::vector<Case> cases = {
-      {"/abc", std::nullopt, 200, "abc"},
-      {"/busy", std::nullopt, 503, "later"},
-      {"/missing", std::nullopt, 404, ""},
-      {"/echo", std::string("ping"), 200, "ping"},
+      {"/abc", std::nullopt, 200, "abc", true, 1},
+      {"/busy", std::nullopt, 503, "", false, 4},
+      {"/missing", std::nullopt, 404, "", false, 4},
+      {"/echo", std::string("ping"), 200, "ping", true, 1},
   };
   MainQueue main;
   {
@@ -271,20 +274,145 @@ TEST(HttplibClient, ReportsWhateverTheServerAnswers) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.path);
       Answer answer;
+      const int before = client.AttemptCount();
       auto request = Request("http://127.0.0.1:" + std::to_string(port) + c.path, 3, 0.01);
       request.body = c.body;
       client.Post(request, answer.Callback());
       ASSERT_TRUE(main.RunNext());
       EXPECT_EQ(answer.calls, 1);
-      EXPECT_TRUE(answer.response.ok) << answer.response.error;  // any status is a response
+      EXPECT_EQ(answer.response.ok, c.ok) << answer.response.error;
       EXPECT_EQ(answer.response.status, c.status);
       EXPECT_EQ(answer.response.body, c.answer);
+      if (!c.ok) {
+        EXPECT_NE(answer.response.error.find("HTTP status " + std::to_string(c.status)), std::string::npos)
+            << answer.response.error;
+      }
+      EXPECT_EQ(client.AttemptCount() - before, c.attempts);
     }
-    EXPECT_EQ(client.AttemptCount(), static_cast<int>(cases.size()));  // responses are not retried
   }
   EXPECT_FALSE(ParseServerTime("abc"));
   server.stop();
   listener.join();
+}
+
+/// A raw loopback listener whose every connection gets `reply`, on a thread of its own; the
+/// reply may trickle or never end, and stops once the client has gone or the server stops.
+class ScriptedServer {
+ public:
+  using Reply = std::function<void(int fd, const std::atomic<bool>& stop)>;
+
+  explicit ScriptedServer(Reply reply) : reply_(std::move(reply)) {
+    listenFd_ = ListenLoopback(port_);
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        pollfd p{listenFd_, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0) continue;
+        const int fd = ::accept(listenFd_, nullptr, nullptr);
+        if (fd < 0) continue;
+        connections_.emplace_back([this, fd] {
+          ReadRequest(fd);
+          reply_(fd, stop_);
+          ::close(fd);
+        });
+      }
+    });
+  }
+  ~ScriptedServer() {
+    stop_ = true;
+    thread_.join();
+    for (auto& t : connections_) t.join();
+    ::close(listenFd_);
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+  /// Sends all of `text`; false once the client has gone.
+  static bool Send(int fd, std::string_view text) {
+    return ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+  }
+
+ private:
+  static void ReadRequest(int fd) {
+    std::string request;
+    char buffer[1024];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 5000) <= 0) return;
+      const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+      if (n <= 0) return;
+      request.append(buffer, static_cast<size_t>(n));
+    }
+  }
+
+  Reply reply_;
+  int listenFd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> connections_;  // touched by the accepting thread only
+  std::thread thread_;
+};
+
+TEST(HttplibClient, Issue15_HugeOrTrickledAnswersFailEachAttemptInBoundedTimeAndMemory) {
+  const std::string megabyte(1 << 20, '7');
+  struct Case {
+    const char* name;
+    ScriptedServer::Reply reply;
+    bool ok;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"a body of exactly the limit",
+       [](int fd, const auto&) {
+         ScriptedServer::Send(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(4096, '1'));
+       },
+       true, ""},
+      {"a body one byte over the limit, no length given",
+       [](int fd, const auto&) {
+         ScriptedServer::Send(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(4097, '1'));
+       },
+       false, "over the limit"},
+      {"3 GB announced and streamed",
+       [&](int fd, const std::atomic<bool>& stop) {
+         if (!ScriptedServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 3000000000\r\n\r\n")) return;
+         for (int i = 0; i < 3000 && !stop && ScriptedServer::Send(fd, megabyte); ++i) {
+         }
+       },
+       false, "over the limit"},
+      {"endless chunks",
+       [&](int fd, const std::atomic<bool>& stop) {
+         if (!ScriptedServer::Send(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")) return;
+         const std::string chunk = "100000\r\n" + megabyte + "\r\n";
+         for (int i = 0; i < 3000 && !stop && ScriptedServer::Send(fd, chunk); ++i) {
+         }
+       },
+       false, "over the limit"},
+      {"an answer trickled a byte every 20 ms",
+       [](int fd, const std::atomic<bool>& stop) {
+         const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n42";
+         for (int i = 0; !stop && ScriptedServer::Send(fd, reply.substr(i % reply.size(), 1)); ++i)
+           std::this_thread::sleep_for(20ms);
+       },
+       false, "no complete answer within 0.4 s"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedServer server(c.reply);
+    MainQueue main;
+    Answer answer;
+    HttplibClient client(main.Poster());
+    auto request = Request(server.url(), 1, 0.01);
+    request.timeout = 0.4;
+    const auto start = Clock::now();
+    client.Post(request, answer.Callback());
+    ASSERT_TRUE(main.RunNext());
+    // Two attempts of at most 0.4 s each, plus slack for a loaded machine.
+    EXPECT_LT(Clock::now() - start, 3s);
+    EXPECT_EQ(answer.response.ok, c.ok) << answer.response.error;
+    EXPECT_EQ(client.AttemptCount(), c.ok ? 1 : 2);
+    EXPECT_LE(answer.response.body.size(), 4096u);
+    if (!c.ok) {
+      EXPECT_NE(answer.response.error.find(c.error), std::string::npos) << answer.response.error;
+    }
+  }
 }
 
 TEST(HttplibClient, RetriesFailedAttemptsAfterTheDelay) {

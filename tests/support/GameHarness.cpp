@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/AudioSystem.h"
 #include "platform/Log.h"
 #include "platform/TouchInput.h"
 #include "platform/ui/Button.h"
@@ -32,6 +33,7 @@ GameHarness::GameHarness(Options o) : allowErrors_(o.allowErrors) {
     config.http = fakeHttp_;
   }
   engine_ = std::make_unique<Engine>(config);
+  engine_->audio().RecordPlays(true);  // the tests read what was played
   RegisterScenes(*engine_, SceneSettings{});
   engine_->LoadScene(o.scene);
 }
