@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brisolia {
@@ -25,6 +26,8 @@ struct AppSettings {
   /// Reads a settings file over the defaults. Unknown keys and bad values are errors
   /// (with line and column); a missing file is no error.
   static bool LoadFile(const std::string& path, AppSettings& settings, std::string& error);
+  /// The same for the file's text; `path` names it in errors.
+  static bool LoadText(std::string_view text, const std::string& path, AppSettings& settings, std::string& error);
   /// The settings file as the README documents it, with the defaults.
   static std::string DefaultFileText();
 };

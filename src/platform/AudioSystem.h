@@ -36,10 +36,6 @@ class AudioSystem {
 
   /// Length in seconds of an OGG Vorbis or WAV file; 0 when it cannot be read.
   static double ReadDuration(const std::string& file);
-  /// The same for a file's bytes: 0 when unknown, never more than kMaxDuration.
-  static double DurationOf(const std::vector<unsigned char>& data);
-  /// A longer claim is a damaged header (an Ogg granule of -1 claims 10^14 years).
-  static constexpr double kMaxDuration = 3600;
 
  private:
   Engine& engine_;

@@ -11,18 +11,9 @@
 #include <thread>
 
 #include "platform/HttpClient.h"
+#include "platform/HttpUrl.h"
 
 namespace brisolia {
-
-/// The parts of a plain "http://host[:port][/path]" address.
-struct HttpUrl {
-  std::string host;
-  int port = 80;
-  std::string path = "/";
-};
-
-/// Splits an http URL; on failure returns nullopt and, when given, says why in `error`.
-std::optional<HttpUrl> ParseHttpUrl(const std::string& url, std::string* error = nullptr);
 
 /// HttpClient on cpp-httplib. Requests run one after another on a single worker thread;
 /// each result is handed to `postToMainThread` exactly once, which must be thread-safe.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/SoundDuration.h"
 
 namespace brisolia {
 namespace {
@@ -60,7 +61,7 @@ std::vector<unsigned char> Ogg(uint32_t rate, uint64_t granule) {
   return out;
 }
 
-TEST(AudioSystem, Issue15_DurationsAreReadOrUnknownNeverAbsurd) {
+TEST(SoundDuration, Issue15_DurationsAreReadOrUnknownNeverAbsurd) {
   struct Case {
     const char* name;
     std::vector<unsigned char> data;
@@ -77,7 +78,7 @@ TEST(AudioSystem, Issue15_DurationsAreReadOrUnknownNeverAbsurd) {
       {"empty", {}, 0},
   };
   for (const auto& c : cases) {
-    EXPECT_DOUBLE_EQ(AudioSystem::DurationOf(c.data), c.seconds) << c.name;
+    EXPECT_DOUBLE_EQ(SoundDuration(c.data), c.seconds) << c.name;
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,9 @@ class UiSystem {
 
   /// Active, interactable buttons, drawing order.
   std::vector<UiButtonInfo> Buttons() const;
+  /// A window pixel where a tap reaches `button` (it is on screen and not covered there);
+  /// nullopt when a player could not tap it anywhere.
+  std::optional<Vec2> TapPoint(const UiButtonInfo& button) const;
 
   /// Moves `object` under `newParent` keeping its place and size on screen.
   void SetParentKeepScreen(GameObject& object, GameObject& newParent) const;
