@@ -41,7 +41,9 @@ bool AppSettings::LoadText(std::string_view text, const std::string& path, AppSe
     error = path + ": " + std::string(e.description()) + " at " + Where(e.source());
     return false;
   }
-  for (auto&& [key, node] : table) {
+  for (auto&& entry : table) {
+    const auto& key = entry.first;
+    const toml::node& node = entry.second;  // named, not bound: lambdas below capture it
     std::string k(key.str());
     auto where = path + ": " + Where(node.source());
     auto needInt = [&](int& out, int low, int high) {

@@ -35,7 +35,7 @@ double WavDuration(const std::vector<unsigned char>& data) {
     uint32_t size = u32(i + 4);
     if (std::memcmp(&data[i], "fmt ", 4) == 0 && i + 20 <= data.size()) byteRate = u32(i + 16);
     if (std::memcmp(&data[i], "data", 4) == 0) return byteRate ? static_cast<double>(size) / byteRate : 0;
-    i += 8 + size + (size & 1);
+    i += 8 + static_cast<size_t>(size) + (size & 1);  // in size_t: 8 + size wraps round in 32 bits
   }
   return 0;
 }

@@ -45,6 +45,16 @@ std::vector<unsigned char> Wav(uint32_t byteRate, uint32_t dataSize) {
   return out;
 }
 
+/// A chunk of 0xFFFFFFF8 bytes: 8 + size is 0 in 32 bits.
+std::vector<unsigned char> WrappingWav() {
+  auto out = Bytes("RIFF");
+  Put32(out, 100);
+  for (char c : std::string("WAVEjunk")) out.push_back(static_cast<unsigned char>(c));
+  Put32(out, 0xFFFFFFF8u);
+  out.resize(out.size() + 16, 0);
+  return out;
+}
+
 /// An Ogg Vorbis head (identification header with `rate`) and a last page at `granule`.
 std::vector<unsigned char> Ogg(uint32_t rate, uint64_t granule) {
   auto out = Bytes("OggS");
@@ -74,6 +84,7 @@ TEST(SoundDuration, Issue15_DurationsAreReadOrUnknownNeverAbsurd) {
       {"ogg of one second", Ogg(44100, 44100), 1.0},
       {"ogg with granule -1", Ogg(44100, ~uint64_t{0}), 0},
       {"ogg of rate 0", Ogg(0, 44100), 0},
+      {"wav whose chunk size wraps 32 bits round (found by fuzzing: it never returned)", WrappingWav(), 0},
       {"neither", Bytes("ID3 something"), 0},
       {"empty", {}, 0},
   };
