@@ -47,8 +47,9 @@ bool AppSettings::LoadText(std::string_view text, const std::string& path, AppSe
     std::string k(key.str());
     auto where = path + ": " + Where(node.source());
     auto needInt = [&](int& out, int low, int high) {
-      auto v = node.value<int64_t>();
-      if (!v || !node.is_integer() || *v < low || *v > high) {
+      // Integer first: toml++ converts a float like 5e108 to int64 unchecked.
+      const auto v = node.is_integer() ? node.value<int64_t>() : std::nullopt;
+      if (!v || *v < low || *v > high) {
         error = where + ": '" + k + "' must be an integer from " + std::to_string(low) + " to " + std::to_string(high);
         return false;
       }

@@ -25,6 +25,17 @@ TEST(Settings, Issue15_NotANumberIsNoNumberInRange) {
   }
 }
 
+TEST(Settings, Issue15_AHugeFloatForAnIntegerIsAnErrorNotAnOverflow) {
+  // Found by fuzzing: the float went through an unchecked conversion to a 64-bit integer.
+  for (const char* text : {"window_width = 5e108", "frame_rate = -1e300", "window_height = 60.0"}) {
+    SCOPED_TRACE(text);
+    AppSettings settings;
+    std::string error;
+    EXPECT_FALSE(AppSettings::LoadText(text, "settings.toml", settings, error));
+    EXPECT_NE(error.find("must be an integer"), std::string::npos) << error;
+  }
+}
+
 TEST(Settings, ReadsTheDocumentedFileAndEveryValueInRange) {
   AppSettings settings;
   std::string error;
