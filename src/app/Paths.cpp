@@ -22,6 +22,17 @@ Paths Paths::Resolve(const std::string& overrideDir) {
   return {data + "/brisolia", config + "/brisolia"};
 }
 
+std::string Paths::DefaultAssets(const std::string& installedRelative, const std::string& buildTree) {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const auto installed = (exe.parent_path() / installedRelative).lexically_normal();
+    // A folder without packs is not an install of ours (a build tree's bin/ may sit anywhere).
+    if (std::filesystem::is_directory(installed / "Levels", ec)) return installed.string();
+  }
+  return buildTree;
+}
+
 bool Paths::Create(std::string& error) const {
   for (auto& dir : {dataDir, configDir}) {
     std::error_code ec;

@@ -8,6 +8,9 @@ struct Paths {
   std::string dataDir;
   std::string configDir;
   static Paths Resolve(const std::string& dataDirOverride);
+  /// The assets of an installed game (relative to the running program, as `../share/brisolia`
+  /// from `bin/`) when they are there, else the build tree's.
+  static std::string DefaultAssets(const std::string& installedRelative, const std::string& buildTree);
   /// Creates the folders; false with a reason when that fails.
   bool Create(std::string& error) const;
 };

@@ -75,12 +75,12 @@ std::optional<ScriptCommand> ScriptCommand::Parse(const std::string& line, std::
       return Refuse(error, "usage: seed N (an integer of 32 bits)");
     return c;
   }
-  if (word == "state" || word == "quit") {
-    c.kind = word == "state" ? Kind::State : Kind::Quit;
+  if (word == "state" || word == "quit" || word == "back") {
+    c.kind = word == "state" ? Kind::State : word == "quit" ? Kind::Quit : Kind::Back;
     if (w.size() != 1) return Refuse(error, "usage: " + word + " (no arguments)");
     return c;
   }
-  return Refuse(error, "unknown command '" + word + "' (advance, tap, tap-cell, click, seed, state, quit)");
+  return Refuse(error, "unknown command '" + word + "' (advance, tap, tap-cell, click, back, seed, state, quit)");
 }
 
 }  // namespace brisolia

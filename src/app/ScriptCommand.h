@@ -5,9 +5,9 @@
 namespace brisolia {
 
 /// One line of the script interface, read and checked; running it is ScriptRunner's.
-///   advance SECONDS | tap X Y | tap-cell X Y | click NAME | seed N | state | quit
+///   advance SECONDS | tap X Y | tap-cell X Y | click NAME | back | seed N | state | quit
 struct ScriptCommand {
-  enum class Kind { Advance, Tap, TapCell, Click, Seed, State, Quit };
+  enum class Kind { Advance, Tap, TapCell, Click, Back, Seed, State, Quit };
 
   /// Window pixels of the default window, which `tap` addresses.
   static constexpr int kWindowWidth = 540;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/ScriptCommand.h"
+#include "platform/AppEvents.h"
 #include "platform/Engine.h"
 #include "platform/Random.h"
 #include "platform/TouchInput.h"
@@ -83,6 +84,9 @@ nlohmann::json ScriptRunner::Execute(const std::string& line, bool& quit) {
       s["buttons"] = buttons;
       return s;
     }
+    case ScriptCommand::Kind::Back:
+      engine_.Context<AppEvents>().Deliver(AppEvent::Back);
+      return Ok();
     case ScriptCommand::Kind::Quit:
       quit = true;
       return Ok();
@@ -104,6 +108,7 @@ int ScriptRunner::Run(std::istream& in, std::ostream& out) {
     }
     if (answer.contains("error")) ++failures;
     out << answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;  // flushed at once
+    if (engine_.Context<AppEvents>().quitRequested()) quit = true;  // the game's own Quit button
   }
   return failures;
 }

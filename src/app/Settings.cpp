@@ -85,8 +85,8 @@ bool AppSettings::LoadText(std::string_view text, const std::string& path, AppSe
       return true;
     };
     bool ok;
-    if (k == "window_width") ok = needInt(s.windowWidth, 200, 8192);
-    else if (k == "window_height") ok = needInt(s.windowHeight, 200, 8192);
+    if (k == "window_width") ok = s.windowSizeSet = needInt(s.windowWidth, 200, 8192);
+    else if (k == "window_height") ok = s.windowSizeSet = needInt(s.windowHeight, 200, 8192);
     else if (k == "renderer") ok = needString(s.renderer);
     else if (k == "vsync") ok = needBool(s.vsync);
     else if (k == "audio") ok = needBool(s.audio);

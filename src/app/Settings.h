@@ -11,6 +11,7 @@ namespace brisolia {
 struct AppSettings {
   int windowWidth = 540;
   int windowHeight = 960;
+  bool windowSizeSet = false;  ///< the file or the command line chose the size (else the last one is kept)
   std::string renderer = "software";  ///< software keeps GL out of the process; or "accelerated"
   bool vsync = false;
   bool audio = true;

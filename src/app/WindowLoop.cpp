@@ -1,5 +1,9 @@
 #include "app/WindowLoop.h"
 
+#include "app/WindowPlacement.h"
+#include "platform/AppEvents.h"
+#include "platform/AudioDevice.h"
+#include "platform/PreferenceStore.h"
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -32,6 +36,7 @@ int RunWindow(const WindowOptions& o) {
   options.vsync = o.settings.vsync;
   options.assetsDir = o.assetsDir;
   options.audio = o.settings.audio;
+  if (o.preferences) WindowPlacement::Restore(*o.preferences, o.settings.windowSizeSet, options);
   std::string error;
   std::shared_ptr<SdlBackend> backend = SdlBackend::Create(options, &error);
   if (!backend) {
@@ -70,18 +75,51 @@ int RunWindow(const WindowOptions& o) {
   long framesDrawn = 0;
   double unchangedFor = 0;  // seconds the picture has stood still
   std::vector<InputEvent> events;
+  auto& app = engine.Context<AppEvents>();
+  // Minimised or hidden, the game stands still, as a phone game does when the player leaves it;
+  // the sound stops while the window is hidden or another window has the focus.
+  bool hidden = false, unfocused = false, redraw = false;
+  const auto quiet = [&] {
+    if (auto audio = backend->Audio()) audio->SetPaused(hidden || unfocused);
+  };
   for (;;) {
     auto now = Clock::now();
     int waitMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(nextFrame - now).count());
     events.clear();
-    backend->PollEvents(events, std::max(0, waitMs));
+    backend->PollEvents(events, hidden ? 1000 : std::max(0, waitMs));
     bool quit = interrupted != 0;
     for (auto& e : events) {
-      if (e.kind == InputEvent::Quit) quit = true;
-      else if (e.kind == InputEvent::Tap) engine.input().DeliverTap(e.position);
-      else if (e.kind == InputEvent::Resize) engine.SetScreenSize(backend->WindowSize());
+      switch (e.kind) {
+        case InputEvent::Quit: quit = true; break;
+        case InputEvent::Tap: engine.input().DeliverTap(e.position); break;
+        case InputEvent::Resize: engine.SetScreenSize(backend->WindowSize()); break;
+        case InputEvent::Key: app.Deliver(AppEvent::Back); break;
+        case InputEvent::FocusLost:
+          app.Deliver(AppEvent::FocusLost);
+          unfocused = true;
+          quiet();
+          break;
+        case InputEvent::FocusGained:
+          unfocused = false;
+          quiet();
+          break;
+        case InputEvent::Hidden:
+          app.Deliver(AppEvent::FocusLost);
+          hidden = true;
+          quiet();
+          break;
+        case InputEvent::Shown:
+          hidden = false;
+          quiet();
+          redraw = true;  // what the window showed may be gone
+          break;
+      }
     }
-    if (quit) break;
+    if (quit || app.quitRequested()) break;
+    if (hidden) {
+      last = nextFrame = Clock::now();  // no catching up on the time away
+      continue;
+    }
     now = Clock::now();
     if (now < nextFrame && events.empty()) continue;
     double dt = std::chrono::duration<double>(now - last).count();
@@ -90,7 +128,8 @@ int RunWindow(const WindowOptions& o) {
     engine.BuildDrawList(building);
     // Draw only frames that change; while the picture stands still, look less often
     // (input still wakes the loop at once), so an idle menu costs next to nothing.
-    const bool changed = !anyShown || !(building == shown);
+    const bool changed = !anyShown || redraw || !(building == shown);
+    redraw = false;
     unchangedFor = changed || !events.empty() ? 0 : unchangedFor + dt;
     auto interval = std::chrono::duration_cast<Clock::duration>(frame);
     if (unchangedFor > 3.0) interval = std::chrono::milliseconds(250);
@@ -113,6 +152,7 @@ int RunWindow(const WindowOptions& o) {
     if (o.quitAfter > 0 && engine.time() >= o.quitAfter) break;
   }
   enginePtr = nullptr;
+  if (o.preferences) WindowPlacement::Remember(*o.preferences, backend->WindowPlacement());
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   auto heap = mallinfo2();

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/DesktopNotifier.h"
 #include "app/Paths.h"
 #include "app/ScriptRunner.h"
 #include "app/Settings.h"
@@ -37,7 +38,8 @@ int Fail(const std::string& message, int code = 2) {
 int main(int argc, char** argv) {
   CLI::App cli{"Brisolia: a candy blast puzzle game"};
   cli.set_version_flag("--version", std::string("brisolia ") + BRISOLIA_VERSION);
-  std::string dataDir, assetsDir = BRISOLIA_DEFAULT_ASSETS, script, timeServer, renderer, screenshot;
+  std::string dataDir, script, timeServer, renderer, screenshot;
+  std::string assetsDir = Paths::DefaultAssets(BRISOLIA_INSTALLED_ASSETS, BRISOLIA_DEFAULT_ASSETS);
   bool headless = false, deliverNotifications = false;
   int notificationId = -1;
   int width = 0, height = 0;
@@ -99,7 +101,12 @@ int main(int argc, char** argv) {
   const std::string notificationsFile = paths.dataDir + "/notifications.json";
   if (deliverNotifications) {
     FileNotificationService service(notificationsFile);
-    const int due = service.DeliverDue(FileNotificationService::NotifySend);
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const DesktopNotifier desktop(ec ? std::string(argv[0]) : self.string());
+    const int due = service.DeliverDue([&desktop](int id, const std::string& title, const std::string& text) {
+      return desktop.Show(id, title, text);
+    });
     Log::Info("notifications: ", due, " due, shown and marked delivered");
     return 0;
   }
@@ -111,6 +118,7 @@ int main(int argc, char** argv) {
   if (!AppSettings::LoadFile(settingsFile, settings, error)) return Fail("settings: " + error);
   if (width) settings.windowWidth = width;
   if (height) settings.windowHeight = height;
+  if (width || height) settings.windowSizeSet = true;
   if (!timeServer.empty()) settings.timeServer = timeServer;
   if (!renderer.empty()) settings.renderer = renderer;
 

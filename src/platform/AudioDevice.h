@@ -18,6 +18,8 @@ class AudioDevice {
   virtual int Play(const AudioClip& clip, float volume, int priority) = 0;
   virtual void Stop(int voice) = 0;
   virtual bool IsPlaying(int voice) = 0;
+  /// Holds every voice where it is (a paused voice still counts as playing), or lets them go on.
+  virtual void SetPaused(bool /*paused*/) {}
 };
 
 }  // namespace brisolia

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -318,7 +317,7 @@ int FileNotificationService::DeliverDue(const Notifier& notifier) {
     for (auto& s : d.notifications) {
       if (s.status != kScheduled || s.notification.fireTime > now) continue;
       ++due;
-      if (!notifier || !notifier(s.notification.title, s.notification.text))
+      if (!notifier || !notifier(s.id, s.notification.title, s.notification.text))
         Log::Warn("notifications: could not show notification ", s.id, " (", s.notification.title, ")");
       // Marked either way: the moment has passed, and a retry would only nag.
       s.status = kDelivered;
@@ -326,25 +325,6 @@ int FileNotificationService::DeliverDue(const Notifier& notifier) {
     return due > 0;
   });
   return due;
-}
-
-bool FileNotificationService::NotifySend(const std::string& title, const std::string& text) {
-  // An argument vector, never a shell: the texts are data. "--" ends the options, so a
-  // text that starts with "-" stays text.
-  std::vector<std::string> args{"notify-send", "--app-name=Brisolia", "--", title, text};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = ::fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace brisolia

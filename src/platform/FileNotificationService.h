@@ -15,7 +15,7 @@ class FileNotificationService : public NotificationService {
  public:
   using Clock = std::function<int64_t()>;
   /// Shows one notification; false when it could not be shown.
-  using Notifier = std::function<bool(const std::string& title, const std::string& text)>;
+  using Notifier = std::function<bool(int id, const std::string& title, const std::string& text)>;
 
   /// `launchId`: the notification the game was opened from (`--notification ID`).
   explicit FileNotificationService(std::string path, std::optional<int> launchId = std::nullopt,
@@ -34,8 +34,6 @@ class FileNotificationService : public NotificationService {
 
   /// Shows every due notification and marks it delivered. Returns how many were due.
   int DeliverDue(const Notifier& notifier);
-  /// Runs `notify-send` without a shell (the texts are data); false when it is missing or fails.
-  static bool NotifySend(const std::string& title, const std::string& text);
 
   const std::string& path() const { return path_; }
   std::vector<NotificationChannel> Channels();

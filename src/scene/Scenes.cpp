@@ -20,6 +20,7 @@
 #include "scene/Windows.h"
 #include "screens/LoadingScene.h"
 #include "screens/Modal.h"
+#include "screens/Navigation.h"
 #include "services/Banner.h"
 #include "services/LevelAd.h"
 #include "scene/Backdrop.h"
@@ -123,6 +124,10 @@ void BuildMain(Engine& engine, const SceneSettings& settings) {
   OpensOnClick(menu.backButton, windows.pauseModal);
   OpensOnClick(menu.resetButton, windows.resetModal);
   BuildShops(engine, windowsCanvas, settings);
+  auto& navigation = engine.CreateObject("Navigation").AddComponent<Navigation>();
+  navigation.windows = &windowsCanvas;
+  navigation.pauseModal = windows.pauseModal;
+  navigation.quitModal = windows.quitModal;
 
   auto& music = engine.CreateObject("BackgroundMusic");
   music.AddComponent<AudioSource>().volume = 0.6f;

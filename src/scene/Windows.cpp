@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/AppEvents.h"
 #include "platform/AudioSystem.h"
 #include "platform/GameObject.h"
 #include "platform/ui/Button.h"
@@ -141,6 +142,21 @@ void BuildPause(Engine& engine, GameObject& canvas, Windows& out) {
   out.pauseModal = w.modal;
 }
 
+void BuildQuit(Engine& engine, GameObject& canvas, Windows& out) {
+  WindowParts w = MakeWindow(engine, canvas, "QuitGame", "Quit?", 720);
+  auto& panel = *w.panel;
+  PanelText(engine, panel, "text", "Close Brisolia?\nYour progress is saved.", {0.5f, 1}, {0, -280}, {1150, 200}, 72);
+  Ref<Modal> modal(w.modal);
+  PillButton(engine, panel, "closeButton", "green", "Stay", {0.5f, 0}, {-250, 130}, {460, 170}).AddListener([modal] {
+    if (auto* m = modal.get()) m->Hide();
+  });
+  Engine* e = &engine;
+  PillButton(engine, panel, "quitButton", "pink", "Quit", {0.5f, 0}, {250, 130}, {460, 170}).AddListener([e] {
+    e->Context<AppEvents>().RequestQuit();
+  });
+  out.quitModal = w.modal;
+}
+
 void BuildResetLevels(Engine& engine, GameObject& canvas, Windows& out) {
   WindowParts w = MakeWindow(engine, canvas, "ResetLevels", "Start over?", 720);
   auto& panel = *w.panel;
@@ -214,6 +230,7 @@ Windows BuildWindows(Engine& engine, GameObject& canvas, const std::string& rewa
   BuildPause(engine, canvas, out);
   BuildResetLevels(engine, canvas, out);
   BuildSettings(engine, canvas, out);
+  BuildQuit(engine, canvas, out);
   return out;
 }
 

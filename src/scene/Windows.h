@@ -30,6 +30,7 @@ struct Windows {
   Ref<Modal> pauseModal;
   Ref<Modal> resetModal;
   Ref<Modal> settingsModal;
+  Ref<Modal> quitModal;
 };
 
 /// Builds the level end, out-of-moves, pause, reset and settings windows on `canvas`.

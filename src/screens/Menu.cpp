@@ -79,6 +79,7 @@ void Menu::StartLevel() {
   account.SubHealth();
   if (auto* header = MenuHeader::Singleton.get()) header->Refresh();
   startBlockedUntil_ = engine().time() + kSlideTime;
+  inLevel_ = true;
 
   SlideY(menuHeader, 180, 0);
   if (auto* r = levelHeader.get()) {
@@ -100,6 +101,7 @@ void Menu::StartLevel() {
 
 void Menu::OpenMenu() {
   ++openCalls;
+  inLevel_ = false;
   // An armed booster would stay lifted over the menu, with the dimming over it.
   if (auto* grid = Grid::Singleton.get(); grid && grid->currentBooster) {
     grid->SetBooster(std::nullopt);

@@ -36,6 +36,8 @@ class Menu : public Component {
   void ZoomCamera();
 
   int openCalls = 0;  ///< how often play returned to the menu
+  /// From a level start until the way back to the menu.
+  bool inLevel() const { return inLevel_; }
 
  protected:
   void Awake() override;
@@ -43,6 +45,7 @@ class Menu : public Component {
 
  private:
   double startBlockedUntil_ = -1;
+  bool inLevel_ = false;
 };
 
 }  // namespace brisolia

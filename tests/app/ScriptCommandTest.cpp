@@ -31,10 +31,11 @@ TEST(ScriptCommand, ReadsEachCommandWithItsArguments) {
   EXPECT_EQ(c->seed, -2147483648LL);
   EXPECT_EQ(ScriptCommand::Parse("state", error)->kind, ScriptCommand::Kind::State);
   EXPECT_EQ(ScriptCommand::Parse("quit", error)->kind, ScriptCommand::Kind::Quit);
+  EXPECT_EQ(ScriptCommand::Parse("back", error)->kind, ScriptCommand::Kind::Back);
 }
 
 TEST(ScriptCommand, Issue15_ExtraWordsAndNumbersOutOfRangeAreErrors) {
-  for (const char* line : {"quit now", "state extra", "tap-cell 4294967296 4294967296", "tap-cell -1 0",
+  for (const char* line : {"quit now", "state extra", "back twice", "tap-cell 4294967296 4294967296", "tap-cell -1 0",
                            "tap-cell 0 2147483648", "tap 540 0", "tap 0 960", "tap -1 5", "tap 1 2 3",
                            "seed 4294967296", "seed 1.5", "advance nan", "advance inf", "advance -1",
                            "advance 86401", "advance 1 2", "click", "click a b", "advance 0x10", "tap 1e2 5",

@@ -177,22 +177,37 @@ def free_display():
 class Display:
     """A private Xvfb server."""
 
-    def __init__(self):
+    def __init__(self, size="1080x1920", window_manager=False):
+        self.wm = None
         for _ in range(5):
             self.name = free_display()
-            self.p = subprocess.Popen(["Xvfb", self.name, "-screen", "0", "1080x1920x24", "-nolisten", "tcp"],
+            self.p = subprocess.Popen(["Xvfb", self.name, "-screen", "0", size + "x24", "-nolisten", "tcp"],
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             for _ in range(50):
                 if self.p.poll() is not None:
                     break
                 if subprocess.run(["xdpyinfo", "-display", self.name], stdout=subprocess.DEVNULL,
                                   stderr=subprocess.DEVNULL).returncode == 0:
+                    if window_manager:
+                        self.start_window_manager()
                     return
                 time.sleep(0.1)
             self.stop()
         raise RuntimeError("Xvfb did not start")
 
+    def start_window_manager(self):
+        """Full screen, minimising and focus need one; without it those checks are skipped."""
+        if not shutil.which("openbox"):
+            return
+        e = dict(os.environ)
+        e["DISPLAY"] = self.name
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, env=e)
+        time.sleep(0.5)
+
     def stop(self):
+        if self.wm:
+            end_process(self.wm)
         end_process(self.p)
 
 
@@ -247,6 +262,23 @@ class Window:
                 "click", "1"])
         if pause:
             time.sleep(pause)
+
+    def key(self, name, pause=0.0):
+        # With no window manager the keyboard follows the pointer; XTEST keys, not sent events.
+        self.x(["xdotool", "mousemove", "--window", self.wid, "20", "20"])
+        self.x(["xdotool", "key", name])
+        if pause:
+            time.sleep(pause)
+
+    def geometry(self):
+        """The window's (width, height) as the X server has it."""
+        r = self.x(["xwininfo", "-id", self.wid])
+        size = {}
+        for line in r.stdout.splitlines():
+            k, _, v = line.strip().partition(":")
+            if k in ("Width", "Height"):
+                size[k] = int(v)
+        return size.get("Width", 0), size.get("Height", 0)
 
     def tap_cell(self, x, y, pause=0.0):
         self.click((CELL0[0] + PITCH * x, CELL0[1] - PITCH * y), pause)

@@ -85,7 +85,7 @@ TEST_F(FileNotificationServiceTest, DeliverShowsOnlyDueOnesOnceAndMarksThem) {
   const int due = s.Send(Gift(kNow - 1), "main");
   const int later = s.Send(Gift(kNow + 3600), "main");
   std::vector<std::pair<std::string, std::string>> shown;
-  auto notifier = [&](const std::string& title, const std::string& text) {
+  auto notifier = [&](int, const std::string& title, const std::string& text) {
     shown.emplace_back(title, text);
     return true;
   };
@@ -100,7 +100,7 @@ TEST_F(FileNotificationServiceTest, DeliverShowsOnlyDueOnesOnceAndMarksThem) {
 
   // A notifier that cannot show still spends it: the moment has passed.
   now = kNow + 3600;
-  EXPECT_EQ(s.DeliverDue([](const std::string&, const std::string&) { return false; }), 1);
+  EXPECT_EQ(s.DeliverDue([](int, const std::string&, const std::string&) { return false; }), 1);
   EXPECT_EQ(s.DeliverDue(notifier), 0);
 }
 
@@ -110,7 +110,7 @@ TEST_F(FileNotificationServiceTest, LaunchOnlyFromADeliveredNotificationAndOnlyO
     auto s = Service();
     fired = s.Send(Gift(kNow - 10), "main");
     pending = s.Send(Gift(kNow + 3600), "main");
-    s.DeliverDue([](const std::string&, const std::string&) { return true; });
+    s.DeliverDue([](int, const std::string&, const std::string&) { return true; });
   }
   auto fromFired = Service(fired);
   auto launch = fromFired.LastLaunch();
@@ -186,58 +186,6 @@ TEST_F(FileNotificationServiceTest, WritesLeaveOneWholeFileAndNoTemporaries) {
   auto doc = nlohmann::json::parse(in);
   EXPECT_EQ(doc["notifications"].size(), 20u);
   EXPECT_EQ(doc["nextId"], 21);
-}
-
-/// Puts a stand-in `notify-send` first on PATH that writes each argument on its own line.
-class NotifySendTest : public FileNotificationServiceTest {
- protected:
-  void SetUp() override {
-    FileNotificationServiceTest::SetUp();
-    oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    record = (dir / "args").string();
-  }
-  void TearDown() override {
-    ::setenv("PATH", oldPath.c_str(), 1);
-    FileNotificationServiceTest::TearDown();
-  }
-  void Install(int exitCode) {
-    auto bin = dir / "bin";
-    fs::create_directories(bin);
-    auto script = bin / "notify-send";
-    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record << "'\nexit "
-                          << exitCode << "\n";
-    ::chmod(script.c_str(), 0755);
-    ::setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
-  }
-  std::vector<std::string> Args() {
-    std::ifstream in(record);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
-  std::string oldPath, record;
-};
-
-TEST_F(NotifySendTest, TextsReachNotifySendAsDataNeverThroughAShell) {
-  Install(0);
-  const std::string title = "-u critical $(touch pwned)";
-  const std::string text = "a; touch pwned2 `id` 'quoted' \"double\"";
-  EXPECT_TRUE(FileNotificationService::NotifySend(title, text));
-  auto args = Args();
-  ASSERT_EQ(args.size(), 4u);
-  EXPECT_EQ(args[0], "--app-name=Brisolia");
-  EXPECT_EQ(args[1], "--");  // a title that starts with "-" stays a title
-  EXPECT_EQ(args[2], title);
-  EXPECT_EQ(args[3], text);
-  EXPECT_FALSE(fs::exists("pwned"));
-  EXPECT_FALSE(fs::exists(dir / "pwned"));
-}
-
-TEST_F(NotifySendTest, MissingOrFailingNotifySendReportsFalse) {
-  ::setenv("PATH", dir.c_str(), 1);  // nothing there
-  EXPECT_FALSE(FileNotificationService::NotifySend("t", "x"));
-  Install(3);
-  EXPECT_FALSE(FileNotificationService::NotifySend("t", "x"));
 }
 
 }  // namespace

@@ -178,4 +178,15 @@ bool SdlAudioDevice::IsPlaying(int voice) {
   return false;
 }
 
+void SdlAudioDevice::SetPaused(bool paused) {
+  if (silent_) return;
+  if (paused) {
+    Mix_Pause(-1);
+    Mix_PauseMusic();
+  } else {
+    Mix_Resume(-1);
+    Mix_ResumeMusic();
+  }
+}
+
 }  // namespace brisolia

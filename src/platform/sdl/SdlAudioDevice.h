@@ -23,6 +23,7 @@ class SdlAudioDevice : public AudioDevice {
   int Play(const AudioClip& clip, float volume, int priority) override;
   void Stop(int voice) override;
   bool IsPlaying(int voice) override;
+  void SetPaused(bool paused) override;
 
   /// True when the output could not be opened and everything is timed silence.
   bool silent() const { return silent_; }

@@ -19,6 +19,9 @@ namespace brisolia {
 
 namespace {
 constexpr int kMinWidth = 270, kMinHeight = 480;
+// The game is portrait: a wider window shows it at 3:4 at the most, with bars at the sides.
+constexpr float kMaxAspect = 0.75f;
+constexpr SDL_Color kBars{18, 10, 38, 255};
 constexpr float kTapSlop = 12;      // px a press may move and still be a tap
 constexpr Uint32 kTapTimeMs = 600;  // longer presses are not taps
 // Cache bounds: the pictures of one screen fit (a full-view backdrop is 2 MB) within the memory goal.
@@ -35,6 +38,18 @@ bool HaveDisplay() {
     return v && *v;
   };
   return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
+}
+
+/// A remembered place is used only while enough of the window would still be on a screen.
+bool OnSomeDisplay(const SdlBackendOptions::Point& at, int w, int h) {
+  const SDL_Rect window{at.x, at.y, w, h};
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect display, overlap;
+    if (SDL_GetDisplayBounds(i, &display) == 0 && SDL_IntersectRect(&window, &display, &overlap) &&
+        overlap.w >= 100 && overlap.h >= 100)
+      return true;
+  }
+  return false;
 }
 
 int FindDriver(const std::string& name) {
@@ -74,6 +89,14 @@ struct SdlBackend::Impl {
   bool mouseDown = false;
   PressStart mouse;
   std::map<SDL_FingerID, PressStart> fingers;
+  SDL_Rect windowed{};  ///< the last place and size out of full screen, to be remembered
+
+  void NoteWindowed() {
+    if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))
+      return;
+    SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+    SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+  }
 
   ~Impl() {
     audio.reset();
@@ -88,18 +111,38 @@ struct SdlBackend::Impl {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   }
 
-  Vec2 OutputSize() const {
+  /// The part of the window the game draws in: all of it, or a portrait column in the middle.
+  SDL_Rect Viewport() const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer, &w, &h);
-    return {static_cast<float>(w), static_cast<float>(h)};
+    const int widest = static_cast<int>(std::lround(h * kMaxAspect));
+    if (w <= widest) return {0, 0, w, h};
+    return {(w - widest) / 2, 0, widest, h};
   }
 
-  /// Window coordinates to output pixels (they differ only if the platform scales the window).
+  /// The game's view in pixels.
+  Vec2 OutputSize() const {
+    const SDL_Rect view = Viewport();
+    return {static_cast<float>(view.w), static_cast<float>(view.h)};
+  }
+
+  /// Window coordinates to pixels of the game's view (they differ if the platform scales the
+  /// window, and by the bar at the left).
   Vec2 ToPixels(float x, float y) const {
-    int ww = 0, wh = 0;
+    int ww = 0, wh = 0, ow = 0, oh = 0;
     SDL_GetWindowSize(window, &ww, &wh);
-    const Vec2 out = OutputSize();
-    return {ww > 0 ? x * out.x / ww : x, wh > 0 ? y * out.y / wh : y};
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    const SDL_Rect view = Viewport();
+    return {(ww > 0 ? x * static_cast<float>(ow) / ww : x) - static_cast<float>(view.x),
+            wh > 0 ? y * static_cast<float>(oh) / wh : y};
+  }
+
+  /// A finger's place (0..1 of the window) in pixels of the game's view.
+  Vec2 FingerToPixels(float x, float y) const {
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    const SDL_Rect view = Viewport();
+    return {x * static_cast<float>(ow) - static_cast<float>(view.x), y * static_cast<float>(oh)};
   }
 
   void SetClip(const std::optional<RectF>& clip) {
@@ -305,7 +348,21 @@ struct SdlBackend::Impl {
     SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, clear.r, clear.g, clear.b, 255);
-    SDL_RenderClear(renderer);
+    SDL_RenderFillRect(renderer, nullptr);  // the view only, not the bars beside it
+  }
+
+  /// Bars beside a portrait view in a wide window; drawing then goes into the view.
+  void SetViewport() {
+    SDL_RenderSetViewport(renderer, nullptr);
+    const SDL_Rect view = Viewport();
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    if (view.w < w) {
+      SDL_RenderSetClipRect(renderer, nullptr);
+      SDL_SetRenderDrawColor(renderer, kBars.r, kBars.g, kBars.b, kBars.a);
+      SDL_RenderClear(renderer);
+    }
+    SDL_RenderSetViewport(renderer, &view);
   }
 
   /// Makes the layer hold the clear colour and the first count items of the list; false if it cannot.
@@ -332,6 +389,7 @@ struct SdlBackend::Impl {
   }
 
   void Draw(const DrawList& list) {
+    SetViewport();
     const Vec2 out = OutputSize();
     // What stays the same from frame to frame at the bottom of the list (the backdrop, the board's cells)
     // is drawn once into a layer; each frame then starts with one plain copy of it instead of a clear.
@@ -359,11 +417,14 @@ struct SdlBackend::Impl {
 
   /// Reads the frame now in the back buffer (before it is presented) into a PNG.
   bool Capture(const std::string& path) {
-    const Vec2 size = OutputSize();
-    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(size.x), static_cast<int>(size.y), 24,
-                                                       SDL_PIXELFORMAT_RGB24);
+    int w = 0, h = 0;  // the whole window, bars and all
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
     if (!shot) return false;
+    const SDL_Rect view = Viewport();
+    SDL_RenderSetViewport(renderer, nullptr);
     bool ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) == 0;
+    SDL_RenderSetViewport(renderer, &view);
     if (!ok) Log::Warn("screenshot: cannot read pixels: ", SDL_GetError());
     if (ok && IMG_SavePNG(shot, path.c_str()) != 0) {
       Log::Warn("screenshot: cannot write ", path, ": ", IMG_GetError());
@@ -418,6 +479,10 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& options, std::stri
   impl->window =
       SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                        std::max(options.width, kMinWidth), std::max(options.height, kMinHeight), windowFlags);
+  if (impl->window && options.position && OnSomeDisplay(*options.position, options.width, options.height))
+    SDL_SetWindowPosition(impl->window, options.position->x, options.position->y);
+  if (impl->window) impl->NoteWindowed();
+  if (impl->window && options.fullscreen) SDL_SetWindowFullscreen(impl->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
   if (!impl->window) return fail(std::string("cannot open a window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(impl->window, kMinWidth, kMinHeight);
   const int index = choice == "software" || choice == "accelerated" ? -1 : FindDriver(choice);
@@ -486,11 +551,39 @@ bool SdlBackend::PollEvents(std::vector<InputEvent>& out, int waitMs) {
         out.push_back({InputEvent::Quit, {}, 0});
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) out.push_back({InputEvent::Resize, impl_->OutputSize(), 0});
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            impl_->NoteWindowed();
+            out.push_back({InputEvent::Resize, impl_->OutputSize(), 0});
+            break;
+          case SDL_WINDOWEVENT_MOVED:
+            impl_->NoteWindowed();
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            out.push_back({InputEvent::FocusLost, {}, 0});
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            out.push_back({InputEvent::FocusGained, {}, 0});
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+          case SDL_WINDOWEVENT_HIDDEN:
+            out.push_back({InputEvent::Hidden, {}, 0});
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_EXPOSED:
+            out.push_back({InputEvent::Shown, {}, 0});
+            break;
+          default:
+            break;
+        }
         break;
       case SDL_KEYDOWN:
-        if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
+        if (e.key.repeat) break;
+        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
           out.push_back({InputEvent::Key, {}, InputEvent::kEscape});
+        else if (e.key.keysym.sym == SDLK_F11)
+          ToggleFullscreen();
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
@@ -506,15 +599,13 @@ bool SdlBackend::PollEvents(std::vector<InputEvent>& out, int waitMs) {
         break;
       }
       case SDL_FINGERDOWN: {
-        const Vec2 size = impl_->OutputSize();
-        impl_->fingers[e.tfinger.fingerId] = {{e.tfinger.x * size.x, e.tfinger.y * size.y}, e.tfinger.timestamp};
+        impl_->fingers[e.tfinger.fingerId] = {impl_->FingerToPixels(e.tfinger.x, e.tfinger.y), e.tfinger.timestamp};
         break;
       }
       case SDL_FINGERUP: {
         auto it = impl_->fingers.find(e.tfinger.fingerId);
         if (it == impl_->fingers.end()) break;
-        const Vec2 size = impl_->OutputSize();
-        const Vec2 at{e.tfinger.x * size.x, e.tfinger.y * size.y};
+        const Vec2 at = impl_->FingerToPixels(e.tfinger.x, e.tfinger.y);
         if (IsTap(it->second, at, e.tfinger.timestamp)) out.push_back({InputEvent::Tap, at, 0});
         impl_->fingers.erase(it);
         break;
@@ -524,6 +615,18 @@ bool SdlBackend::PollEvents(std::vector<InputEvent>& out, int waitMs) {
     }
   }
   return out.size() > before;
+}
+
+void SdlBackend::ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (SDL_SetWindowFullscreen(impl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    Log::Warn("window: cannot switch full screen: ", SDL_GetError());
+}
+
+SdlBackend::Placement SdlBackend::WindowPlacement() const {
+  impl_->NoteWindowed();
+  const SDL_Rect& w = impl_->windowed;
+  return {w.x, w.y, w.w, w.h, (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0};
 }
 
 }  // namespace brisolia

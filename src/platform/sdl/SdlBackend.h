@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,11 +23,19 @@ struct SdlBackendOptions {
   /// Folder that sprite asset paths ("Sprites/Gems/gem0") are relative to.
   std::string assetsDir = "assets";
   bool audio = true;
+  struct Point {
+    int x = 0, y = 0;
+  };
+  /// Where to put the window (a remembered place); centred when unset or off every screen.
+  std::optional<Point> position;
+  bool fullscreen = false;
 };
 
 /// Something the window system reported, already turned into what the game cares about.
 struct InputEvent {
-  enum Kind { Tap, Quit, Resize, Key } kind = Tap;
+  /// FocusLost / FocusGained: another window has the keyboard, or this one again; Hidden: minimised
+  /// or hidden; Shown: back again (or uncovered), so the picture is drawn anew.
+  enum Kind { Tap, Quit, Resize, Key, FocusLost, FocusGained, Hidden, Shown } kind = Tap;
   Vec2 position;  ///< Tap: window pixels; Resize: the new output size
   int key = 0;    ///< Key: kEscape (Escape or the Android back key)
   static constexpr int kEscape = 27;
@@ -55,6 +64,15 @@ class SdlBackend : public Backend {
   void RequestScreenshot(const std::string& pngPath);
   /// Draws the last presented list again and writes it to a PNG now; false if nothing was presented or writing failed.
   bool SaveScreenshot(const std::string& pngPath);
+
+  /// F11: full screen on the window's display, or back to the window.
+  void ToggleFullscreen();
+  /// The window's place and size out of full screen, and whether it is full screen now.
+  struct Placement {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool fullscreen = false;
+  };
+  Placement WindowPlacement() const;
 
   /// Name of the SDL render driver in use ("software", "opengl", ...).
   std::string RendererName() const;
