@@ -81,6 +81,19 @@ int ListenLoopback(int& port) {
   return fd;
 }
 
+/// Reads from `fd` until a request's head is in (or 5 s pass, or the client goes).
+void ReadRequestHead(int fd) {
+  std::string request;
+  char buffer[1024];
+  while (request.find("\r\n\r\n") == std::string::npos) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 5000) <= 0) return;
+    const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+    if (n <= 0) return;
+    request.append(buffer, static_cast<size_t>(n));
+  }
+}
+
 /// A loopback port with nothing listening on it.
 int ClosedPort() {
   int port = 0;
@@ -145,15 +158,7 @@ class FlakyServer {
   }
 
   static void Answer(int fd) {
-    std::string request;
-    char buffer[1024];
-    while (request.find("\r\n\r\n") == std::string::npos) {
-      pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, 5000) <= 0) break;
-      const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
-      if (n <= 0) break;
-      request.append(buffer, static_cast<size_t>(n));
-    }
+    ReadRequestHead(fd);
     const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n42";
     (void)!::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
     ::close(fd);
@@ -310,7 +315,7 @@ class ScriptedServer {
         const int fd = ::accept(listenFd_, nullptr, nullptr);
         if (fd < 0) continue;
         connections_.emplace_back([this, fd] {
-          ReadRequest(fd);
+          ReadRequestHead(fd);
           reply_(fd, stop_);
           ::close(fd);
         });
@@ -331,18 +336,6 @@ class ScriptedServer {
   }
 
  private:
-  static void ReadRequest(int fd) {
-    std::string request;
-    char buffer[1024];
-    while (request.find("\r\n\r\n") == std::string::npos) {
-      pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, 5000) <= 0) return;
-      const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
-      if (n <= 0) return;
-      request.append(buffer, static_cast<size_t>(n));
-    }
-  }
-
   Reply reply_;
   int listenFd_ = -1;
   int port_ = 0;
