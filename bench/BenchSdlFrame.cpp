@@ -12,7 +12,7 @@
 #include "platform/TouchInput.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
-#include "platform/sdl/SdlBackend.h"
+#include "backends/sdl/SdlBackend.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/HttpUrl.h"
+#include "backends/local/HttpUrl.h"
 
 // A URL is split or refused with a reason; what is split has a host, a port and a path from "/".
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

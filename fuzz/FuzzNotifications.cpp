@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "platform/FileNotificationService.h"
+#include "backends/local/FileNotificationService.h"
 #include "platform/Log.h"
 
 // The file reads or throws (then it is moved aside); what reads hands out fresh positive ids.

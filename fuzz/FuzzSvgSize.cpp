@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/SvgSize.h"
+#include "backends/sdl/SvgSize.h"
 
 // Proportions are unknown (0) or ones the rasteriser can be asked for.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

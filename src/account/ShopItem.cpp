@@ -7,20 +7,10 @@
 #include "platform/GameObject.h"
 #include "platform/Tween.h"
 #include "platform/ui/Label.h"
+#include "screens/IconPulse.h"
 #include "screens/MenuHeader.h"
 
 namespace brisolia {
-
-namespace {
-
-void Pulse(GameObject& icon) {
-  Ref<GameObject> ref(icon);
-  Tween::Scale(icon, 1.34f, 0.09f).OnComplete([ref] {
-    if (auto* o = ref.get()) Tween::Scale(*o, 1.f, 0.28f);
-  });
-}
-
-}  // namespace
 
 int ShopItem::count() const {
   switch (type) {
@@ -66,7 +56,7 @@ void ShopItem::Buy() {
     case ShopItemType::Bomb: BoosterStore::Singleton().AddBomb(); break;
     case ShopItemType::Spinner: BoosterStore::Singleton().AddSpinner(); break;
   }
-  if (auto* icon = GetIcon()) Pulse(*icon);
+  if (auto* icon = GetIcon()) PulseIcon(*icon);
   if (header) header->Refresh();
 }
 

@@ -1,5 +1,7 @@
 #include "app/ScriptRunner.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <iostream>
 #include <vector>

@@ -13,12 +13,12 @@
 
 #include "platform/DrawList.h"
 #include "platform/Engine.h"
-#include "platform/HouseAdService.h"
-#include "platform/HttplibClient.h"
-#include "platform/JsonlAnalytics.h"
+#include "backends/local/HouseAdService.h"
+#include "backends/local/HttplibClient.h"
+#include "backends/local/JsonlAnalytics.h"
 #include "platform/Log.h"
 #include "platform/TouchInput.h"
-#include "platform/sdl/SdlBackend.h"
+#include "backends/sdl/SdlBackend.h"
 
 namespace brisolia {
 
@@ -54,7 +54,7 @@ int RunWindow(const WindowOptions& o) {
   config.randomSeed = o.seed;
   config.analytics = std::make_shared<JsonlAnalytics>(o.dataDir + "/analytics.jsonl");
   config.ads = std::make_shared<HouseAdService>(
-      HouseAdOptions{o.settings.adFillRate, o.settings.adLoadLatency, o.settings.rewardedSeconds, o.seed});
+      HouseAdOptions{o.settings.adFillRate, o.settings.adLoadLatency, o.settings.rewardedSeconds, o.seed, HouseAdArtwork()});
   // The HTTP worker posts from its own thread, also while the engine is being torn down.
   std::atomic<Engine*> enginePtr{nullptr};
   auto http = std::make_shared<HttplibClient>([&enginePtr](std::function<void()> fn) {

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/sdl/SdlBackend.h"
+#include "backends/sdl/SdlBackend.h"
 
 namespace brisolia {
 

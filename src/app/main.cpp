@@ -1,5 +1,6 @@
 // Brisolia: the command line, settings, folders, logging, and the choice of backend.
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <csignal>
@@ -13,13 +14,14 @@
 #include "app/Settings.h"
 #include "app/WindowLoop.h"
 #include "platform/Engine.h"
-#include "platform/FileNotificationService.h"
-#include "platform/HouseAdService.h"
-#include "platform/HttplibClient.h"
-#include "platform/JsonlAnalytics.h"
+#include "backends/local/FileNotificationService.h"
+#include "backends/local/HouseAdService.h"
+#include "backends/local/HttplibClient.h"
+#include "backends/local/JsonlAnalytics.h"
 #include "platform/Log.h"
-#include "platform/SqlitePreferenceStore.h"
+#include "backends/local/SqlitePreferenceStore.h"
 #include "scene/Scenes.h"
+#include "scene/StateReport.h"
 
 using namespace brisolia;
 
@@ -150,7 +152,7 @@ int main(int argc, char** argv) {
   config.windowSize = {540, 960};
   config.analytics = std::make_shared<JsonlAnalytics>(paths.dataDir + "/analytics.jsonl");
   config.ads = std::make_shared<HouseAdService>(
-      HouseAdOptions{settings.adFillRate, settings.adLoadLatency, settings.rewardedSeconds, seed});
+      HouseAdOptions{settings.adFillRate, settings.adLoadLatency, settings.rewardedSeconds, seed, HouseAdArtwork()});
   // The HTTP worker posts from its own thread, also while the engine is being torn down.
   std::atomic<Engine*> current{nullptr};
   auto http = std::make_shared<HttplibClient>([&current](std::function<void()> fn) {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/Component.h"
-#include "platform/Engine.h"
+#include "platform/Template.h"
 #include "platform/Ref.h"
 #include "platform/Sequence.h"
 #include "platform/Vec.h"

@@ -14,6 +14,7 @@
 #include "platform/Random.h"
 #include "platform/Rigidbody.h"
 #include "platform/SpriteRenderer.h"
+#include "sound/Switch.h"
 
 namespace brisolia {
 
@@ -99,7 +100,7 @@ void Gem::PlayDestroySound() { PlaySound(destroySound, kDestroyVolume); }
 void Gem::PlayInvalidSound() { PlaySound(invalidSound, kInvalidVolume); }
 
 void Gem::PlaySound(const std::shared_ptr<AudioClip>& clip, float volume) {
-  if (engine().preferences().GetInt("switch_sounds", 1) == 0) return;
+  if (!Switch::IsOn(engine().preferences(), "sounds")) return;
   auto* source = audioSource.get();
   if (!source) return;
   source->SetEnabled(true);

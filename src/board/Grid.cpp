@@ -13,12 +13,14 @@
 #include "levels/LevelStore.h"
 #include "levels/State.h"
 #include "platform/Analytics.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
+#include "platform/SpriteMask.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Tween.h"
 #include "platform/ui/Label.h"
-#include "scene/Layout.h"
+#include "board/BoardLayout.h"
 
 namespace brisolia {
 

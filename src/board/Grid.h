@@ -2,9 +2,10 @@
 #include <optional>
 #include <vector>
 
+#include "board/BoardLayout.h"
 #include "boosters/BoosterType.h"
 #include "platform/Component.h"
-#include "platform/Engine.h"
+#include "platform/Template.h"
 #include "platform/Ref.h"
 #include "platform/Sequence.h"
 #include "platform/Vec.h"
@@ -27,7 +28,7 @@ class Grid : public Component {
   Ref<SpriteMask> bottomMask;
   Ref<Label> boosterText;
   std::vector<Ref<Gem>> gems;
-  const float cellSize = 1.2f;
+  const float cellSize = layout::kCellSize;
   std::optional<BoosterType> currentBooster;
   std::vector<std::vector<int>> lastValues;
   std::vector<CellPos> emptyCells;

@@ -1,4 +1,5 @@
 #pragma once
+#include "board/BoardLayout.h"
 #include "platform/Component.h"
 #include "platform/Ref.h"
 #include "platform/TouchInput.h"
@@ -12,7 +13,7 @@ class Grid;
 class GridInput : public Component {
  public:
   Ref<Grid> grid;
-  float cellSize = 1.2f;
+  float cellSize = layout::kCellSize;
   CellPos gridSize;
 
   void HandleFingerTap(const Tap& tap);

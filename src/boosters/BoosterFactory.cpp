@@ -4,6 +4,7 @@
 #include "boosters/Bomb.h"
 #include "boosters/Dynamite.h"
 #include "boosters/Spinner.h"
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 
 namespace brisolia {

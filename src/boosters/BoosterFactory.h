@@ -1,7 +1,7 @@
 #pragma once
 #include "boosters/BoosterType.h"
 #include "platform/Component.h"
-#include "platform/Engine.h"
+#include "platform/Template.h"
 #include "platform/Ref.h"
 #include "platform/Vec.h"
 

@@ -1,6 +1,7 @@
 #include "levels/Alert.h"
 
 #include "levels/LevelStore.h"
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Tween.h"
 #include "platform/ui/FadeGroup.h"

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "platform/Component.h"
-#include "platform/Engine.h"
+#include "platform/Template.h"
 #include "platform/Ref.h"
 
 namespace brisolia {

@@ -6,6 +6,7 @@
 #include "levels/LevelStore.h"
 #include "levels/State.h"
 #include "levels/TargetIcon.h"
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Random.h"
 #include "platform/ui/Label.h"

@@ -3,7 +3,7 @@
 
 #include "levels/Target.h"
 #include "platform/Component.h"
-#include "platform/Engine.h"
+#include "platform/Template.h"
 #include "platform/Ref.h"
 
 namespace brisolia {

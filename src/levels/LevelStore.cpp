@@ -9,7 +9,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
-#include "scene/Layout.h"
+#include "board/BoardLayout.h"
 
 namespace brisolia {
 

@@ -18,26 +18,11 @@ class Analytics {
   virtual void SetUserProperty(const std::string& name, const std::string& value) = 0;
 };
 
-/// Keeps everything in memory (tests, and the default when nothing is configured).
-class RecordingAnalytics : public Analytics {
+/// Drops everything: the default when nothing is configured.
+class NullAnalytics : public Analytics {
  public:
-  struct Entry {
-    std::string event;
-    AnalyticsParams params;
-    std::string property, value;
-  };
-  void LogEvent(const std::string& name, const AnalyticsParams& params = {}) override {
-    entries.push_back({name, params, {}, {}});
-  }
-  void SetUserProperty(const std::string& name, const std::string& value) override {
-    entries.push_back({{}, {}, name, value});
-  }
-  int Count(const std::string& event) const {
-    int n = 0;
-    for (auto& e : entries) n += e.event == event;
-    return n;
-  }
-  std::vector<Entry> entries;
+  void LogEvent(const std::string&, const AnalyticsParams& = {}) override {}
+  void SetUserProperty(const std::string&, const std::string&) override {}
 };
 
 }  // namespace brisolia

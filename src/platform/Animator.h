@@ -1,12 +1,18 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "platform/Component.h"
-#include "platform/SpriteRenderer.h"
 
 namespace brisolia {
+
+/// A named animation: a duration and a function of normalised time 0..1.
+struct AnimationClip {
+  float duration = 0.25f;
+  std::function<void(GameObject&, float)> apply;
+};
 
 /// Plays named clips on its object, one at a time.
 class Animator : public Component {

@@ -16,12 +16,12 @@ AudioSystem::AudioSystem(Engine& engine, std::shared_ptr<AudioDevice> device)
 
 AudioSystem::~AudioSystem() = default;
 
-std::shared_ptr<AudioClip> AudioSystem::Load(const std::string& assetPath) {
+std::shared_ptr<AudioClip> AudioSystem::Load(const std::string& assetPath, bool streamed) {
   auto it = clips_.find(assetPath);
   if (it != clips_.end()) return it->second;
   auto clip = std::make_shared<AudioClip>();
   clip->path = assetPath;
-  clip->streamed = assetPath.rfind("Sounds/Music/", 0) == 0;
+  clip->streamed = streamed;
   if (auto file = engine_.assets().Resolve(assetPath, {".ogg", ".wav"})) {
     clip->file = file->string();
     clip->duration = ReadDuration(clip->file);

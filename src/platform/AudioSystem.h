@@ -18,7 +18,9 @@ class AudioSystem {
   ~AudioSystem();
 
   /// A clip by asset path ("Sounds/Button"); a missing file gives a silent clip.
-  std::shared_ptr<AudioClip> Load(const std::string& assetPath);
+  /// The clip at `assetPath`, made once. A streamed clip (long music) is played from its file
+  /// instead of being decoded into memory; the caller knows which kind it asks for.
+  std::shared_ptr<AudioClip> Load(const std::string& assetPath, bool streamed = false);
 
   int Play(const AudioClip& clip, float volume, int priority);
   void Stop(int voice);

@@ -7,7 +7,7 @@ namespace brisolia {
 
 Engine& Component::engine() const { return gameObject_->engine(); }
 
-std::shared_ptr<Object> Component::Anchor() {
+std::shared_ptr<Object> Component::KeepAlsoAlive() {
   return gameObject_ ? static_cast<Object*>(gameObject_)->shared_from_this() : nullptr;
 }
 

@@ -12,7 +12,7 @@ class Engine;
 class Component : public Object {
  public:
   GameObject& gameObject() const { return *gameObject_; }
-  std::shared_ptr<Object> Anchor() override;
+  std::shared_ptr<Object> KeepAlsoAlive() override;  ///< its object
   Engine& engine() const;
 
   bool enabled() const { return enabled_; }

@@ -17,6 +17,7 @@
 #include "platform/Random.h"
 #include "platform/Rigidbody.h"
 #include "platform/Scheduler.h"
+#include "platform/SpriteMask.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/TouchInput.h"
 #include "platform/Tween.h"
@@ -55,7 +56,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
   ui_ = std::make_unique<UiSystem>(*this);
   http_ = config_.http ? config_.http : std::make_shared<OfflineHttpClient>();
   ads_ = config_.ads ? config_.ads : std::make_shared<OfflineAdService>();
-  analytics_ = config_.analytics ? config_.analytics : std::make_shared<RecordingAnalytics>();
+  analytics_ = config_.analytics ? config_.analytics : std::make_shared<NullAnalytics>();
   notifications_ = config_.notifications ? config_.notifications : std::make_shared<MemoryNotificationService>();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/GameObject.h"
+#include "platform/Template.h"
 #include "platform/Vec.h"
 
 namespace brisolia {
@@ -29,18 +30,16 @@ class NotificationService;
 class Backend;
 struct DrawList;
 
-/// A factory that builds an object tree under a parent: the prefab.
-using Template = std::function<GameObject&(GameObject* parent)>;
-
 /// What the engine is built from: a backend and the services. Missing services get safe defaults.
 struct EngineConfig {
-  std::shared_ptr<Backend> backend;               ///< null: headless
-  std::shared_ptr<PreferenceStore> preferences;   ///< null: in memory
-  std::string assetsDir;
-  std::shared_ptr<HttpClient> http;
-  std::shared_ptr<AdService> ads;
-  std::shared_ptr<Analytics> analytics;
-  std::shared_ptr<NotificationService> notifications;
+  // Every member has a default so that designated initialisers may name only what they set.
+  std::shared_ptr<Backend> backend{};              ///< null: headless
+  std::shared_ptr<PreferenceStore> preferences{};  ///< null: in memory
+  std::string assetsDir{};
+  std::shared_ptr<HttpClient> http{};
+  std::shared_ptr<AdService> ads{};
+  std::shared_ptr<Analytics> analytics{};
+  std::shared_ptr<NotificationService> notifications{};
   unsigned randomSeed = 0;
   Vec2 windowSize{540, 960};
 };

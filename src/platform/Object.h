@@ -15,7 +15,7 @@ class Object : public std::enable_shared_from_this<Object> {
   /// False from the moment the object is destroyed.
   bool exists() const { return !destroyed_; }
   /// What else must stay in memory while a sequence of this object runs (a component's object).
-  virtual std::shared_ptr<Object> Anchor() { return nullptr; }
+  virtual std::shared_ptr<Object> KeepAlsoAlive() { return nullptr; }
 
  protected:
   friend class Engine;

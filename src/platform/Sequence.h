@@ -30,7 +30,7 @@ class Sequence {
     template <class C, class... A>
       requires std::derived_from<std::remove_cvref_t<C>, Object>
     explicit promise_type(C& self, A&&...)
-        : keepAlive(static_cast<Object&>(self).shared_from_this()), keepAnchor(static_cast<Object&>(self).Anchor()) {}
+        : keepAlive(static_cast<Object&>(self).shared_from_this()), keepAnchor(static_cast<Object&>(self).KeepAlsoAlive()) {}
     Sequence get_return_object() noexcept { return {}; }
     std::suspend_never initial_suspend() noexcept { return {}; }
     std::suspend_never final_suspend() noexcept { return {}; }

@@ -10,10 +10,12 @@
 #include "board/GridInput.h"
 #include "platform/Animator.h"
 #include "platform/AudioSystem.h"
+#include "platform/Engine.h"
 #include "platform/ParticleSystem.h"
 #include "platform/Rigidbody.h"
+#include "platform/SpriteMask.h"
 #include "platform/SpriteRenderer.h"
-#include "scene/Layout.h"
+#include "board/BoardLayout.h"
 
 namespace brisolia {
 

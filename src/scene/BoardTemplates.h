@@ -1,7 +1,9 @@
 #pragma once
-#include "platform/Engine.h"
+#include "platform/Template.h"
 
 namespace brisolia {
+
+class Engine;
 
 /// The tile under every existing cell.
 Template MakeCellTemplate();

@@ -1,5 +1,6 @@
 #include "scene/LevelScreen.h"
 
+#include "platform/Engine.h"
 #include "scene/Widgets.h"
 
 #include <string>
@@ -22,7 +23,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
-#include "scene/Layout.h"
+#include "board/BoardLayout.h"
 #include "screens/Overlay.h"
 
 namespace brisolia {

@@ -1,10 +1,12 @@
 #pragma once
 #include <array>
 
-#include "platform/Engine.h"
+#include "platform/Template.h"
 #include "platform/Ref.h"
 
 namespace brisolia {
+
+class Engine;
 
 class Alert;
 class BoosterButton;

@@ -1,8 +1,10 @@
 #pragma once
-#include "platform/Engine.h"
+#include "platform/Template.h"
 #include "platform/Ref.h"
 
 namespace brisolia {
+
+class Engine;
 
 class Button;
 class FadeGroup;

@@ -2,8 +2,7 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
+#include "platform/AdArt.h"
 #include "platform/Vec.h"
 
 namespace brisolia {
@@ -20,8 +19,8 @@ struct SceneSettings {
 
 /// Registers the "Loading" and "Main" scenes with the engine.
 void RegisterScenes(Engine& engine, const SceneSettings& settings);
-/// The game's part of the script interface's `state` answer.
-nlohmann::json ReportState(Engine& engine);
+/// What the house ads show: the game's name, slogans and art.
+AdArt HouseAdArtwork();
 /// Centre of a board cell in window pixels, when the cell is on the board.
 std::optional<Vec2> CellToPixel(Engine& engine, int x, int y);
 

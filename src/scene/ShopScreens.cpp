@@ -6,6 +6,7 @@
 #include "account/GoldShop.h"
 #include "account/GoldWarningIcon.h"
 #include "account/ShopItem.h"
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/ui/Button.h"

@@ -2,10 +2,13 @@
 #include <array>
 #include <string>
 
-#include "platform/Engine.h"
+#include "platform/Template.h"
 #include "platform/Ref.h"
+#include "platform/Vec.h"
 
 namespace brisolia {
+
+class Engine;
 
 class Button;
 class Float72;

@@ -2,6 +2,8 @@
 #include <cmath>
 #include <functional>
 
+#include <nlohmann/json.hpp>
+
 #include "account/AccountStore.h"
 #include "board/Gem.h"
 #include "board/Grid.h"
@@ -13,6 +15,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/UiSystem.h"
 #include "scene/Scenes.h"
+#include "scene/StateReport.h"
 #include "screens/Modal.h"
 #include "platform/ui/FadeGroup.h"
 

@@ -1,5 +1,6 @@
 #include "scene/Widgets.h"
 
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FadeGroup.h"

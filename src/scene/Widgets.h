@@ -1,10 +1,12 @@
 #pragma once
 #include <string>
 
-#include "platform/Engine.h"
+#include "platform/Template.h"
 #include "platform/Vec.h"
 
 namespace brisolia {
+
+class Engine;
 
 class Button;
 class Image;

@@ -4,6 +4,7 @@
 
 #include "platform/AppEvents.h"
 #include "platform/AudioSystem.h"
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FadeGroup.h"

@@ -1,12 +1,14 @@
 #pragma once
 #include <string>
 
-#include "platform/Engine.h"
+#include "platform/Template.h"
 #include "platform/Ref.h"
 #include "platform/Vec.h"
 #include "scene/Widgets.h"
 
 namespace brisolia {
+
+class Engine;
 
 class Button;
 class GameOver;

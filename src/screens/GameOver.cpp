@@ -17,6 +17,7 @@
 #include "screens/Menu.h"
 #include "screens/Modal.h"
 #include "services/LevelAd.h"
+#include "sound/Switch.h"
 
 namespace brisolia {
 
@@ -113,7 +114,7 @@ void GameOver::SetHeight(float height) {
 void GameOver::ShowModal(const std::shared_ptr<AudioClip>& clip) {
   closing = false;
   if (auto* m = modal.get()) m->Show();
-  if (engine().preferences().GetInt("switch_sounds", 1) != 1) return;
+  if (!Switch::IsOn(engine().preferences(), "sounds")) return;
   if (auto* source = audioSource.get()) {
     source->clip = clip;
     source->Play();

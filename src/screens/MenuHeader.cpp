@@ -6,16 +6,11 @@
 #include "platform/GameObject.h"
 #include "platform/Tween.h"
 #include "platform/ui/Label.h"
+#include "screens/IconPulse.h"
 
 namespace brisolia {
 
 Ref<MenuHeader> MenuHeader::Singleton;
-
-namespace {
-constexpr float kPulseScale = 1.34f;
-constexpr float kPulseUp = 0.09f;
-constexpr float kPulseDown = 0.28f;
-}  // namespace
 
 void MenuHeader::Awake() { Singleton = this; }
 
@@ -39,11 +34,6 @@ void MenuHeader::AddHealth(int amount) {
   Refresh();
 }
 
-void MenuHeader::Pulse(GameObject& icon) {
-  Ref<GameObject> ref(icon);
-  Tween::Scale(icon, kPulseScale, kPulseUp).OnComplete([ref] {
-    if (auto* o = ref.get()) Tween::Scale(*o, 1.f, kPulseDown);
-  });
-}
+void MenuHeader::Pulse(GameObject& icon) { PulseIcon(icon); }
 
 }  // namespace brisolia

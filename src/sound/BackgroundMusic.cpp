@@ -8,6 +8,7 @@
 #include "platform/GameObject.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Random.h"
+#include "sound/Switch.h"
 
 namespace brisolia {
 
@@ -21,12 +22,12 @@ void BackgroundMusic::Awake() {
 void BackgroundMusic::Start() {
   LoadSongs();
   index = Random::Range(0, songsCount);
-  musicEnabled = engine().preferences().GetInt("switch_music", 1) == 1;
+  musicEnabled = Switch::IsOn(engine().preferences(), "music");
   if (musicEnabled) Play();
 }
 
 void BackgroundMusic::LoadSongs() {
-  for (int n = 1; n <= songsCount; ++n) music.push_back(engine().audio().Load("Sounds/Music/" + std::to_string(n)));
+  for (int n = 1; n <= songsCount; ++n) music.push_back(engine().audio().Load("Sounds/Music/" + std::to_string(n), /*streamed=*/true));
 }
 
 void BackgroundMusic::Play() {

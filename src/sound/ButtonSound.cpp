@@ -6,6 +6,7 @@
 #include "platform/GameObject.h"
 #include "platform/PreferenceStore.h"
 #include "platform/ui/Button.h"
+#include "sound/Switch.h"
 
 namespace brisolia {
 
@@ -25,7 +26,7 @@ void ButtonSound::Start() {
   if (!button) return;
   button->AddListener([] {
     // Read at every click, so a changed switch counts from the very next one.
-    if (Engine::Current().preferences().GetInt("switch_sounds", 1) != 1) return;
+    if (!Switch::IsOn(Engine::Current().preferences(), "sounds")) return;
     if (auto* owner = Singleton.get()) owner->Play();
   });
 }

@@ -14,8 +14,12 @@ constexpr float kToggleTime = 0.36f;
 }  // namespace
 
 void Switch::Start() {
-  value = engine().preferences().GetInt("switch_" + key, defaultValue ? 1 : 0) == 1;
+  value = IsOn(engine().preferences(), key, defaultValue);
   Slide(kStartTime);
+}
+
+bool Switch::IsOn(PreferenceStore& preferences, const std::string& key, bool defaultValue) {
+  return preferences.GetInt("switch_" + key, defaultValue ? 1 : 0) == 1;
 }
 
 void Switch::Toggle() {

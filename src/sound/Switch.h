@@ -9,6 +9,7 @@ namespace brisolia {
 
 class FadeGroup;
 class GameObject;
+class PreferenceStore;
 
 /// An on/off control with a sliding knob, kept in the preferences under "switch_" + key.
 class Switch : public Component {
@@ -22,6 +23,9 @@ class Switch : public Component {
   float offset = 64;
 
   void Toggle();
+  /// Whether the switch `key` is on as stored: what the control shows and what every reader
+  /// of the setting (each sound before it plays) goes by. Only a stored 1 is on.
+  static bool IsOn(PreferenceStore& preferences, const std::string& key, bool defaultValue = true);
 
  protected:
   void Start() override;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "backends/fake/RecordingAnalytics.h"
 #include "platform/Analytics.h"
 #include "platform/Engine.h"
 #include "platform/MemoryPreferenceStore.h"

@@ -8,7 +8,7 @@
 
 #include "account/AccountStore.h"
 #include "platform/Engine.h"
-#include "platform/FakeAdService.h"
+#include "backends/fake/FakeAdService.h"
 #include "platform/GameObject.h"
 #include "platform/MemoryPreferenceStore.h"
 #include "support/GameHarness.h"

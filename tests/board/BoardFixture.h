@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "backends/fake/RecordingAnalytics.h"
 #include "board/Gem.h"
 #include "board/Grid.h"
 #include "levels/LevelData.h"

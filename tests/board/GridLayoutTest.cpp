@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "board/BoardFixture.h"
+#include "platform/SpriteMask.h"
 #include "platform/SpriteRenderer.h"
 
 namespace brisolia::testing {

@@ -62,7 +62,8 @@ TEST(TapTable, LoneGemOnlyPlaysTheInvalidSound) {
     int sounds;
     int invalidPlays;
   };
-  for (Case c : {Case{1, 1}, Case{0, 0}}) {
+  // 2 is no value the switch stores; it shows as off, so the sounds keep quiet too.
+  for (Case c : {Case{1, 1}, Case{0, 0}, Case{2, 0}}) {
     SCOPED_TRACE(c.sounds);
     BoardWorld w;
     w.prefs->SetInt("switch_sounds", c.sounds);
@@ -77,7 +78,7 @@ TEST(TapTable, LoneGemOnlyPlaysTheInvalidSound) {
     if (c.invalidPlays) {
       EXPECT_FLOAT_EQ(w.engine->audio().played().back().volume, 0.18f);
     }
-    EXPECT_EQ(gem->audioSource->enabled(), c.sounds != 0);
+    EXPECT_EQ(gem->audioSource->enabled(), c.invalidPlays > 0);
     EXPECT_EQ(w.state().moves(), 72);
     EXPECT_FLOAT_EQ(w.state().goldRevenue(), 0);
   }

@@ -2,6 +2,8 @@
 // drift in the order of iteration, the timing of sequences and the random draws early.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <string>
 

@@ -1,6 +1,8 @@
 // The level screen as the real main scene builds it.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <optional>
 
 #include "platform/ui/UiSystem.h"

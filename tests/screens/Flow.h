@@ -1,6 +1,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -8,7 +10,7 @@
 #include "account/AccountStore.h"
 #include "levels/LevelStore.h"
 #include "levels/State.h"
-#include "platform/FakeAdService.h"
+#include "backends/fake/FakeAdService.h"
 #include "platform/GameObject.h"
 #include "platform/MemoryPreferenceStore.h"
 #include "support/GameHarness.h"

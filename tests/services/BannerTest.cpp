@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/Engine.h"
-#include "platform/FakeAdService.h"
+#include "backends/fake/FakeAdService.h"
 
 namespace brisolia {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/Engine.h"
-#include "platform/FakeAdService.h"
+#include "backends/fake/FakeAdService.h"
 #include "platform/Log.h"
 
 namespace brisolia {

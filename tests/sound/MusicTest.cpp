@@ -6,6 +6,7 @@
 
 #include "platform/AudioSource.h"
 #include "platform/AudioSystem.h"
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/MemoryPreferenceStore.h"
 #include "sound/BackgroundMusic.h"
@@ -64,6 +65,20 @@ TEST(MusicTest, SongsFollowInOrderAndSongFourLeadsToSongOne) {
     if (p.path.starts_with("Sounds/Music/")) starts.push_back(p.time);
   for (size_t i = 1; i < starts.size(); ++i)
     EXPECT_NEAR(starts[i] - starts[i - 1], music.music[(first + i - 1) % 4]->duration, 0.15) << i;
+}
+
+TEST(MusicTest, SongsAreStreamedClipsWhateverTheirPathAndEffectsAreNot) {
+  GameHarness game;
+  game.Advance(0.1);
+  const auto& songs = BackgroundMusic::Singleton->music;
+  ASSERT_EQ(songs.size(), 4u);
+  for (auto& song : songs) EXPECT_TRUE(song->streamed) << song->path;
+  EXPECT_FALSE(game.engine().audio().Load("Sounds/Button")->streamed);
+
+  // The asset path decides nothing: the one who loads the clip says how it is played.
+  Engine bare(EngineConfig{.assetsDir = BRISOLIA_TEST_ASSETS});
+  EXPECT_FALSE(bare.audio().Load("Sounds/Music/1")->streamed);
+  EXPECT_TRUE(bare.audio().Load("Sounds/Button", /*streamed=*/true)->streamed);
 }
 
 TEST(MusicTest, AFirstStartPlaysMusicAndShowsBothSwitchesOn) {

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include "backends/fake/RecordingAnalytics.h"
 #include "platform/AudioSystem.h"
 #include "platform/Log.h"
 #include "platform/TouchInput.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
+#include "scene/StateReport.h"
 
 namespace brisolia::testing {
 
@@ -66,5 +70,7 @@ bool GameHarness::Click(const std::string& name) {
   found->Invoke();
   return true;
 }
+
+nlohmann::json GameHarness::State() { return ReportState(*engine_); }
 
 }  // namespace brisolia::testing

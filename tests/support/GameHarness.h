@@ -2,11 +2,12 @@
 #include <memory>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
+#include "backends/fake/RecordingAnalytics.h"
 #include "platform/Analytics.h"
 #include "platform/Engine.h"
-#include "platform/FakeHttpClient.h"
+#include "backends/fake/FakeHttpClient.h"
 #include "platform/MemoryNotificationService.h"
 #include "platform/MemoryPreferenceStore.h"
 #include "scene/Scenes.h"
@@ -42,7 +43,8 @@ class GameHarness {
   bool TapCell(int x, int y);
   /// Clicks the one active, interactable button named `name` (or ending in /name); false if none or several.
   bool Click(const std::string& name);
-  nlohmann::json State() { return ReportState(*engine_); }
+  /// The scene's state as the script interface reports it.
+  nlohmann::json State();
   int errors() const { return errors_; }
 
  private:

@@ -1,0 +1,192 @@
+#include "backends/sdl/SdlAudioDevice.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Log.h"
+
+namespace brisolia {
+
+struct SdlAudioDevice::ChunkHandle {
+  Mix_Chunk* chunk = nullptr;
+  ~ChunkHandle() {
+    if (chunk) Mix_FreeChunk(chunk);
+  }
+};
+
+struct SdlAudioDevice::MusicHandle {
+  Mix_Music* music = nullptr;
+  ~MusicHandle() {
+    if (music) Mix_FreeMusic(music);
+  }
+};
+
+namespace {
+int MixVolume(float volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME)); }
+}  // namespace
+
+SdlAudioDevice::SdlAudioDevice() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    Log::Warn("audio: no output (", SDL_GetError(), "); playing silence");
+    return;
+  }
+  if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) Log::Warn("audio: no OGG decoder: ", Mix_GetError());
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    Log::Warn("audio: cannot open output (", Mix_GetError(), "); playing silence");
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  Mix_AllocateChannels(kChannels);
+  silent_ = false;
+}
+
+SdlAudioDevice::~SdlAudioDevice() {
+  if (silent_) return;
+  Mix_HaltChannel(-1);
+  Mix_HaltMusic();
+  music_.reset();
+  chunks_.clear();
+  Mix_CloseAudio();
+  Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudioDevice::WarnOnce(const std::string& file, const std::string& why) {
+  if (warned_[file]) return;
+  warned_[file] = true;
+  Log::Warn("audio: cannot load '", file, "': ", why);
+}
+
+int SdlAudioDevice::PlaySilently(double duration) {
+  // Voices nobody asks about again would pile up; drop the finished ones now and then.
+  if (silentVoices_.size() > 64)
+    std::erase_if(silentVoices_, [now = Clock::now()](auto& v) { return v.second <= now; });
+  const int voice = nextVoice_++;
+  const auto length =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(0.0, duration)));
+  silentVoices_[voice] = Clock::now() + length;
+  return voice;
+}
+
+int SdlAudioDevice::Play(const AudioClip& clip, float volume, int priority) {
+  if (silent_) return PlaySilently(clip.duration);
+  if (clip.file.empty()) {
+    WarnOnce(clip.path, "no file");
+    return PlaySilently(clip.duration);
+  }
+  return clip.streamed ? PlayMusic(clip, volume) : PlayChunk(clip, volume, priority);
+}
+
+int SdlAudioDevice::PlayMusic(const AudioClip& clip, float volume) {
+  Mix_HaltMusic();
+  music_.reset();
+  musicVoice_ = 0;
+  SDL_RWops* rw = SDL_RWFromFile(clip.file.c_str(), "rb");
+  Mix_Music* music = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+  if (!music) {
+    WarnOnce(clip.file, SDL_GetError());
+    return PlaySilently(clip.duration);
+  }
+  music_ = std::make_unique<MusicHandle>();
+  music_->music = music;
+  Mix_VolumeMusic(MixVolume(volume));
+  if (Mix_PlayMusic(music, 0) != 0) {
+    Log::Warn("audio: cannot play '", clip.file, "': ", Mix_GetError());
+    music_.reset();
+    return PlaySilently(clip.duration);
+  }
+  musicVoice_ = nextVoice_++;
+  return musicVoice_;
+}
+
+SdlAudioDevice::ChunkHandle* SdlAudioDevice::LoadChunk(const std::string& file) {
+  auto it = chunks_.find(file);
+  if (it != chunks_.end()) return it->second.get();
+  std::unique_ptr<ChunkHandle> handle;
+  SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");  // opened here so a missing file says so
+  if (Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr) {
+    handle = std::make_unique<ChunkHandle>();
+    handle->chunk = chunk;
+  } else {
+    WarnOnce(file, SDL_GetError());
+  }
+  return chunks_.emplace(file, std::move(handle)).first->second.get();  // a failure is cached too: tried once
+}
+
+int SdlAudioDevice::PickChannel(int priority) {
+  int victim = -1;
+  for (int c = 0; c < kChannels; ++c) {
+    if (!Mix_Playing(c)) return c;
+    // The least important voice, and of those the oldest, is the one to give way.
+    if (victim < 0 || channels_[c].priority > channels_[victim].priority ||
+        (channels_[c].priority == channels_[victim].priority && channels_[c].voice < channels_[victim].voice))
+      victim = c;
+  }
+  if (victim >= 0 && priority <= channels_[victim].priority) {
+    Mix_HaltChannel(victim);
+    return victim;
+  }
+  return -1;
+}
+
+int SdlAudioDevice::PlayChunk(const AudioClip& clip, float volume, int priority) {
+  ChunkHandle* handle = LoadChunk(clip.file);
+  if (!handle) return PlaySilently(clip.duration);
+  const int channel = PickChannel(priority);
+  if (channel < 0) return 0;  // every channel holds something more important
+  Mix_Volume(channel, MixVolume(volume));
+  if (Mix_PlayChannel(channel, handle->chunk, 0) < 0) {
+    Log::Warn("audio: cannot play '", clip.file, "': ", Mix_GetError());
+    return 0;
+  }
+  const int voice = nextVoice_++;
+  channels_[channel] = {voice, priority};
+  return voice;
+}
+
+void SdlAudioDevice::Stop(int voice) {
+  if (voice <= 0) return;
+  if (silentVoices_.erase(voice)) return;
+  if (silent_) return;
+  if (voice == musicVoice_) {
+    Mix_HaltMusic();
+    musicVoice_ = 0;
+    return;
+  }
+  for (int c = 0; c < kChannels; ++c)
+    if (channels_[c].voice == voice) {
+      Mix_HaltChannel(c);
+      channels_[c].voice = 0;
+    }
+}
+
+bool SdlAudioDevice::IsPlaying(int voice) {
+  if (voice <= 0) return false;
+  if (auto it = silentVoices_.find(voice); it != silentVoices_.end()) {
+    if (Clock::now() < it->second) return true;
+    silentVoices_.erase(it);
+    return false;
+  }
+  if (silent_) return false;
+  if (voice == musicVoice_) return Mix_PlayingMusic() != 0;
+  for (int c = 0; c < kChannels; ++c)
+    if (channels_[c].voice == voice) return Mix_Playing(c) != 0;
+  return false;
+}
+
+void SdlAudioDevice::SetPaused(bool paused) {
+  if (silent_) return;
+  if (paused) {
+    Mix_Pause(-1);
+    Mix_PauseMusic();
+  } else {
+    Mix_Resume(-1);
+    Mix_ResumeMusic();
+  }
+}
+
+}  // namespace brisolia

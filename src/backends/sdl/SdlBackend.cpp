@@ -1,0 +1,632 @@
+#include "backends/sdl/SdlBackend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+#include "platform/Log.h"
+#include "backends/sdl/SdlAudioDevice.h"
+#include "backends/sdl/SdlSpriteCache.h"
+#include "backends/sdl/SdlTextCache.h"
+#include "backends/sdl/SdlTexture.h"
+
+namespace brisolia {
+
+namespace {
+constexpr int kMinWidth = 270, kMinHeight = 480;
+// The game is portrait: a wider window shows it at 3:4 at the most, with bars at the sides.
+constexpr float kMaxAspect = 0.75f;
+constexpr SDL_Color kBars{18, 10, 38, 255};
+constexpr float kTapSlop = 12;      // px a press may move and still be a tap
+constexpr Uint32 kTapTimeMs = 600;  // longer presses are not taps
+// Cache bounds: the pictures of one screen fit (a full-view backdrop is 2 MB) within the memory goal.
+constexpr size_t kSpriteBudget = 12u << 20;
+constexpr size_t kTextEntries = 256;
+constexpr size_t kTextBudget = 4u << 20;
+
+Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+SDL_Color ToSdl(const Color& c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
+
+bool HaveDisplay() {
+  const auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
+}
+
+/// A remembered place is used only while enough of the window would still be on a screen.
+bool OnSomeDisplay(const SdlBackendOptions::Point& at, int w, int h) {
+  const SDL_Rect window{at.x, at.y, w, h};
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect display, overlap;
+    if (SDL_GetDisplayBounds(i, &display) == 0 && SDL_IntersectRect(&window, &display, &overlap) &&
+        overlap.w >= 100 && overlap.h >= 100)
+      return true;
+  }
+  return false;
+}
+
+int FindDriver(const std::string& name) {
+  for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && name == info.name) return i;
+  }
+  return -1;
+}
+
+struct PressStart {
+  Vec2 at;
+  Uint32 time = 0;
+};
+
+bool IsTap(const PressStart& down, Vec2 up, Uint32 now) {
+  const float dx = up.x - down.at.x, dy = up.y - down.at.y;
+  return dx * dx + dy * dy <= kTapSlop * kTapSlop && now - down.time <= kTapTimeMs;
+}
+}  // namespace
+
+struct SdlBackend::Impl {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<SdlSpriteCache> sprites;
+  std::unique_ptr<SdlTextCache> texts;
+  std::shared_ptr<SdlAudioDevice> audio;
+  DrawList last;
+  bool presented = false;
+  SDL_Texture* layer = nullptr;  ///< the clear colour and layerItems, drawn
+  int layerW = 0, layerH = 0;
+  std::vector<DrawItem> layerItems;
+  Color layerClear;
+  static constexpr int kStripRows = 32;
+  std::vector<std::pair<Uint64, SDL_Texture*>> strips;  ///< rows of one colour, for translucent rectangles
+  std::string screenshotPath;
+  bool mouseDown = false;
+  PressStart mouse;
+  std::map<SDL_FingerID, PressStart> fingers;
+  SDL_Rect windowed{};  ///< the last place and size out of full screen, to be remembered
+
+  void NoteWindowed() {
+    if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))
+      return;
+    SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+    SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+  }
+
+  ~Impl() {
+    audio.reset();
+    texts.reset();
+    sprites.reset();
+    if (layer) SDL_DestroyTexture(layer);
+    for (auto& [key, strip] : strips) SDL_DestroyTexture(strip);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    if (TTF_WasInit()) TTF_Quit();
+    IMG_Quit();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+
+  /// The part of the window the game draws in: all of it, or a portrait column in the middle.
+  SDL_Rect Viewport() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    const int widest = static_cast<int>(std::lround(h * kMaxAspect));
+    if (w <= widest) return {0, 0, w, h};
+    return {(w - widest) / 2, 0, widest, h};
+  }
+
+  /// The game's view in pixels.
+  Vec2 OutputSize() const {
+    const SDL_Rect view = Viewport();
+    return {static_cast<float>(view.w), static_cast<float>(view.h)};
+  }
+
+  /// Window coordinates to pixels of the game's view (they differ if the platform scales the
+  /// window, and by the bar at the left).
+  Vec2 ToPixels(float x, float y) const {
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    const SDL_Rect view = Viewport();
+    return {(ww > 0 ? x * static_cast<float>(ow) / ww : x) - static_cast<float>(view.x),
+            wh > 0 ? y * static_cast<float>(oh) / wh : y};
+  }
+
+  /// A finger's place (0..1 of the window) in pixels of the game's view.
+  Vec2 FingerToPixels(float x, float y) const {
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    const SDL_Rect view = Viewport();
+    return {x * static_cast<float>(ow) - static_cast<float>(view.x), y * static_cast<float>(oh)};
+  }
+
+  void SetClip(const std::optional<RectF>& clip) {
+    if (!clip) {
+      SDL_RenderSetClipRect(renderer, nullptr);
+      return;
+    }
+    const int x0 = static_cast<int>(std::floor(clip->x)), y0 = static_cast<int>(std::floor(clip->y));
+    const int x1 = static_cast<int>(std::ceil(clip->x + clip->w)), y1 = static_cast<int>(std::ceil(clip->y + clip->h));
+    const SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+    SDL_RenderSetClipRect(renderer, &r);
+  }
+
+  void Tint(SDL_Texture* texture, const Color& c) {
+    SDL_SetTextureColorMod(texture, Channel(c.r), Channel(c.g), Channel(c.b));
+    SDL_SetTextureAlphaMod(texture, Channel(c.a));
+  }
+
+  void DrawSliced(const DrawItem& item) {
+    const SDL_FRect d{item.dst.x, item.dst.y, item.dst.w, item.dst.h};
+    // A panel that holds its size is one picture composed once: one copy instead of nine stretched ones.
+    const SdlSpriteCache::Picture whole =
+        sprites->ForSlicedSize(item.sprite, item.sliceFraction, item.slicePixels, item.dst.w, item.dst.h);
+    if (whole.texture) {
+      Tint(whole.texture, item.color);
+      SDL_SetTextureBlendMode(whole.texture,
+                              whole.opaque && item.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      CopyTexture(renderer, whole.texture, whole.w, whole.h, d, 0);
+      return;
+    }
+    const SdlSpriteCache::Picture p = sprites->ForSlices(item.sprite, item.sliceFraction, item.slicePixels);
+    if (!p.texture) return;
+    Tint(p.texture, item.color);
+    DrawSlices(renderer, p.texture, p.w, p.h, item.sliceFraction, item.slicePixels, d, SDL_ScaleModeNearest);
+  }
+
+  void DrawSprite(const DrawItem& item) {
+    if (item.sprite.empty() || item.dst.w <= 0 || item.dst.h <= 0 || item.color.a <= 0) return;
+    if (item.sliceFraction > 0 && item.slicePixels > 0) return DrawSliced(item);
+    const SdlSpriteCache::Picture p = sprites->ForSize(item.sprite, item.dst.w, item.dst.h);
+    if (!p.texture) return;
+    Tint(p.texture, item.color);
+    // An opaque picture drawn untinted needs no blending: a plain copy is several times cheaper.
+    SDL_SetTextureBlendMode(p.texture, p.opaque && item.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (item.rotation == 0 && (std::abs(item.dst.w - p.w) > 1.01f || std::abs(item.dst.h - p.h) > 1.01f)) {
+      // Drawn out of its own proportions (a bar across the view): stretched once, then copied 1:1.
+      const SdlSpriteCache::Picture whole = sprites->ForStretchedSize(item.sprite, item.dst.w, item.dst.h);
+      if (whole.texture) {
+        Tint(whole.texture, item.color);
+        SDL_SetTextureBlendMode(whole.texture,
+                                whole.opaque && item.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        CopyTexture(renderer, whole.texture, whole.w, whole.h, SDL_FRect{item.dst.x, item.dst.y, item.dst.w, item.dst.h},
+                    0);
+        return;
+      }
+    }
+    CopyTexture(renderer, p.texture, p.w, p.h, SDL_FRect{item.dst.x, item.dst.y, item.dst.w, item.dst.h},
+                item.rotation);
+  }
+
+  /// A large translucent rectangle (a dimming layer) as copies of a strip of its colour: SDL blends a
+  /// filled rectangle pixel by pixel, a copy with one alpha for the whole picture several times faster.
+  bool DrawTranslucentRect(const DrawItem& item, SDL_Color c) {
+    // Whole pixels as the renderer's own rectangle fill takes them.
+    const SDL_Rect r{static_cast<int>(item.dst.x), static_cast<int>(item.dst.y), static_cast<int>(item.dst.w),
+                     static_cast<int>(item.dst.h)};
+    if (r.w <= 0 || r.h <= 0 || r.w > 4096) return false;
+    const Uint64 key = (static_cast<Uint64>(r.w) << 24) | (c.r << 16) | (c.g << 8) | c.b;
+    SDL_Texture* strip = nullptr;
+    for (auto& [k, t] : strips)
+      if (k == key) strip = t;
+    if (!strip) {
+      const Uint32 format = SdlTextureFormats::For(renderer).opaque;
+      strip = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, r.w, kStripRows);
+      void* pixels = nullptr;
+      int pitch = 0;
+      if (!strip || SDL_LockTexture(strip, nullptr, &pixels, &pitch) != 0) {
+        if (strip) SDL_DestroyTexture(strip);
+        return false;
+      }
+      SDL_PixelFormat* f = SDL_AllocFormat(format);
+      const Uint32 value = f ? SDL_MapRGB(f, c.r, c.g, c.b) : 0;
+      if (f) SDL_FreeFormat(f);
+      for (int y = 0; y < kStripRows; ++y)
+        std::fill_n(reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch), r.w, value);
+      SDL_UnlockTexture(strip);
+      SDL_SetTextureBlendMode(strip, SDL_BLENDMODE_BLEND);
+      if (strips.size() >= 4) {
+        SDL_DestroyTexture(strips.front().second);
+        strips.erase(strips.begin());
+      }
+      strips.emplace_back(key, strip);
+    }
+    SDL_SetTextureAlphaMod(strip, c.a);
+    for (int y = r.y; y < r.y + r.h; y += kStripRows) {
+      const SDL_Rect part{r.x, y, r.w, std::min(kStripRows, r.y + r.h - y)};
+      const SDL_Rect src{0, 0, part.w, part.h};
+      SDL_RenderCopy(renderer, strip, &src, &part);
+    }
+    return true;
+  }
+
+  void DrawRect(const DrawItem& item) {
+    if (item.color.a <= 0 || item.dst.w <= 0 || item.dst.h <= 0) return;
+    const SDL_Color c = ToSdl(item.color);
+    if (item.rotation == 0 && c.a < 255 && item.dst.w * item.dst.h >= kStripRows * 64 && DrawTranslucentRect(item, c))
+      return;
+    if (item.rotation == 0) {
+      SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+      const SDL_FRect r{item.dst.x, item.dst.y, item.dst.w, item.dst.h};
+      SDL_RenderFillRectF(renderer, &r);
+      return;
+    }
+    // A turned rectangle is two triangles around its centre.
+    const float cx = item.dst.x + item.dst.w / 2, cy = item.dst.y + item.dst.h / 2;
+    const float a = item.rotation * static_cast<float>(M_PI) / 180.f, cs = std::cos(a), sn = std::sin(a);
+    const float hx = item.dst.w / 2, hy = item.dst.h / 2;
+    const float corners[4][2] = {{-hx, -hy}, {hx, -hy}, {hx, hy}, {-hx, hy}};
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i)
+      v[i] = {{cx + corners[i][0] * cs - corners[i][1] * sn, cy + corners[i][0] * sn + corners[i][1] * cs}, c, {0, 0}};
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer, nullptr, v, 4, indices, 6);
+  }
+
+  void DrawText(const DrawItem& item) {
+    if (item.text.empty() || item.fontPixels <= 0) return;
+    const float alpha = std::max(item.color.a, item.outline.a);
+    if (alpha <= 0) return;
+    // Alpha comes from the texture's alpha mod, so a fade reuses one cached line; colours are baked in.
+    SdlTextCache::Style style;
+    style.pixels = item.fontPixels;
+    style.bold = item.bold;
+    Color fill = item.color, outline = item.outline;
+    fill.a /= alpha;
+    outline.a /= alpha;
+    style.fill = ToSdl(fill);
+    style.outline = item.outline.a > 0 ? ToSdl(outline) : SDL_Color{0, 0, 0, 0};
+    const SdlTextCache::Line line = texts->Get(item.text, style);
+    if (!line.texture) return;
+    SDL_SetTextureAlphaMod(line.texture, Channel(alpha));
+    const SDL_FRect d{item.dst.x - line.padX * line.scale, item.dst.y - line.padY * line.scale, line.w * line.scale,
+                      line.h * line.scale};
+    CopyTexture(renderer, line.texture, line.w, line.h, d, item.rotation);
+  }
+
+  /// False when the item cannot touch the output or its clip: skipped before any picture is made for it.
+  static bool MayShow(const DrawItem& item, Vec2 out) {
+    RectF r = item.dst;
+    float margin = 1;
+    if (item.kind == DrawItem::Kind::Text) margin += item.fontPixels * 0.5f;  // outline, and a width that was estimated
+    if (item.rotation != 0) margin += std::max(r.w, r.h) * 0.21f;  // the turned corners reach past the box
+    float x0 = r.x - margin, y0 = r.y - margin, x1 = r.x + r.w + margin, y1 = r.y + r.h + margin;
+    float cx0 = 0, cy0 = 0, cx1 = out.x, cy1 = out.y;
+    if (item.clip) {
+      cx0 = std::max(cx0, item.clip->x);
+      cy0 = std::max(cy0, item.clip->y);
+      cx1 = std::min(cx1, item.clip->x + item.clip->w);
+      cy1 = std::min(cy1, item.clip->y + item.clip->h);
+    }
+    return x1 > cx0 && x0 < cx1 && y1 > cy0 && y0 < cy1;
+  }
+
+  static bool SameItem(const DrawItem& a, const DrawItem& b) {
+    return a.kind == b.kind && a.dst == b.dst && a.color == b.color && a.clip == b.clip && a.rotation == b.rotation &&
+           a.sliceFraction == b.sliceFraction && a.slicePixels == b.slicePixels && a.fontPixels == b.fontPixels &&
+           a.bold == b.bold && a.outline == b.outline && a.sprite == b.sprite && a.text == b.text;
+  }
+
+  /// How many leading items of the two lists are the same.
+  static size_t CommonPrefix(const std::vector<DrawItem>& a, const std::vector<DrawItem>& b) {
+    size_t n = 0;
+    while (n < a.size() && n < b.size() && SameItem(a[n], b[n])) ++n;
+    return n;
+  }
+
+  void DrawItems(const std::vector<DrawItem>& items, size_t begin, size_t end, Vec2 out) {
+    bool clipped = false;
+    for (size_t i = begin; i < end; ++i) {
+      const DrawItem& item = items[i];
+      if (item.clip && (item.clip->w <= 0 || item.clip->h <= 0)) continue;
+      if (!MayShow(item, out)) continue;
+      if (item.clip || clipped) SetClip(item.clip);
+      clipped = item.clip.has_value();
+      switch (item.kind) {
+        case DrawItem::Kind::Sprite:
+          DrawSprite(item);
+          break;
+        case DrawItem::Kind::Rect:
+          DrawRect(item);
+          break;
+        case DrawItem::Kind::Text:
+          DrawText(item);
+          break;
+      }
+    }
+    SDL_RenderSetClipRect(renderer, nullptr);
+  }
+
+  void ClearTo(const Color& c) {
+    const SDL_Color clear = ToSdl(c);
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, clear.r, clear.g, clear.b, 255);
+    SDL_RenderFillRect(renderer, nullptr);  // the view only, not the bars beside it
+  }
+
+  /// Bars beside a portrait view in a wide window; drawing then goes into the view.
+  void SetViewport() {
+    SDL_RenderSetViewport(renderer, nullptr);
+    const SDL_Rect view = Viewport();
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    if (view.w < w) {
+      SDL_RenderSetClipRect(renderer, nullptr);
+      SDL_SetRenderDrawColor(renderer, kBars.r, kBars.g, kBars.b, kBars.a);
+      SDL_RenderClear(renderer);
+    }
+    SDL_RenderSetViewport(renderer, &view);
+  }
+
+  /// Makes the layer hold the clear colour and the first count items of the list; false if it cannot.
+  bool BuildLayer(const DrawList& list, size_t count, Vec2 out) {
+    const int w = static_cast<int>(out.x), h = static_cast<int>(out.y);
+    if (layer && (layerW != w || layerH != h)) {
+      SDL_DestroyTexture(layer);
+      layer = nullptr;
+    }
+    if (!layer) {
+      layer = SDL_CreateTexture(renderer, SdlTextureFormats::For(renderer).opaque, SDL_TEXTUREACCESS_TARGET, w, h);
+      if (!layer) return false;
+      layerW = w;
+      layerH = h;
+      SDL_SetTextureBlendMode(layer, SDL_BLENDMODE_NONE);
+    }
+    if (SDL_SetRenderTarget(renderer, layer) != 0) return false;
+    ClearTo(list.clear);
+    DrawItems(list.items, 0, count, out);
+    SDL_SetRenderTarget(renderer, nullptr);
+    layerItems.assign(list.items.begin(), list.items.begin() + static_cast<std::ptrdiff_t>(count));
+    layerClear = list.clear;
+    return true;
+  }
+
+  void Draw(const DrawList& list) {
+    SetViewport();
+    const Vec2 out = OutputSize();
+    // What stays the same from frame to frame at the bottom of the list (the backdrop, the board's cells)
+    // is drawn once into a layer; each frame then starts with one plain copy of it instead of a clear.
+    constexpr size_t kLayerMinItems = 8;  // a shorter run is not worth the layer's copy
+    size_t start = 0;
+    const bool layerFits = layer && layerW == static_cast<int>(out.x) && layerH == static_cast<int>(out.y) &&
+                           layerClear == list.clear && !layerItems.empty() &&
+                           CommonPrefix(list.items, layerItems) == layerItems.size();
+    const size_t steady = last.clear == list.clear ? CommonPrefix(list.items, last.items) : 0;
+    if (layerFits && steady < layerItems.size() + kLayerMinItems) {
+      start = layerItems.size();
+    } else if (steady >= kLayerMinItems && BuildLayer(list, steady, out)) {
+      start = steady;
+    } else {
+      layerItems.clear();
+    }
+    if (start > 0) {
+      SDL_RenderSetClipRect(renderer, nullptr);
+      SDL_RenderCopy(renderer, layer, nullptr, nullptr);
+    } else {
+      ClearTo(list.clear);
+    }
+    DrawItems(list.items, start, list.items.size(), out);
+  }
+
+  /// Reads the frame now in the back buffer (before it is presented) into a PNG.
+  bool Capture(const std::string& path) {
+    int w = 0, h = 0;  // the whole window, bars and all
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+    if (!shot) return false;
+    const SDL_Rect view = Viewport();
+    SDL_RenderSetViewport(renderer, nullptr);
+    bool ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) == 0;
+    SDL_RenderSetViewport(renderer, &view);
+    if (!ok) Log::Warn("screenshot: cannot read pixels: ", SDL_GetError());
+    if (ok && IMG_SavePNG(shot, path.c_str()) != 0) {
+      Log::Warn("screenshot: cannot write ", path, ": ", IMG_GetError());
+      ok = false;
+    }
+    SDL_FreeSurface(shot);
+    return ok;
+  }
+};
+
+std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& options, std::string* error) {
+  const auto fail = [error](std::string why) -> std::unique_ptr<SdlBackend> {
+    if (error) *error = std::move(why);
+    return nullptr;
+  };
+  if (!HaveDisplay()) return fail("no display: set DISPLAY or run with --headless");
+  const std::string& choice = options.renderer;
+  Uint32 rendererFlags = 0;
+  if (choice == "software") {
+    // Without these SDL would put the window surface on GL, which maps Mesa and its LLVM (~90 MB).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    rendererFlags = SDL_RENDERER_SOFTWARE;
+  } else if (choice == "accelerated") {
+    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+    rendererFlags = SDL_RENDERER_ACCELERATED;
+  } else if (choice == "opengl" || choice == "opengles2") {
+    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, choice.c_str());
+    rendererFlags = SDL_RENDERER_ACCELERATED;
+  } else {
+    return fail("unknown renderer '" + choice + "' (use software, accelerated, opengl or opengles2)");
+  }
+  if (options.vsync) rendererFlags |= SDL_RENDERER_PRESENTVSYNC;
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1");
+
+  auto impl = std::make_unique<Impl>();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    return fail(std::string("no display: ") + SDL_GetError());
+  // With an unreachable DISPLAY SDL quietly falls back to an invisible driver; that is no window at all.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* askedDriver = std::getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(askedDriver && *askedDriver)) {
+    const char* display = std::getenv("DISPLAY");
+    return fail(std::string("no display: cannot open DISPLAY=") + (display ? display : "") +
+                " (set DISPLAY or run with --headless)");
+  }
+  Uint32 windowFlags = SDL_WINDOW_SHOWN;
+  if (options.resizable) windowFlags |= SDL_WINDOW_RESIZABLE;
+  impl->window =
+      SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       std::max(options.width, kMinWidth), std::max(options.height, kMinHeight), windowFlags);
+  if (impl->window && options.position && OnSomeDisplay(*options.position, options.width, options.height))
+    SDL_SetWindowPosition(impl->window, options.position->x, options.position->y);
+  if (impl->window) impl->NoteWindowed();
+  if (impl->window && options.fullscreen) SDL_SetWindowFullscreen(impl->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (!impl->window) return fail(std::string("cannot open a window: ") + SDL_GetError());
+  SDL_SetWindowMinimumSize(impl->window, kMinWidth, kMinHeight);
+  const int index = choice == "software" || choice == "accelerated" ? -1 : FindDriver(choice);
+  if (choice != "software" && choice != "accelerated" && index < 0)
+    return fail("renderer '" + choice + "' is not available here");
+  impl->renderer = SDL_CreateRenderer(impl->window, index, rendererFlags);
+  if (!impl->renderer) return fail("cannot create the " + choice + " renderer: " + SDL_GetError());
+  if (TTF_Init() != 0) return fail(std::string("cannot start SDL_ttf: ") + TTF_GetError());
+  IMG_Init(IMG_INIT_PNG);
+  impl->sprites = std::make_unique<SdlSpriteCache>(impl->renderer, options.assetsDir, kSpriteBudget);
+  impl->texts = std::make_unique<SdlTextCache>(impl->renderer, kTextEntries, kTextBudget);
+  if (options.audio) impl->audio = std::make_shared<SdlAudioDevice>();
+
+  SDL_RendererInfo info;
+  SDL_GetRendererInfo(impl->renderer, &info);
+  Log::Info("window ", options.width, "x", options.height, ", renderer ", info.name);
+  return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(impl)));
+}
+
+SdlBackend::SdlBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+SdlBackend::~SdlBackend() = default;
+
+Vec2 SdlBackend::WindowSize() { return impl_->OutputSize(); }
+
+float SdlBackend::MeasureText(std::string_view text, float pixels, bool bold) {
+  const float w = impl_->texts->Measure(text, pixels, bold);
+  return w >= 0 ? w : EstimateTextWidth(text, pixels);
+}
+
+void SdlBackend::Present(const DrawList& list) {
+  impl_->sprites->BeginFrame();
+  impl_->texts->BeginFrame();
+  impl_->Draw(list);
+  if (!impl_->screenshotPath.empty()) {
+    impl_->Capture(impl_->screenshotPath);
+    impl_->screenshotPath.clear();
+  }
+  SDL_RenderPresent(impl_->renderer);
+  impl_->last = list;
+  impl_->presented = true;
+}
+
+std::shared_ptr<AudioDevice> SdlBackend::Audio() { return impl_->audio; }
+
+void SdlBackend::RequestScreenshot(const std::string& pngPath) { impl_->screenshotPath = pngPath; }
+
+bool SdlBackend::SaveScreenshot(const std::string& pngPath) {
+  if (!impl_->presented) return false;
+  // The back buffer is undefined after a present on GL, so draw the frame again rather than read it.
+  impl_->Draw(impl_->last);
+  return impl_->Capture(pngPath);
+}
+
+std::string SdlBackend::RendererName() const {
+  SDL_RendererInfo info;
+  return SDL_GetRendererInfo(impl_->renderer, &info) == 0 ? info.name : "";
+}
+
+bool SdlBackend::PollEvents(std::vector<InputEvent>& out, int waitMs) {
+  const size_t before = out.size();
+  SDL_Event e;
+  bool have = waitMs > 0 ? SDL_WaitEventTimeout(&e, waitMs) != 0 : SDL_PollEvent(&e) != 0;
+  for (; have; have = SDL_PollEvent(&e) != 0) {
+    switch (e.type) {
+      case SDL_QUIT:  // also what SDL turns SIGINT into
+        out.push_back({InputEvent::Quit, {}, 0});
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            impl_->NoteWindowed();
+            out.push_back({InputEvent::Resize, impl_->OutputSize(), 0});
+            break;
+          case SDL_WINDOWEVENT_MOVED:
+            impl_->NoteWindowed();
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            out.push_back({InputEvent::FocusLost, {}, 0});
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            out.push_back({InputEvent::FocusGained, {}, 0});
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+          case SDL_WINDOWEVENT_HIDDEN:
+            out.push_back({InputEvent::Hidden, {}, 0});
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_EXPOSED:
+            out.push_back({InputEvent::Shown, {}, 0});
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_KEYDOWN:
+        if (e.key.repeat) break;
+        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
+          out.push_back({InputEvent::Key, {}, InputEvent::kEscape});
+        else if (e.key.keysym.sym == SDLK_F11)
+          ToggleFullscreen();
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        impl_->mouseDown = true;
+        impl_->mouse = {impl_->ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+                        e.button.timestamp};
+        break;
+      case SDL_MOUSEBUTTONUP: {
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !impl_->mouseDown) break;
+        impl_->mouseDown = false;
+        const Vec2 at = impl_->ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        if (IsTap(impl_->mouse, at, e.button.timestamp)) out.push_back({InputEvent::Tap, at, 0});
+        break;
+      }
+      case SDL_FINGERDOWN: {
+        impl_->fingers[e.tfinger.fingerId] = {impl_->FingerToPixels(e.tfinger.x, e.tfinger.y), e.tfinger.timestamp};
+        break;
+      }
+      case SDL_FINGERUP: {
+        auto it = impl_->fingers.find(e.tfinger.fingerId);
+        if (it == impl_->fingers.end()) break;
+        const Vec2 at = impl_->FingerToPixels(e.tfinger.x, e.tfinger.y);
+        if (IsTap(it->second, at, e.tfinger.timestamp)) out.push_back({InputEvent::Tap, at, 0});
+        impl_->fingers.erase(it);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return out.size() > before;
+}
+
+void SdlBackend::ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (SDL_SetWindowFullscreen(impl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    Log::Warn("window: cannot switch full screen: ", SDL_GetError());
+}
+
+SdlBackend::Placement SdlBackend::WindowPlacement() const {
+  impl_->NoteWindowed();
+  const SDL_Rect& w = impl_->windowed;
+  return {w.x, w.y, w.w, w.h, (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0};
+}
+
+}  // namespace brisolia

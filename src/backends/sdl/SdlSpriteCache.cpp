@@ -1,0 +1,287 @@
+#include "backends/sdl/SdlSpriteCache.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Log.h"
+#include "backends/sdl/SvgSize.h"
+#include "backends/sdl/SdlTexture.h"
+
+namespace brisolia {
+
+namespace {
+constexpr int kMaxSide = 2048;
+// Small pictures (particles, icons) always get their exact size: each costs a few KB, and a scaled
+// copy of one costs more than the whole unscaled copy.
+constexpr int kAlwaysExact = 64;
+
+/// Rounds a size up to a bucket (8 px steps when small, ~1/16 of the size when large) so that a scale
+/// tween reuses a handful of rasterisations instead of making one per frame.
+int Bucket(float size) {
+  int v = std::max(1, static_cast<int>(std::ceil(size)));
+  // Large pictures (backgrounds, panels) are not tweened in size: rasterise them exactly, so that
+  // they are copied without scaling, the costliest step of the software renderer.
+  if (v >= 400) return std::min(kMaxSide, v);
+  int pow2 = 1;
+  while (pow2 * 2 <= v) pow2 *= 2;
+  const int step = std::max(8, pow2 / 16);
+  return std::min(kMaxSide, (v + step - 1) / step * step);
+}
+
+/// The proportions of an SVG file from its head; 0 when the tag does not say them plainly.
+float SvgFileAspect(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string head(kSvgHeadBytes, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
+  return SvgAspect(head);
+}
+
+SDL_Surface* RasteriseSvg(const std::string& file, int w, int h) {
+  SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+  if (!rw) return nullptr;
+  SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, w, h);
+  SDL_RWclose(rw);
+  return surface;
+}
+}  // namespace
+
+SdlSpriteCache::SdlSpriteCache(SDL_Renderer* renderer, std::string assetsDir, size_t byteBudget)
+    : renderer_(renderer),
+      formats_(SdlTextureFormats::For(renderer)),
+      assetsDir_(std::move(assetsDir)),
+      budget_(byteBudget) {}
+
+SdlSpriteCache::~SdlSpriteCache() {
+  for (auto& [key, entry] : entries_) SDL_DestroyTexture(entry.picture.texture);
+}
+
+SdlSpriteCache::Source& SdlSpriteCache::Find(const std::string& path) {
+  auto it = sources_.find(path);
+  if (it != sources_.end()) return it->second;
+  Source source;
+  const std::filesystem::path base = std::filesystem::path(assetsDir_) / path;
+  std::error_code ec;
+  if (std::filesystem::exists(base.string() + ".svg", ec)) {
+    source.file = base.string() + ".svg";
+    source.svg = true;
+    if (const auto bytes = std::filesystem::file_size(source.file, ec); !ec && bytes > kMaxSvgBytes) {
+      Log::Warn("sprite '", path, "': ", source.file, " is ", bytes, " bytes, over the limit of ", kMaxSvgBytes,
+                "; not drawn");
+      source.missing = true;
+      return sources_.emplace(path, std::move(source)).first->second;
+    }
+    // The proportions pick the size to rasterise at; a small probe rasterisation tells them when the tag does not.
+    if (const float aspect = SvgFileAspect(source.file); aspect > 0) {
+      source.aspect = aspect;
+    } else if (SDL_Surface* probe = RasteriseSvg(source.file, 256, 256)) {
+      source.aspect = static_cast<float>(probe->w) / static_cast<float>(std::max(1, probe->h));
+      SDL_FreeSurface(probe);
+    } else {
+      Log::Warn("sprite '", path, "': cannot read ", source.file, ": ", IMG_GetError());
+      source.missing = true;
+    }
+  } else if (std::filesystem::exists(base.string() + ".png", ec)) {
+    source.file = base.string() + ".png";
+  } else {
+    Log::Warn("sprite '", path, "' not found in ", assetsDir_);
+    source.missing = true;
+  }
+  return sources_.emplace(path, std::move(source)).first->second;
+}
+
+SdlSpriteCache::Picture SdlSpriteCache::ForSize(const std::string& path, float w, float h) {
+  Source& source = Find(path);
+  if (source.missing) return {};
+  // Rasterise to cover the drawn rectangle on both axes, so a stretched picture stays sharp.
+  return ForWidth(path, source, std::max(w, h * source.aspect));
+}
+
+SdlSpriteCache::Picture SdlSpriteCache::ForSlices(const std::string& path, float fraction, float cornerPixels) {
+  Source& source = Find(path);
+  if (source.missing) return {};
+  const float shorter = cornerPixels / std::max(fraction, 0.01f);
+  return ForWidth(path, source, source.aspect >= 1 ? shorter * source.aspect : shorter);
+}
+
+void SdlSpriteCache::BeginFrame() {
+  std::swap(askedLast_, askedNow_);
+  askedNow_.clear();
+}
+
+SdlSpriteCache::Picture SdlSpriteCache::ForWidth(const std::string& path, Source& source, float width) {
+  const int limit = static_cast<int>(kMaxSide * std::min(1.f, source.aspect));
+  // A size that holds still gets its own exact picture (an unscaled copy is far cheaper on the
+  // software renderer); a size in motion borrows the nearest bucket until it settles.
+  const int exact = std::min(std::max(1, static_cast<int>(std::lround(width))), limit);
+  const std::string exactKey = path + '#' + std::to_string(exact);
+  bool steady = false;
+  if (source.svg) {
+    askedNow_.insert(exactKey);
+    steady = exact <= kAlwaysExact || entries_.count(exactKey) || askedLast_.count(exactKey);
+  }
+  const int w = source.svg ? (steady ? exact : std::min(Bucket(width), limit)) : 0;
+  const std::string key = path + '#' + std::to_string(w);
+  if (auto it = entries_.find(key); it != entries_.end()) {
+    ages_.splice(ages_.begin(), ages_, it->second.age);
+    return it->second.picture;
+  }
+  SDL_Surface* surface = nullptr;
+  if (source.svg) {
+    // A generous height so the width decides the scale.
+    const int h = static_cast<int>(std::ceil(w / source.aspect)) + 2;
+    surface = RasteriseSvg(source.file, std::max(1, w), std::max(1, h));
+  } else {
+    surface = IMG_Load(source.file.c_str());
+    if (surface) source.aspect = static_cast<float>(surface->w) / static_cast<float>(std::max(1, surface->h));
+  }
+  if (!surface) {
+    Log::Warn("sprite '", path, "': cannot load ", source.file, ": ", IMG_GetError());
+    source.missing = true;
+    return {};
+  }
+  return Store(key, surface);
+}
+
+static bool IsOpaque(SDL_Surface* surface) {
+  if (!surface->format->Amask) return true;
+  if (surface->format->BytesPerPixel != 4 || SDL_LockSurface(surface) != 0) return false;
+  bool opaque = true;
+  const Uint32 mask = surface->format->Amask;
+  for (int y = 0; opaque && y < surface->h; ++y) {
+    auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+    for (int x = 0; x < surface->w; ++x)
+      if ((row[x] & mask) != mask) {
+        opaque = false;
+        break;
+      }
+  }
+  SDL_UnlockSurface(surface);
+  return opaque;
+}
+
+SdlSpriteCache::Picture SdlSpriteCache::Store(const std::string& key, SDL_Surface* surface) {
+  const bool opaque = IsOpaque(surface);
+  Picture picture{MakeTexture(renderer_, surface, opaque ? formats_.opaque : formats_.alpha), surface->w, surface->h,
+                  opaque};
+  const size_t size = static_cast<size_t>(surface->w) * surface->h * 4;
+  SDL_FreeSurface(surface);
+  if (!picture.texture) {
+    Log::Warn("sprite texture ", key, ": ", SDL_GetError());
+    return {};
+  }
+  Keep(key, picture, size);
+  return picture;
+}
+
+void SdlSpriteCache::Keep(const std::string& key, const Picture& picture, size_t bytes) {
+  SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(picture.texture, SDL_ScaleModeLinear);
+  ages_.push_front(key);
+  entries_[key] = Entry{picture, bytes, ages_.begin()};
+  bytes_ += bytes;
+  Evict();
+}
+
+template <class DrawFn>
+SdlSpriteCache::Picture SdlSpriteCache::Composed(const std::string& key, int w, int h, DrawFn&& draw) {
+  if (auto it = entries_.find(key); it != entries_.end()) {
+    askedNow_.insert(key);
+    ages_.splice(ages_.begin(), ages_, it->second.age);
+    return it->second.picture;
+  }
+  // Made on the second frame at one size: something that grows or shrinks is drawn the slow way meanwhile.
+  const bool steady = askedLast_.count(key) > 0;
+  askedNow_.insert(key);
+  if (!steady) return {};
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  Picture picture;
+  picture.w = w;
+  picture.h = h;
+  picture.opaque = true;
+  SDL_Texture* target = nullptr;
+  // The source is found (and possibly rasterised) before the target is taken.
+  if (!draw(nullptr, picture.opaque)) return {};
+  target = SDL_CreateTexture(renderer_, picture.opaque ? formats_.opaque : formats_.alpha, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!target) return {};
+  if (SDL_SetRenderTarget(renderer_, target) != 0) {
+    SDL_DestroyTexture(target);
+    return {};
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+  SDL_RenderClear(renderer_);
+  draw(target, picture.opaque);
+  SDL_SetRenderTarget(renderer_, previous);
+  picture.texture = target;
+  Keep(key, picture, static_cast<size_t>(w) * h * 4);
+  return picture;
+}
+
+namespace {
+/// Copies a cached picture as it is (no blending, no tint): the result is tinted and blended when drawn.
+void Untinted(SDL_Texture* texture) {
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, 255);
+}
+}  // namespace
+
+SdlSpriteCache::Picture SdlSpriteCache::ForSlicedSize(const std::string& path, float fraction, float cornerPixels,
+                                                      float w, float h) {
+  const int iw = static_cast<int>(std::lround(w)), ih = static_cast<int>(std::lround(h));
+  if (iw <= 0 || ih <= 0 || iw > kMaxSide || ih > kMaxSide) return {};
+  char size[96];
+  std::snprintf(size, sizeof size, "#slices %g %g %dx%d", fraction, cornerPixels, iw, ih);
+  Picture slices;
+  return Composed(path + size, iw, ih, [&](SDL_Texture* target, bool& opaque) {
+    if (!target) {
+      slices = ForSlices(path, fraction, cornerPixels);
+      opaque = slices.opaque;
+      return slices.texture != nullptr;
+    }
+    Untinted(slices.texture);
+    DrawSlices(renderer_, slices.texture, slices.w, slices.h, fraction, cornerPixels,
+               SDL_FRect{0, 0, static_cast<float>(iw), static_cast<float>(ih)}, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(slices.texture, SDL_BLENDMODE_BLEND);
+    return true;
+  });
+}
+
+SdlSpriteCache::Picture SdlSpriteCache::ForStretchedSize(const std::string& path, float w, float h) {
+  const int iw = static_cast<int>(std::lround(w)), ih = static_cast<int>(std::lround(h));
+  if (iw <= 0 || ih <= 0 || iw > kMaxSide || ih > kMaxSide) return {};
+  Picture source;
+  return Composed(path + "#fit " + std::to_string(iw) + "x" + std::to_string(ih), iw, ih,
+                  [&](SDL_Texture* target, bool& opaque) {
+                    if (!target) {
+                      source = ForSize(path, w, h);
+                      opaque = source.opaque;
+                      return source.texture != nullptr;
+                    }
+                    Untinted(source.texture);
+                    SDL_SetTextureScaleMode(source.texture, SDL_ScaleModeLinear);
+                    SDL_RenderCopy(renderer_, source.texture, nullptr, nullptr);
+                    SDL_SetTextureBlendMode(source.texture, SDL_BLENDMODE_BLEND);
+                    return true;
+                  });
+}
+
+void SdlSpriteCache::Evict() {
+  // The newest entry stays even when alone it is over budget: it is about to be drawn.
+  while (bytes_ > budget_ && ages_.size() > 1) {
+    auto it = entries_.find(ages_.back());
+    bytes_ -= it->second.bytes;
+    SDL_DestroyTexture(it->second.picture.texture);
+    entries_.erase(it);
+    ages_.pop_back();
+  }
+}
+
+}  // namespace brisolia

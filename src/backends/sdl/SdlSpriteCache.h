@@ -1,0 +1,73 @@
+#pragma once
+#include <SDL.h>
+
+#include <list>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "backends/sdl/SdlTexture.h"
+
+namespace brisolia {
+
+/// Sprite textures rasterised from SVG at the size they are drawn, in size buckets, least recently used evicted
+/// past a byte budget. PNG pictures are loaded once at their own size.
+class SdlSpriteCache {
+ public:
+  struct Picture {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+    bool opaque = false;  ///< no transparent pixel: drawn without blending when untinted
+  };
+  SdlSpriteCache(SDL_Renderer* renderer, std::string assetsDir, size_t byteBudget);
+  ~SdlSpriteCache();
+  SdlSpriteCache(const SdlSpriteCache&) = delete;
+  SdlSpriteCache& operator=(const SdlSpriteCache&) = delete;
+
+  /// A picture sharp enough to draw at w x h pixels; texture null when the sprite is missing.
+  Picture ForSize(const std::string& path, float w, float h);
+  /// Starts a frame: sizes asked for in the last frame and again now are rasterised exactly.
+  void BeginFrame();
+  /// A picture whose 9-slice corners (fraction of its shorter side) come out near cornerPixels.
+  Picture ForSlices(const std::string& path, float fraction, float cornerPixels);
+  /// The 9-slice picture composed once at w x h (rounded) once that size holds still; texture null while
+  /// the size is in motion (draw the slices instead) or the sprite is missing.
+  Picture ForSlicedSize(const std::string& path, float fraction, float cornerPixels, float w, float h);
+  /// The picture stretched once to w x h (rounded) once that size holds still, for pictures drawn out of
+  /// their own proportions; texture null while the size is in motion.
+  Picture ForStretchedSize(const std::string& path, float w, float h);
+  size_t bytes() const { return bytes_; }
+
+ private:
+  struct Source {
+    std::string file;
+    bool svg = false;
+    bool missing = false;
+    float aspect = 1;  ///< width / height of the picture
+  };
+  struct Entry {
+    Picture picture;
+    size_t bytes = 0;
+    std::list<std::string>::iterator age;
+  };
+  Source& Find(const std::string& path);
+  Picture ForWidth(const std::string& path, Source& source, float width);
+  Picture Store(const std::string& key, SDL_Surface* surface);
+  void Keep(const std::string& key, const Picture& picture, size_t bytes);
+  /// A w x h picture made by draw (into a blank target, no blending) on the second frame that asks for key.
+  template <class DrawFn>
+  Picture Composed(const std::string& key, int w, int h, DrawFn&& draw);
+  void Evict();
+
+  SDL_Renderer* renderer_;
+  SdlTextureFormats formats_;
+  std::string assetsDir_;
+  size_t budget_;
+  size_t bytes_ = 0;
+  std::unordered_map<std::string, Source> sources_;
+  std::unordered_map<std::string, Entry> entries_;
+  std::unordered_set<std::string> askedLast_, askedNow_;
+  std::list<std::string> ages_;  ///< most recently used first
+};
+
+}  // namespace brisolia
