@@ -4,7 +4,6 @@
 #include "platform/AppEvents.h"
 #include "platform/AudioDevice.h"
 #include "platform/PreferenceStore.h"
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <iostream>
@@ -17,6 +16,7 @@
 #include "backends/local/HttplibClient.h"
 #include "backends/local/JsonlAnalytics.h"
 #include "platform/Log.h"
+#include "platform/MainThreadQueue.h"
 #include "platform/TouchInput.h"
 #include "backends/sdl/SdlBackend.h"
 
@@ -55,14 +55,13 @@ int RunWindow(const WindowOptions& o) {
   config.analytics = std::make_shared<JsonlAnalytics>(o.dataDir + "/analytics.jsonl");
   config.ads = std::make_shared<HouseAdService>(
       HouseAdOptions{o.settings.adFillRate, o.settings.adLoadLatency, o.settings.rewardedSeconds, o.seed, HouseAdArtwork()});
-  // The HTTP worker posts from its own thread, also while the engine is being torn down.
-  std::atomic<Engine*> enginePtr{nullptr};
-  auto http = std::make_shared<HttplibClient>([&enginePtr](std::function<void()> fn) {
-    if (Engine* e = enginePtr.load()) e->Post(std::move(fn));
-  });
+  // The HTTP worker posts from its own thread, also while the engine is being torn down:
+  // it holds the queue, which the engine closes first when it goes.
+  auto queue = std::make_shared<MainThreadQueue>();
+  config.mainQueue = queue;
+  auto http = std::make_shared<HttplibClient>([queue](std::function<void()> fn) { queue->Post(std::move(fn)); });
   config.http = http;
   Engine engine(config);
-  enginePtr = &engine;
   RegisterScenes(engine, o.sceneSettings);
   engine.LoadScene("Loading");
 
@@ -151,7 +150,6 @@ int RunWindow(const WindowOptions& o) {
     }
     if (o.quitAfter > 0 && engine.time() >= o.quitAfter) break;
   }
-  enginePtr = nullptr;
   if (o.preferences) WindowPlacement::Remember(*o.preferences, backend->WindowPlacement());
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

@@ -2,7 +2,6 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +19,7 @@
 #include "backends/local/JsonlAnalytics.h"
 #include "platform/Log.h"
 #include "backends/local/SqlitePreferenceStore.h"
+#include "platform/MainThreadQueue.h"
 #include "scene/Scenes.h"
 #include "scene/StateReport.h"
 
@@ -153,20 +153,18 @@ int main(int argc, char** argv) {
   config.analytics = std::make_shared<JsonlAnalytics>(paths.dataDir + "/analytics.jsonl");
   config.ads = std::make_shared<HouseAdService>(
       HouseAdOptions{settings.adFillRate, settings.adLoadLatency, settings.rewardedSeconds, seed, HouseAdArtwork()});
-  // The HTTP worker posts from its own thread, also while the engine is being torn down.
-  std::atomic<Engine*> current{nullptr};
-  auto http = std::make_shared<HttplibClient>([&current](std::function<void()> fn) {
-    if (Engine* e = current.load()) e->Post(std::move(fn));
-  });
+  // The HTTP worker posts from its own thread, also while the engine is being torn down:
+  // it holds the queue, which the engine closes first when it goes.
+  auto queue = std::make_shared<MainThreadQueue>();
+  config.mainQueue = queue;
+  auto http = std::make_shared<HttplibClient>([queue](std::function<void()> fn) { queue->Post(std::move(fn)); });
   config.http = http;
   auto enginePtr = std::make_unique<Engine>(config);
   Engine& engine = *enginePtr;
-  current = &engine;
   RegisterScenes(engine, sceneSettings);
   engine.LoadScene("Loading");
   if (script.empty()) {
     engine.Advance(quitAfter > 0 ? quitAfter : 1.0);
-    current = nullptr;
     return 0;
   }
   ScriptRunner runner(engine, {[&engine] { return ReportState(engine); },
@@ -175,17 +173,13 @@ int main(int argc, char** argv) {
     runner.Run(std::cin, std::cout);
   } else {
     std::ifstream in(script);
-    if (!in) {
-      current = nullptr;
-      return Fail("cannot read script " + script, 1);
-    }
+    if (!in) return Fail("cannot read script " + script, 1);
     runner.Run(in, std::cout);
     if (in.bad()) {
       current = nullptr;
       return Fail("reading script " + script + " failed", 1);
     }
   }
-  current = nullptr;
   enginePtr.reset();
   return 0;
 }

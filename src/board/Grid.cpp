@@ -1,6 +1,7 @@
 #include "board/Grid.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
+#include "platform/Rigidbody.h"
 #include "platform/SpriteMask.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Tween.h"
@@ -33,6 +35,62 @@ constexpr float kParkedX = 15.f;
 constexpr float kHiddenLocalX = 16.f;
 constexpr float kRevenuePerGem = 0.07f;
 constexpr int kAlertCount = 8;
+// A gem this close to its cell and this slow has stopped moving.
+constexpr float kRestDistance = 0.02f;
+constexpr float kRestSpeed = 0.05f;
+
+/// Gem values by cell (x + y * width), -1 where no gem stands.
+std::vector<int> ValuesByCell(CellPos size, const std::vector<Gem*>& pieces, const std::vector<CellPos>& cells) {
+  std::vector<int> values(static_cast<size_t>(size.x * size.y), -1);
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const CellPos c = cells[i];
+    if (c.x >= 0 && c.y >= 0 && c.x < size.x && c.y < size.y) values[c.x + c.y * size.x] = pieces[i]->value;
+  }
+  return values;
+}
+
+bool AnyEqualNeighbours(CellPos size, const std::vector<int>& values) {
+  for (int y = 0; y < size.y; ++y)
+    for (int x = 0; x < size.x; ++x) {
+      const int v = values[x + y * size.x];
+      if (v < 0) continue;
+      if (x + 1 < size.x && values[x + 1 + y * size.x] == v) return true;
+      if (y + 1 < size.y && values[x + (y + 1) * size.x] == v) return true;
+    }
+  return false;
+}
+
+/// The live gems and, at the same index, their cells.
+void LiveGems(const std::vector<Ref<Gem>>& gems, std::vector<Gem*>& pieces, std::vector<CellPos>& cells) {
+  for (const auto& ref : gems)
+    if (Gem* gem = ref.get()) {
+      pieces.push_back(gem);
+      cells.push_back(gem->cell);
+    }
+}
+
+bool Adjacent(CellPos a, CellPos b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y) == 1; }
+
+/// Rearranges `cells` so that two gems of one value stand side by side; false when no two gems
+/// share a value or no two occupied cells touch.
+bool ForceGroup(const std::vector<Gem*>& pieces, std::vector<CellPos>& cells) {
+  // Two touching cells, starting from the (random) first one.
+  std::optional<std::pair<CellPos, CellPos>> pair;
+  for (size_t i = 0; i < cells.size() && !pair; ++i)
+    for (size_t j = 0; j < cells.size() && !pair; ++j)
+      if (Adjacent(cells[i], cells[j])) pair = std::make_pair(cells[i], cells[j]);
+  if (!pair) return false;
+  // Two gems of one value, first by their (random) cell order.
+  std::optional<std::pair<size_t, size_t>> twins;
+  for (size_t i = 0; i < pieces.size() && !twins; ++i)
+    for (size_t j = i + 1; j < pieces.size() && !twins; ++j)
+      if (pieces[i]->value == pieces[j]->value) twins = std::make_pair(i, j);
+  if (!twins) return false;
+  auto indexOf = [&cells](CellPos c) { return static_cast<size_t>(std::find(cells.begin(), cells.end(), c) - cells.begin()); };
+  std::swap(cells[indexOf(pair->first)], cells[twins->first]);
+  std::swap(cells[indexOf(pair->second)], cells[twins->second]);
+  return true;
+}
 
 }  // namespace
 
@@ -41,11 +99,69 @@ void Grid::Awake() {
   gems.reserve(80);
 }
 
+void Grid::FixedUpdate() {
+  if (!settleCheck_ || !shuffleWhenStuck) return;
+  // Out of moves or decided: the check waits, extra moves may bring the board back into play.
+  auto* state = State::Singleton.get();
+  if (!state || !state->attempt.open() || state->moves() <= 0 || state->gameOver()) return;
+  if (!IsSettled()) return;
+  settleCheck_ = false;
+  // A lone tap spends no move: without a group the player could neither play on nor run out.
+  if (!HasGroup()) Shuffle();
+}
+
+bool Grid::IsSettled() const {
+  const size_t cells = static_cast<size_t>(size.x * size.y) - emptyCells.size();
+  // A blasted gem leaves the list at once, so a missing one means a refill is still to come.
+  if (gems.empty() || gems.size() != cells) return false;
+  for (const auto& ref : gems) {
+    const Gem* gem = ref.get();
+    if (!gem) return false;
+    const Rigidbody* body = gem->body.get();
+    if (!body) continue;
+    const Vec3 p = gem->gameObject().position();
+    const Vec2 target = body->target();
+    const Vec2 v = body->velocity();
+    if (std::abs(p.x - target.x) > kRestDistance || std::abs(p.y - target.y) > kRestDistance) return false;
+    if (std::abs(v.x) + std::abs(v.y) > kRestSpeed) return false;
+  }
+  return true;
+}
+
+bool Grid::HasGroup() const {
+  std::vector<Gem*> pieces;
+  std::vector<CellPos> cells;
+  LiveGems(gems, pieces, cells);
+  return AnyEqualNeighbours(size, ValuesByCell(size, pieces, cells));
+}
+
+bool Grid::Shuffle() {
+  std::vector<Gem*> pieces;
+  std::vector<CellPos> cells;
+  LiveGems(gems, pieces, cells);
+  // The gems stay who they are (value, target flag, look); only their cells are dealt again.
+  for (size_t i = cells.size(); i > 1; --i) std::swap(cells[i - 1], cells[Random::Range(0, static_cast<int>(i))]);
+  if (!AnyEqualNeighbours(size, ValuesByCell(size, pieces, cells)) && !ForceGroup(pieces, cells)) {
+    Log::Warn("board: no group left and none can be made from these ", pieces.size(), " gems");
+    return false;
+  }
+  // The target joints carry every gem to its new cell: a short visible swirl.
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    pieces[i]->cell.x = cells[i].x;
+    pieces[i]->Fall(cells[i].y);
+  }
+  ++shuffleCount;
+  settleCheck_ = true;
+  Log::Info("board: no group left; ", pieces.size(), " gems shuffled");
+  return true;
+}
+
 bool Grid::IsEmptyCell(CellPos cell) const {
   return std::find(emptyCells.begin(), emptyCells.end(), cell) != emptyCells.end();
 }
 
 Sequence Grid::Init(std::vector<std::vector<int>> values, bool cells) {
+  co_await InScope(State::Attempt());
   // A layout smaller than the board is refused whole: a half-built board is worse than none.
   bool covers = static_cast<int>(values.size()) >= size.y;
   for (int y = 0; covers && y < size.y; ++y) covers = static_cast<int>(values[y].size()) >= size.x;
@@ -87,10 +203,12 @@ Sequence Grid::Init(std::vector<std::vector<int>> values, bool cells) {
     gemValues.push_back(missing);
   }
 
+  settleCheck_ = true;
   if (auto* alert = Alert::Singleton.get()) alert->ShowLevel();
 }
 
 Sequence Grid::ReInit() {
+  co_await InScope(State::Attempt());
   if (auto* mask = bottomMask.get()) mask->SetEnabled(true);
   co_await Wait(0.3);
   if (!exists()) co_return;
@@ -132,12 +250,14 @@ void Grid::Hide() {
   auto* c = container.get();
   if (!c) return;
   Ref<Grid> self = this;
+  clearing_ = true;
   Tween::LocalMoveX(*c, kHiddenLocalX, kSlideDuration).OnComplete([self] {
     if (auto* grid = self.get()) grid->Clear();
   });
 }
 
 void Grid::Clear() {
+  clearing_ = false;
   if (auto* c = container.get()) {
     auto children = c->children();  // Destroy detaches from the list being walked
     for (auto& child : children) engine().Destroy(*child);
@@ -213,6 +333,7 @@ std::vector<Ref<Gem>> Grid::GetNearGems(Gem& gem, std::vector<Gem*>& exclusion) 
 }
 
 Sequence Grid::DestroyGems(std::vector<Ref<Gem>> list, bool canAlert) {
+  co_await InScope(State::Attempt());
   if (list.empty()) co_return;
   if (auto* first = list[0].get()) first->PlayDestroySound();
   if (auto* state = State::Singleton.get()) state->AddRevenue(kRevenuePerGem * static_cast<float>(list.size()));
@@ -235,6 +356,7 @@ Sequence Grid::DestroyGems(std::vector<Ref<Gem>> list, bool canAlert) {
 
 void Grid::CalcFalling() {
   for (int x = 0; x < size.x; ++x) CallFallingByX(x);
+  settleCheck_ = true;
 }
 
 void Grid::CallFallingByX(int x) {

@@ -5,6 +5,7 @@
 #include "board/BoardLayout.h"
 #include "boosters/BoosterType.h"
 #include "platform/Component.h"
+#include "platform/GameObject.h"
 #include "platform/Template.h"
 #include "platform/Ref.h"
 #include "platform/Sequence.h"
@@ -40,6 +41,8 @@ class Grid : public Component {
   void Show(float delay);
   void Hide();
   void Clear();
+  /// Between Hide and the Clear at its end: a layout made now would be cleared with the old one.
+  bool IsClearing() const { return clearing_ && container; }
   void CreateCell(CellPos cell);
   Gem& CreateGem(CellPos cell, int value);
   Gem* GetGem(CellPos cell) const;
@@ -52,9 +55,20 @@ class Grid : public Component {
   void SetBooster(std::optional<BoosterType> type);
 
   bool IsEmptyCell(CellPos cell) const;
+  /// True when some gem has an equal neighbour: a tap somewhere can still blast.
+  bool HasGroup() const;
+  /// Every existing cell holds a gem that rests in it, and no blast is waiting for its refill.
+  bool IsSettled() const;
+  /// Moves the gems to other cells (each keeps its value and target flag) so that a group exists.
+  /// False, with nothing moved, when no arrangement of these gems can have one.
+  bool Shuffle();
+
+  bool shuffleWhenStuck = true;  ///< a settled board without a group is shuffled (scene setting)
+  int shuffleCount = 0;          ///< how often a board without a group was shuffled
 
  protected:
   void Awake() override;
+  void FixedUpdate() override;
 
  private:
   std::vector<Ref<Gem>> GetNearGems(Gem& gem, std::vector<Gem*>& exclusion);
@@ -62,6 +76,9 @@ class Grid : public Component {
   void CallFallingByX(int x);
   void CreateFalledGems(int x);
   void UseBooster(BoosterType type, CellPos cell);
+  // Set whenever the gems change; the next settled fixed step looks for a board without a group.
+  bool settleCheck_ = false;
+  bool clearing_ = false;
 };
 
 }  // namespace brisolia

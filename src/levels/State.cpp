@@ -20,6 +20,11 @@ constexpr int kTargetCount = 15;
 
 void State::Awake() { Singleton = this; }
 
+Scope::Token State::Attempt() {
+  auto* state = Singleton.get();
+  return state ? state->attempt.token() : Scope::Token{};
+}
+
 int State::GetBaseChance(int level) {
   if (level == 1) return 58;  // the second level alone is easier on targets
   if (level < 10) return 72;
@@ -37,6 +42,7 @@ void State::ResetData() {
 }
 
 void State::Init(const LevelData& data) {
+  attempt.Begin();
   lastLevelData_ = data;
   ResetData();
   if (auto* header = LevelHeader::Singleton.get()) header->Init(targets_);
@@ -44,6 +50,7 @@ void State::Init(const LevelData& data) {
 }
 
 void State::ReInit() {
+  attempt.Begin();
   ResetData();
   if (auto* header = LevelHeader::Singleton.get()) header->Init(targets_);
   if (auto* grid = Grid::Singleton.get()) grid->ReInit();
@@ -55,6 +62,7 @@ void State::NextLevel() {
     if (auto* menu = Menu::Singleton.get()) menu->OpenMenu();
     return;
   }
+  attempt.Begin();
   lastLevelData_ = store.GetLevel();
   ResetData();
   if (auto* header = LevelHeader::Singleton.get()) header->Init(targets_);

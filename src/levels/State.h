@@ -6,6 +6,7 @@
 #include "levels/Target.h"
 #include "platform/Component.h"
 #include "platform/Ref.h"
+#include "platform/Scope.h"
 
 namespace brisolia {
 
@@ -13,6 +14,15 @@ namespace brisolia {
 class State : public Component {
  public:
   static Ref<State> Singleton;
+
+  /// One go at a level, from its start, restart or next level until the player leaves or starts
+  /// again. The board's layout, blast and restart sequences, the level end and the out-of-moves
+  /// offer belong to it; once it has ended they stop at their next resume and touch nothing.
+  Scope attempt;
+  /// The current attempt for `co_await InScope(State::Attempt())`; without a level state, none.
+  static Scope::Token Attempt();
+  /// Leaving the level: what the attempt still had pending is dropped.
+  void EndAttempt() { attempt.End(); }
 
   void Init(const LevelData& data);
   void ReInit();

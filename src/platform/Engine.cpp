@@ -9,6 +9,7 @@
 #include "platform/Camera.h"
 #include "platform/DrawList.h"
 #include "platform/Log.h"
+#include "platform/MainThreadQueue.h"
 #include "platform/MemoryNotificationService.h"
 #include "platform/MemoryPreferenceStore.h"
 #include "platform/OfflineAdService.h"
@@ -43,6 +44,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
   current = this;
   backend_ = config_.backend;
   screenSize_ = backend_ ? backend_->WindowSize() : config_.windowSize;
+  posted_ = config_.mainQueue ? config_.mainQueue : std::make_shared<MainThreadQueue>();
   scheduler_ = std::make_unique<Scheduler>();
   tweens_ = std::make_unique<TweenManager>();
   random_ = std::make_unique<RandomSource>(config_.randomSeed);
@@ -63,6 +65,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
 Engine::~Engine() {
   Engine* saved = current;
   current = this;
+  posted_->Close();  // threads that still post from here on reach a closed queue
   auto roots = roots_;
   for (auto& r : roots) Destroy(*r);
   FlushDestroyed();
@@ -70,7 +73,6 @@ Engine::~Engine() {
   scheduler_.reset();  // ends the frames of sequences still waiting
   tweens_.reset();
   graveyard_.clear();
-  posted_.clear();
   physics_.reset();
   current = saved == this ? previous_ : saved;
 }
@@ -87,6 +89,9 @@ void Engine::SetScreenSize(Vec2 size) {
 GameObject& Engine::CreateObject(const std::string& name, GameObject* parent) {
   auto object = std::make_shared<GameObject>(*this, name);
   object->parent_ = parent;
+  // Under a parent destroyed this frame the object is gone from the start: it goes with its parent
+  // at the end of the frame, and nothing of it ever runs.
+  if (parent && !parent->exists()) object->destroyed_ = true;
   (parent ? parent->children_ : roots_).push_back(object);
   return *object;
 }
@@ -115,6 +120,12 @@ GameObject& Engine::Instantiate(const Template& tmpl, GameObject* parent, Vec3 l
 }
 
 void Engine::Register(Component& c) {
+  if (!c.gameObject().exists()) {
+    // Its object is freed at the end of the frame: a registry slot would outlive it.
+    c.destroyed_ = true;
+    Log::Warn("engine: a component added to the destroyed object '", c.gameObject().name, "' never runs");
+    return;
+  }
   c.order_ = components_.size();
   components_.push_back(&c);
   if (building_ == 0 && c.gameObject().activeInHierarchy()) WakeComponent(c);
@@ -157,10 +168,11 @@ void Engine::WakeTree(GameObject& object) {
       DisableComponent(*c);
     }
   }
-  for (size_t i = 0; i < object.children_.size(); ++i) {
-    std::shared_ptr<GameObject> child = object.children_[i];
+  if (object.children_.empty()) return;
+  // A snapshot: a hook that destroys a sibling detaches it at once, which would shift the list.
+  const auto children = object.children_;
+  for (const auto& child : children)
     if (child->activeSelf_ || !active) WakeTree(*child);
-  }
 }
 
 void Engine::MarkDestroyed(GameObject& object) {
@@ -203,8 +215,12 @@ void Engine::FlushDestroyed() {
     graveyard_.clear();
     for (auto& obj : dead) {
       std::vector<std::shared_ptr<Component>> comps;
-      if (auto* go = dynamic_cast<GameObject*>(obj.get())) CollectComponents(*go, comps);
-      else comps.push_back(std::static_pointer_cast<Component>(obj));
+      if (auto* go = dynamic_cast<GameObject*>(obj.get())) {
+        MarkDestroyed(*go);  // again: whatever was moved under it since is freed with it
+        CollectComponents(*go, comps);
+      } else {
+        comps.push_back(std::static_pointer_cast<Component>(obj));
+      }
       for (auto& c : comps) {
         if (c->enableCalled_) {
           c->enableCalled_ = false;
@@ -290,19 +306,9 @@ void Engine::BuildScene(const std::string& name) {
 
 // ---------------------------------------------------------------- the frame
 
-void Engine::Post(std::function<void()> fn) {
-  std::lock_guard lock(postedMutex_);
-  posted_.push_back(std::move(fn));
-}
+void Engine::Post(std::function<void()> fn) { posted_->Post(std::move(fn)); }
 
-void Engine::DrainPosted() {
-  std::vector<std::function<void()>> work;
-  {
-    std::lock_guard lock(postedMutex_);
-    work.swap(posted_);
-  }
-  for (auto& fn : work) fn();
-}
+void Engine::DrainPosted() { posted_->Drain(); }
 
 void Engine::RunStarts() {
   auto queue = std::move(startQueue_);

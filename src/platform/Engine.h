@@ -2,7 +2,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -28,6 +27,7 @@ class AdService;
 class Analytics;
 class NotificationService;
 class Backend;
+class MainThreadQueue;
 struct DrawList;
 
 /// What the engine is built from: a backend and the services. Missing services get safe defaults.
@@ -40,6 +40,8 @@ struct EngineConfig {
   std::shared_ptr<AdService> ads{};
   std::shared_ptr<Analytics> analytics{};
   std::shared_ptr<NotificationService> notifications{};
+  /// Where other threads post main-thread work; make it first and give it to them (null: the engine makes one).
+  std::shared_ptr<MainThreadQueue> mainQueue{};
   unsigned randomSeed = 0;
   Vec2 windowSize{540, 960};
 };
@@ -90,7 +92,8 @@ class Engine {
   const std::string& sceneName() const { return sceneName_; }
 
   // ---- the main-thread queue ----
-  /// Thread-safe: `fn` runs on the main thread at the start of the next frame.
+  /// Thread-safe: `fn` runs on the main thread at the start of the next frame (dropped once the
+  /// engine is being destroyed).
   void Post(std::function<void()> fn);
   /// Runs what other threads posted; the frame does this itself.
   void DrainPosted();
@@ -166,8 +169,7 @@ class Engine {
   std::map<std::string, std::function<void(Engine&)>> scenes_;
   std::string sceneName_, pendingScene_;
 
-  std::mutex postedMutex_;
-  std::vector<std::function<void()>> posted_;
+  std::shared_ptr<MainThreadQueue> posted_;
 
   std::unique_ptr<Scheduler> scheduler_;
   std::unique_ptr<TweenManager> tweens_;

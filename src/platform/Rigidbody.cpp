@@ -14,7 +14,7 @@ struct PhysicsWorld::Impl {
   b2Body* ground = nullptr;
 };
 
-PhysicsWorld::PhysicsWorld() : impl_(new Impl) {
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
   b2BodyDef def;
   impl_->ground = impl_->world.CreateBody(&def);
 }
@@ -25,7 +25,6 @@ PhysicsWorld::~PhysicsWorld() {
     b->joint_ = nullptr;
     b->registered_ = false;
   }
-  delete impl_;
 }
 
 void PhysicsWorld::Add(Rigidbody& body) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "platform/Component.h"
@@ -48,6 +49,8 @@ class PhysicsWorld {
  public:
   PhysicsWorld();
   ~PhysicsWorld();
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
   void Add(Rigidbody& body);
   void Remove(Rigidbody& body);
   void Step(float dt);
@@ -57,7 +60,7 @@ class PhysicsWorld {
   friend class Rigidbody;
   void CreateBody(Rigidbody& body);
   struct Impl;
-  Impl* impl_;
+  std::unique_ptr<Impl> impl_;
   std::vector<Rigidbody*> bodies_;
 };
 

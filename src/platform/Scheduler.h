@@ -6,6 +6,7 @@
 
 #include "platform/Object.h"
 #include "platform/Ref.h"
+#include "platform/Scope.h"
 
 namespace brisolia {
 
@@ -15,11 +16,13 @@ class Scheduler {
  public:
   ~Scheduler();  // destroys the frames of sequences that never ended
 
-  void Resume(std::coroutine_handle<> handle, double dueTime);
-  /// Runs `fn` at `dueTime`, unless `owner` is gone by then (a null owner never is).
-  void Call(double dueTime, std::function<void()> fn, Ref<Object> owner = {});
+  /// Resumes `handle` at `dueTime`; once `scope` has ended, its frame is destroyed instead.
+  void Resume(std::coroutine_handle<> handle, double dueTime, Scope::Token scope = {});
+  /// Runs `fn` at `dueTime`, unless `owner` is gone or `scope` has ended by then
+  /// (no owner and no scope: it always runs).
+  void Call(double dueTime, std::function<void()> fn, Ref<Object> owner = {}, Scope::Token scope = {});
   /// Parks a sequence until Wake(id).
-  unsigned long long Park(std::coroutine_handle<> handle);
+  unsigned long long Park(std::coroutine_handle<> handle, Scope::Token scope = {});
   void Wake(unsigned long long id);
 
   /// Runs everything due at `now`. Entries scheduled while this runs wait for the next call.
@@ -32,13 +35,15 @@ class Scheduler {
     std::function<void()> fn;
     Ref<Object> owner;
     bool hasOwner = false;
+    Scope::Token scope;
   };
   std::multimap<std::pair<double, unsigned long long>, Entry> timed_;
-  std::map<unsigned long long, std::coroutine_handle<>> parked_;
+  std::map<unsigned long long, Entry> parked_;
   unsigned long long next_ = 1;
 };
 
-/// Runs `fn` after `seconds` of game time on the main thread (skipped if `owner` is gone).
-void Invoke(double seconds, std::function<void()> fn, Ref<Object> owner = {});
+/// Runs `fn` after `seconds` of game time on the main thread (skipped if `owner` is gone or
+/// `scope` has ended by then; no owner means nothing to outlive).
+void Invoke(double seconds, std::function<void()> fn, Ref<Object> owner = {}, Scope::Token scope = {});
 
 }  // namespace brisolia

@@ -10,14 +10,16 @@
 #include <utility>
 
 #include "platform/Object.h"
+#include "platform/Scope.h"
 
 namespace brisolia {
 
 /// A timed sequence: a C++20 coroutine that starts eagerly (its steps before the
-/// first pause run inside the call), is resumed by the scheduler on the main thread
-/// and is never cancelled. A member sequence keeps its object's memory valid until
-/// it ends, so it can run on after its object was destroyed without touching freed memory;
-/// whatever it reaches through Ref<> reads as gone.
+/// first pause run inside the call) and is resumed by the scheduler on the main thread.
+/// Nothing cancels it from outside, except that a sequence that joined a Scope (InScope)
+/// ends quietly at its first resume after that scope's span is over. A member sequence keeps
+/// its object's memory valid until it ends, so it can run on after its object was destroyed
+/// without touching freed memory; whatever it reaches through Ref<> reads as gone.
 ///
 ///   Sequence Grid::ReInit() { mask.SetEnabled(true); co_await Wait(0.3); ... }
 ///
@@ -26,6 +28,7 @@ class Sequence {
  public:
   struct promise_type {
     std::shared_ptr<Object> keepAlive, keepAnchor;
+    Scope::Token scope;  ///< the span this sequence belongs to (none: it runs to its end)
     promise_type() = default;
     template <class C, class... A>
       requires std::derived_from<std::remove_cvref_t<C>, Object>
@@ -39,19 +42,35 @@ class Sequence {
   };
 };
 
+using SequenceHandle = std::coroutine_handle<Sequence::promise_type>;
+
+/// Makes the running sequence belong to a scope's current span: once that span ends, the
+/// sequence stops at its next resume. Does not pause.
+struct InScope {
+  Scope::Token token;
+  explicit InScope(const Scope& scope) : token(scope.token()) {}
+  explicit InScope(Scope::Token t) : token(std::move(t)) {}
+  bool await_ready() const noexcept { return false; }
+  bool await_suspend(SequenceHandle handle) const noexcept {
+    handle.promise().scope = token;
+    return false;  // carry on at once
+  }
+  void await_resume() const noexcept {}
+};
+
 /// Waits `seconds` of game time; resumes on the first frame at or after that time.
 struct Wait {
   double seconds;
   explicit Wait(double s) : seconds(s) {}
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> handle) const;
+  void await_suspend(SequenceHandle handle) const;
   void await_resume() const noexcept {}
 };
 
 /// Waits until the next frame.
 struct NextFrame {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> handle) const;
+  void await_suspend(SequenceHandle handle) const;
   void await_resume() const noexcept {}
 };
 
@@ -67,7 +86,7 @@ struct Result {
 
 namespace detail {
 /// Resumes a waiting sequence on the main thread (through the current engine's scheduler).
-unsigned long long ParkForever(std::coroutine_handle<> handle);
+unsigned long long ParkForever(SequenceHandle handle);
 void WakeParked(unsigned long long id);
 }  // namespace detail
 
@@ -82,7 +101,7 @@ class Pending {
   bool done() const { return state_->result.has_value(); }
 
   bool await_ready() const noexcept { return done(); }
-  void await_suspend(std::coroutine_handle<> handle) const { state_->waiter = detail::ParkForever(handle); }
+  void await_suspend(SequenceHandle handle) const { state_->waiter = detail::ParkForever(handle); }
   Result<T> await_resume() const { return *state_->result; }
 
  private:

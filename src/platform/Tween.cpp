@@ -27,6 +27,7 @@ Tween Make(Ref<Object> target, std::function<float()> get, std::function<void(fl
            float duration) {
   auto& engine = Engine::Current();
   TweenState s;
+  s.hasTarget = !target.Is(nullptr);
   s.target = target;
   s.get = std::move(get);
   s.set = std::move(set);
@@ -84,6 +85,13 @@ Tween Tween::Float(Ref<Object> owner, std::function<float()> get, std::function<
   return Make(owner, std::move(get), std::move(set), to, d);
 }
 
+void Tween::Stop(const Object& target) { Engine::Current().tweens().Stop(target); }
+
+void TweenManager::Stop(const Object& target) {
+  for (auto& s : tweens_)
+    if (s->hasTarget && s->target.Is(&target)) s->finished = true;
+}
+
 std::shared_ptr<TweenState> TweenManager::Add(TweenState state) {
   auto s = std::make_shared<TweenState>(std::move(state));
   tweens_.push_back(s);
@@ -101,7 +109,7 @@ void TweenManager::Advance(double now) {
   for (size_t i = 0; i < count; ++i) {
     auto s = tweens_[i];
     if (s->finished) continue;
-    if (!s->target.get()) {
+    if (s->hasTarget && !s->target.get()) {
       s->finished = true;  // the target is gone: stop quietly, no completion
       continue;
     }

@@ -15,6 +15,7 @@ class RectTransform;
 /// One running tween. Created through the Tween helpers, advanced by the TweenManager.
 struct TweenState {
   Ref<Object> target;                  // the tween dies quietly with it
+  bool hasTarget = false;              // without one there is nothing to outlive: it runs to its end
   std::function<float()> get;
   std::function<void(float)> set;
   float from = 0, to = 0;
@@ -46,6 +47,8 @@ class Tween {
   /// A plain float through a getter and a setter; it stops when `owner` is gone.
   static Tween Float(Ref<Object> owner, std::function<float()> get, std::function<void(float)> set,
                      float to, float duration);
+  /// Stops every tween of `target` where it stands, without their completions.
+  static void Stop(const Object& target);
 
  private:
   std::shared_ptr<TweenState> state_;
@@ -56,6 +59,7 @@ class TweenManager {
  public:
   std::shared_ptr<TweenState> Add(TweenState state);
   void Advance(double now);
+  void Stop(const Object& target);
   size_t activeCount() const { return tweens_.size(); }
   static float Ease(float t);
 

@@ -42,7 +42,9 @@ void LogLevelEvent(Engine& engine, const std::string& name) {
 }
 
 /// Runs `next` after the interstitial; at once when there is no ad placement in the scene.
+/// The attempt that asked owns it: after the player has left, it does nothing.
 void AfterAd(LevelAd::CallbackAdClosed next) {
+  if (auto* state = State::Singleton.get()) next = state->attempt.Bind(std::move(next));
   if (auto* ad = LevelAd::Instance.get()) ad->ShowAd(std::move(next));
   else next();
 }
@@ -60,6 +62,7 @@ void GameOver::Awake() {
 }
 
 Sequence GameOver::Win() {
+  co_await InScope(State::Attempt());
   ++winCalls;
   LogLevelEvent(engine(), "level_completed");
   co_await Wait(kShowDelay);
@@ -76,6 +79,7 @@ Sequence GameOver::Win() {
 }
 
 Sequence GameOver::Fail() {
+  co_await InScope(State::Attempt());
   ++failCalls;
   LogLevelEvent(engine(), "level_fail");
   co_await Wait(kShowDelay);
@@ -122,6 +126,7 @@ void GameOver::ShowModal(const std::shared_ptr<AudioClip>& clip) {
 }
 
 Sequence GameOver::Restart() {
+  co_await InScope(State::Attempt());
   if (closing) co_return;
   auto& account = AccountStore::Singleton();
   if (account.health() == 0) co_return;

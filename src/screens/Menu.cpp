@@ -15,7 +15,10 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
 #include "screens/FreeHealthNotification.h"
+#include "screens/GameOver.h"
 #include "screens/MenuHeader.h"
+#include "screens/Modal.h"
+#include "screens/OutOfMoves.h"
 
 namespace brisolia {
 
@@ -74,6 +77,8 @@ void Menu::ZoomCamera() {
 void Menu::StartLevel() {
   // One press, one level start: further presses wait until the menu has slid away.
   if (engine().time() < startBlockedUntil_) return;
+  // The old board is still sliding out; its clear would take the new layout's tiles with it.
+  if (auto* grid = Grid::Singleton.get(); grid && grid->IsClearing()) return;
   auto& account = AccountStore::Singleton();
   if (account.health() == 0) return;
   account.SubHealth();
@@ -102,6 +107,9 @@ void Menu::StartLevel() {
 void Menu::OpenMenu() {
   ++openCalls;
   inLevel_ = false;
+  // Leaving ends the attempt: its pending sequences stop, and none of its windows stays over the menu.
+  if (auto* state = State::Singleton.get()) state->EndAttempt();
+  CloseLevelWindows();
   // An armed booster would stay lifted over the menu, with the dimming over it.
   if (auto* grid = Grid::Singleton.get(); grid && grid->currentBooster) {
     grid->SetBooster(std::nullopt);
@@ -122,6 +130,18 @@ void Menu::OpenMenu() {
   FadeTo(backdrop, 1, kArriveDelay);
 
   if (auto* grid = Grid::Singleton.get()) grid->Hide();
+}
+
+void Menu::CloseLevelWindows() {
+  // Closing: their buttons ignore presses until the windows open again in a new attempt.
+  if (auto* end = GameOver::Singleton.get()) {
+    end->closing = true;
+    if (auto* window = end->modal.get(); window && window->IsOpen()) window->Hide();
+  }
+  if (auto* offer = OutOfMoves::Singleton.get()) {
+    offer->closing = true;
+    if (auto* window = offer->modal.get(); window && window->IsOpen()) window->Hide();
+  }
 }
 
 }  // namespace brisolia

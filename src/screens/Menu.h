@@ -44,6 +44,7 @@ class Menu : public Component {
   void Start() override;
 
  private:
+  void CloseLevelWindows();
   double startBlockedUntil_ = -1;
   bool inLevel_ = false;
 };

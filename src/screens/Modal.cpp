@@ -1,7 +1,5 @@
 #include "screens/Modal.h"
 
-#include <memory>
-
 #include "platform/GameObject.h"
 #include "platform/Tween.h"
 #include "platform/ui/FadeGroup.h"
@@ -9,38 +7,28 @@
 namespace brisolia {
 
 void Modal::FadeTo(FadeGroup& group, float to, std::function<void()> done) {
-  const unsigned gen = generation_;
-  Ref<Modal> self(this);
-  FadeGroup* g = &group;
-  auto current = [self, gen] { return self && self->generation_ == gen; };
-  auto tween = Tween::Float(
-      Ref<Object>(g), [g] { return g->alpha; },
-      [g, current](float v) {
-        if (current()) g->alpha = v;
-      },
-      to, time);
-  if (done)
-    tween.OnComplete([current, done = std::move(done)] {
-      if (current()) done();
-    });
+  auto tween = Tween::Fade(group, to, time);
+  if (done) tween.OnComplete(std::move(done));
 }
 
-void Modal::ScaleTo(GameObject& panel, Vec3 to) {
-  const unsigned gen = generation_;
-  Ref<Modal> self(this);
-  GameObject* p = &panel;
-  auto from = std::make_shared<Vec3>();
-  // One driver from 0 to 1 moves all three axes from where the panel stands when it begins.
-  Tween::Float(
-      Ref<Object>(p), [p, from] { *from = p->localScale; return 0.f; },
-      [p, from, to, self, gen](float k) {
-        if (self && self->generation_ == gen) p->localScale = *from + (to - *from) * k;
-      },
-      1.f, time);
+void Modal::ScaleTo(GameObject& panel, Vec3 to) { Tween::Scale(panel, to, time); }
+
+void Modal::StopTweens() {
+  // The tweens of an earlier Show or Hide (and a Hide's switching off at its end) stop here.
+  if (auto* back = bg.get()) Tween::Stop(*back);
+  if (auto* panel = modal.get()) {
+    Tween::Stop(*panel);
+    Tween::Stop(panel->gameObject());
+  }
+}
+
+bool Modal::IsOpen() const {
+  auto* panel = modal.get();
+  return panel && panel->gameObject().activeInHierarchy();
 }
 
 void Modal::Show() {
-  ++generation_;
+  StopTweens();
   FadeGroup* back = bg.get();
   FadeGroup* panel = modal.get();
   if (back) back->gameObject().SetActive(true);
@@ -56,7 +44,7 @@ void Modal::Show() {
 }
 
 void Modal::Hide() {
-  ++generation_;
+  StopTweens();
   FadeGroup* back = bg.get();
   FadeGroup* panel = modal.get();
   if (back) FadeTo(*back, 0);

@@ -21,12 +21,13 @@ class Modal : public Component {
 
   void Show();
   void Hide();
+  /// The panel is on screen (opening, open or closing).
+  bool IsOpen() const;
 
  private:
   void FadeTo(FadeGroup& group, float to, std::function<void()> done = {});
   void ScaleTo(GameObject& panel, Vec3 to);
-  // Tweens of an earlier Show or Hide stop once a newer one starts.
-  unsigned generation_ = 0;
+  void StopTweens();
 };
 
 }  // namespace brisolia

@@ -13,11 +13,6 @@ namespace brisolia {
 
 namespace {
 
-bool IsOpen(Modal& modal) {
-  auto* panel = modal.modal.get();
-  return panel && panel->gameObject().activeInHierarchy();
-}
-
 /// The window's own way back: every window that can be left names that button "closeButton".
 Button* CloseButton(GameObject& window) {
   if (window.name == "closeButton" && window.activeInHierarchy())
@@ -51,7 +46,7 @@ Modal* Navigation::TopWindow() {
   if (!canvas) return nullptr;
   const auto& children = canvas->children();
   for (auto it = children.rbegin(); it != children.rend(); ++it)
-    if (auto* modal = (*it)->GetComponent<Modal>(); modal && IsOpen(*modal)) return modal;
+    if (auto* modal = (*it)->GetComponent<Modal>(); modal && modal->IsOpen()) return modal;
   return nullptr;
 }
 

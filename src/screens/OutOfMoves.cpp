@@ -41,7 +41,7 @@ void OutOfMoves::DetachHandlers() {
 void OutOfMoves::InitAd() {
   // The old ad is dropped; its late events must not reach this window.
   DetachHandlers();
-  loadFailed_ = false;
+  loading_ = true;
   rewardedAd = engine().ads().CreateRewarded(adUnitId);
   Ref<OutOfMoves> self(this);
   loadedHandler_ = rewardedAd->OnAdLoaded.Add([self] {
@@ -63,6 +63,7 @@ void OutOfMoves::InitAd() {
 }
 
 Sequence OutOfMoves::Show() {
+  co_await InScope(State::Attempt());
   ++showCalls;
   if (auto* b = button.get()) b->interactable = true;
   closing = false;
@@ -95,10 +96,10 @@ void OutOfMoves::Close() {
   InitAd();
 }
 
-void OutOfMoves::HandleRewardedAdLoaded() {}
+void OutOfMoves::HandleRewardedAdLoaded() { loading_ = false; }
 
 void OutOfMoves::HandleRewardedAdFailedToLoad(const std::string& error) {
-  loadFailed_ = true;
+  loading_ = false;
   Log::Info("rewarded ad failed to load: ", error);
 }
 
@@ -116,12 +117,14 @@ void OutOfMoves::HandleUserEarnedReward(const AdReward& /*reward*/) {
 void OutOfMoves::HandleAdEndedWithoutReward() {
   if (!watching_ || rewarded_) return;
   watching_ = false;
-  // A failed load starts no new one by itself; the reopened offer deserves a fresh try.
-  if (loadFailed_) InitAd();
+  // An ad is shown once, and a failed load starts no new one by itself: unless one is still on
+  // its way, the reopened offer gets a fresh ad, so that accepting it again can show something.
+  if (!loading_) InitAd();
   Reopen();
 }
 
 Sequence OutOfMoves::Reopen() {
+  co_await InScope(State::Attempt());
   // As Show, but presses stay ignored until the offer is back on screen.
   co_await Wait(kShowDelay);
   if (auto* b = button.get()) b->interactable = true;

@@ -46,7 +46,7 @@ class OutOfMoves : public Component {
   void HandleAdEndedWithoutReward();
   Sequence Reopen();
   int loadedHandler_ = 0, failedHandler_ = 0, rewardHandler_ = 0, closedHandler_ = 0, failedToShowHandler_ = 0;
-  bool loadFailed_ = false;
+  bool loading_ = false;   ///< the current ad has neither loaded nor failed yet
   bool rewarded_ = false;  ///< the ad being shown has paid out
   bool watching_ = false;  ///< an ad was asked to show and has not ended yet
 };

@@ -68,21 +68,17 @@ void Overlay::FadeTo(float to, float duration, bool switchOffAtEnd) {
     return;
   }
   // A lift during the fade-out must not be switched off by that fade's end.
-  const unsigned gen = ++fadeGeneration_;
-  Ref<Overlay> self(this);
-  auto current = [self, gen] { return self && self->fadeGeneration_ == gen; };
-  auto tween = Tween::Float(
-      Ref<Object>(group), [group] { return group->alpha; },
-      [group, current](float v) {
-        if (current()) group->alpha = v;
-      },
-      to, duration);
-  if (switchOffAtEnd)
-    tween.OnComplete([self, current] {
-      if (!current()) return;
-      self->gameObject().SetActive(false);
-      if (auto* canvas = self->canvasGUI.get()) canvas->sortingOrder = kGuiOrderRest;
+  Tween::Stop(*group);
+  auto tween = Tween::Fade(*group, to, duration);
+  if (switchOffAtEnd) {
+    Ref<Overlay> self(this);
+    tween.OnComplete([self] {
+      auto* overlay = self.get();
+      if (!overlay) return;
+      overlay->gameObject().SetActive(false);
+      if (auto* canvas = overlay->canvasGUI.get()) canvas->sortingOrder = kGuiOrderRest;
     });
+  }
 }
 
 }  // namespace brisolia

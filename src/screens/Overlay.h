@@ -28,7 +28,6 @@ class Overlay : public Component {
  private:
   void FadeTo(float to, float duration, bool switchOffAtEnd);
   std::map<GameObject*, Ref<GameObject>> lifted_;  ///< key -> a handle that knows when it is gone
-  unsigned fadeGeneration_ = 0;                    ///< only the latest fade writes the alpha
 };
 
 }  // namespace brisolia

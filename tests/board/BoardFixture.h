@@ -61,6 +61,8 @@ class BoardWorld {
     screens.AddComponent<Menu>();
     BuildClickFx(*engine);
     BuildBoard(*engine, nullptr);
+    // Boards without a group are this fixture's plain background; the shuffle tests switch it back on.
+    grid().shuffleWhenStuck = false;
   }
 
   BoardWorld(const BoardWorld&) = delete;

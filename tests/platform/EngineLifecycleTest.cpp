@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include <type_traits>
+
 #include "platform/Engine.h"
+#include "platform/Rigidbody.h"
 #include "platform/Scheduler.h"
 #include "platform/Sequence.h"
 
@@ -211,4 +214,104 @@ TEST_F(EngineTest, PendingResultResumesTheWaitingSequenceOnTheMainThread) {
   EXPECT_EQ(w.got, "");      // resumed by the frame, never inside Complete
   engine.Step(0.016);
   EXPECT_EQ(w.got, "42");
+}
+
+namespace {
+
+struct Scoped : Component {
+  std::vector<std::string> steps;
+  Sequence Run(Scope::Token scope, std::string tag) {
+    co_await InScope(scope);
+    steps.push_back(tag + " began");
+    co_await Wait(0.3);
+    steps.push_back(tag + " resumed");
+    co_await Wait(0.3);
+    steps.push_back(tag + " ended");
+  }
+};
+
+}  // namespace
+
+TEST_F(EngineTest, Issue10_ASequenceOrCallOfAnEndedScopeStopsAtItsNextResume) {
+  auto& s = engine.CreateObject("s").AddComponent<Scoped>();
+  Scope attempt;
+  attempt.Begin();
+  s.Run(attempt.token(), "first");
+  int calls = 0;
+  Invoke(0.5, [&] { ++calls; }, {}, attempt.token());
+  auto bound = attempt.Bind([&] { calls += 10; });
+  engine.Advance(0.4);
+  attempt.Begin();  // a new attempt: the first one's pending steps are dropped
+  s.Run(attempt.token(), "second");
+  s.Run({}, "unscoped");
+  engine.Advance(1.0);
+  bound();
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(s.steps, (std::vector<std::string>{"first began", "first resumed", "second began", "unscoped began",
+                                               "second resumed", "unscoped resumed", "second ended",
+                                               "unscoped ended"}));
+  EXPECT_EQ(engine.scheduler().pendingCount(), 0u);
+
+  attempt.End();
+  s.steps.clear();
+  s.Run(attempt.token(), "late");  // joined nothing open: it runs its first steps only
+  engine.Advance(1.0);
+  EXPECT_EQ(s.steps, (std::vector<std::string>{"late began"}));
+  EXPECT_EQ(engine.scheduler().pendingCount(), 0u);
+}
+
+// Probes against the sanitizer build: each of these once left a freed component in the update
+// registry, or a component that never woke.
+TEST_F(EngineTest, Issue10_AComponentAddedToAnObjectDestroyedThisFrameNeverRuns) {
+  auto& o = engine.CreateObject("o");
+  engine.Destroy(o);
+  auto& late = o.AddComponent<Recorder>();
+  EXPECT_FALSE(late.exists());
+  engine.Advance(0.1);  // the freed component must not be updated (ASan: heap-use-after-free)
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(EngineTest, Issue10_AChildCreatedUnderAParentDestroyedThisFrameIsGoneAtOnce) {
+  auto& parent = engine.CreateObject("p");
+  engine.Destroy(parent);
+  auto& child = engine.CreateObject("c", &parent);
+  EXPECT_FALSE(child.exists());
+  EXPECT_FALSE(Ref<GameObject>(&child));
+  child.AddComponent<Recorder>().tag = "c";
+  engine.Advance(0.1);
+  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(engine.roots().empty());
+}
+
+namespace {
+struct Remover : Component {
+  Ref<GameObject> victim;
+  void Awake() override {
+    if (auto* v = victim.get()) engine().Destroy(*v);
+  }
+};
+}  // namespace
+
+TEST_F(EngineTest, Issue10_AnAwakeThatDestroysAnEarlierSiblingDoesNotSkipTheNextOne) {
+  engine.Instantiate(
+      [](GameObject* parent) -> GameObject& {
+        auto& e = Engine::Current();
+        auto& root = e.CreateObject("root", parent);
+        auto& first = e.CreateObject("first", &root);
+        first.AddComponent<Recorder>().tag = "first";
+        e.CreateObject("second", &root).AddComponent<Remover>().victim = &first;
+        e.CreateObject("third", &root).AddComponent<Recorder>().tag = "third";
+        return root;
+      },
+      nullptr);
+  engine.Advance(0.05);
+  EXPECT_EQ(log, (std::vector<std::string>{"first.Awake", "first.OnEnable", "third.Awake", "third.OnEnable",
+                                           "third.Start", "first.OnDisable", "first.OnDestroy",
+                                           "third.FirstFixedUpdate"}));
+}
+
+TEST(PhysicsWorldTest, Issue10_TheWorldCannotBeCopied) {
+  // A copy would share the Box2D world and free it twice.
+  EXPECT_FALSE(std::is_copy_constructible_v<PhysicsWorld>);
+  EXPECT_FALSE(std::is_copy_assignable_v<PhysicsWorld>);
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/Scheduler.h"
 #include "platform/Tween.h"
 #include "platform/ui/FadeGroup.h"
 
@@ -56,4 +57,43 @@ TEST(TweenTest, CompletionMayStartTheNextTween) {
   engine.Advance(1.0);
   EXPECT_FLOAT_EQ(o.localScale.x, 1.f);
   EXPECT_NEAR(end, 0.09 + 0.28, 2.0 / 60);
+}
+
+TEST(TweenTest, Issue10_NoOwnerMeansNothingToOutliveForTweensAsForInvoke) {
+  Engine engine{EngineConfig{}};
+  float value = 0;
+  bool tweenDone = false, callDone = false, goneDone = false;
+  Tween::Float(Ref<Object>(), [&] { return value; }, [&](float v) { value = v; }, 1.f, 0.2f)
+      .OnComplete([&] { tweenDone = true; });
+  Invoke(0.2, [&] { callDone = true; });
+  // An owner that is already gone when the tween or call is made: it never runs.
+  auto& o = engine.CreateObject("o");
+  Ref<Object> gone(&o);
+  engine.Destroy(o);
+  Tween::Float(gone, [] { return 0.f; }, [&](float) { goneDone = true; }, 1.f, 0.1f);
+  Invoke(0.1, [&] { goneDone = true; }, gone);
+  engine.Advance(0.5);
+  EXPECT_TRUE(tweenDone);
+  EXPECT_FLOAT_EQ(value, 1.f);
+  EXPECT_TRUE(callDone);
+  EXPECT_FALSE(goneDone);
+}
+
+TEST(TweenTest, Issue10_TheTweensOfATargetCanBeStoppedWithoutTheirCompletion) {
+  Engine engine{EngineConfig{}};
+  auto& a = engine.CreateObject("a");
+  auto& b = engine.CreateObject("b");
+  int completions = 0;
+  Tween::Scale(a, 2.f, 0.3f).OnComplete([&] { completions += 1; });
+  Tween::LocalMoveX(a, 5.f, 0.3f).Delay(0.2f).OnComplete([&] { completions += 10; });
+  Tween::Scale(b, 3.f, 0.3f).OnComplete([&] { completions += 100; });
+  engine.Advance(0.1);
+  const float scaleWhenStopped = a.localScale.x;
+  Tween::Stop(a);
+  engine.Advance(0.5);
+  EXPECT_EQ(completions, 100);
+  EXPECT_FLOAT_EQ(a.localScale.x, scaleWhenStopped);
+  EXPECT_FLOAT_EQ(a.localPosition.x, 0.f);
+  EXPECT_FLOAT_EQ(b.localScale.x, 3.f);
+  EXPECT_EQ(engine.tweens().activeCount(), 0u);
 }

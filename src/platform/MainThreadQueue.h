@@ -1,0 +1,26 @@
+#pragma once
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace brisolia {
+
+/// Work that other threads hand to the main thread. Shared between the engine and those threads,
+/// so that a thread still posting while the engine is torn down reaches a closed queue, not freed memory.
+class MainThreadQueue {
+ public:
+  /// Thread-safe. Once the queue is closed, `fn` is dropped.
+  void Post(std::function<void()> fn);
+  /// Main thread: runs what was posted so far, in order.
+  void Drain();
+  /// Drops what waits and every later post (the engine does this first when it is destroyed).
+  void Close();
+  bool closed() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::function<void()>> work_;
+  bool closed_ = false;
+};
+
+}  // namespace brisolia
