@@ -175,10 +175,7 @@ int main(int argc, char** argv) {
     std::ifstream in(script);
     if (!in) return Fail("cannot read script " + script, 1);
     runner.Run(in, std::cout);
-    if (in.bad()) {
-      current = nullptr;
-      return Fail("reading script " + script + " failed", 1);
-    }
+    if (in.bad()) return Fail("reading script " + script + " failed", 1);
   }
   enginePtr.reset();
   return 0;

@@ -287,6 +287,16 @@ class Window:
         self.x(["import", "-window", self.wid, path], timeout=20)
         return os.path.exists(path)
 
+    def wait_drawn(self, within):
+        """Waits until the window shows its first frame (more than one colour), at most until WITHIN
+        seconds after it appeared: on a loaded machine the first frame can take a while."""
+        path = os.path.join(self.folder, "first-frame.png")
+        while self.since_start() < within:
+            if self.shot(path) and spread(path) > 0.05:
+                return True
+            time.sleep(0.1)
+        return False
+
     def pixels(self):
         """The window as (width, height, RGB bytes)."""
         e = dict(os.environ)

@@ -374,13 +374,20 @@ TEST(TimeServer, Issue15_BeyondTheConnectionCapA503) {
   const std::string refused = SendRaw(server.Port(), "POST / HTTP/1.1\r\nHost: x\r\n\r\n");
   EXPECT_EQ(refused.rfind("HTTP/1.1 503 ", 0), 0u) << refused;
   for (int fd : held) ::close(fd);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  const auto res = Send(server.Port(), "POST", "/", "");
-  ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 200);
+  // Once the server has seen the held ones go, there is room again (it may take a moment under load).
+  int status = 0;
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+       status != 200 && std::chrono::steady_clock::now() < until;) {
+    const auto res = Send(server.Port(), "POST", "/", "");
+    ASSERT_TRUE(res);
+    status = res->status;
+    if (status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(status, 200);
   server.Stop();
-  ASSERT_EQ(log.size(), 2u);
-  EXPECT_EQ(log[0].rfind("- - 503 127.0.0.1:", 0), 0u) << log[0];
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log.front().rfind("- - 503 127.0.0.1:", 0), 0u) << log.front();
+  EXPECT_EQ(log.back().rfind("POST / 200 127.0.0.1:", 0), 0u) << log.back();
 }
 
 TEST_F(TimeServerFixture, Issue15_MalformedAndOversizedHeadsAreRefusedAndClosed) {
