@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   using Kind = brisolia::ScriptCommand::Kind;
-  if (c->kind == Kind::Advance && !(c->seconds >= 0 && c->seconds <= brisolia::ScriptCommand::kMaxAdvance)) std::abort();
+  if (c->kind == Kind::Advance && !(c->seconds >= 0 && c->seconds <= brisolia::ScriptCommand::kMaxAdvance))
+    std::abort();
   if (c->kind == Kind::Tap && (c->x < 0 || c->x >= 540 || c->y < 0 || c->y >= 960)) std::abort();
   if (c->kind == Kind::TapCell && (c->x < 0 || c->y < 0)) std::abort();
   if (c->kind == Kind::Click && c->name.empty()) std::abort();

@@ -49,9 +49,7 @@ nlohmann::json ScriptRunner::Execute(const std::string& line, bool& quit) {
   if (!command) return Error(error);
   const ScriptCommand& c = *command;
   switch (c.kind) {
-    case ScriptCommand::Kind::Advance:
-      engine_.Advance(c.seconds);
-      return Ok();
+    case ScriptCommand::Kind::Advance: engine_.Advance(c.seconds); return Ok();
     case ScriptCommand::Kind::Tap:
     case ScriptCommand::Kind::TapCell: {
       Vec2 pixel{static_cast<float>(c.x), static_cast<float>(c.y)};
@@ -67,11 +65,8 @@ nlohmann::json ScriptRunner::Execute(const std::string& line, bool& quit) {
       engine_.input().DeliverTap(pixel);
       return Ok();
     }
-    case ScriptCommand::Kind::Click:
-      return Click(c.name);
-    case ScriptCommand::Kind::Seed:
-      engine_.random().InitState(c.seed);
-      return Ok();
+    case ScriptCommand::Kind::Click: return Click(c.name);
+    case ScriptCommand::Kind::Seed: engine_.random().InitState(c.seed); return Ok();
     case ScriptCommand::Kind::State: {
       nlohmann::json s = hooks_.state ? hooks_.state() : nlohmann::json::object();
       s["time"] = engine_.time();
@@ -81,17 +76,14 @@ nlohmann::json ScriptRunner::Execute(const std::string& line, bool& quit) {
       const float kx = ScriptCommand::kWindowWidth / screen.x, ky = ScriptCommand::kWindowHeight / screen.y;
       for (auto& b : engine_.ui().Buttons())
         buttons.push_back({{"name", b.path},
-                           {"rect", {std::lround(b.pixels.x * kx), std::lround(b.pixels.y * ky),
-                                     std::lround(b.pixels.w * kx), std::lround(b.pixels.h * ky)}}});
+                           {"rect",
+                            {std::lround(b.pixels.x * kx), std::lround(b.pixels.y * ky), std::lround(b.pixels.w * kx),
+                             std::lround(b.pixels.h * ky)}}});
       s["buttons"] = buttons;
       return s;
     }
-    case ScriptCommand::Kind::Back:
-      engine_.Context<AppEvents>().Deliver(AppEvent::Back);
-      return Ok();
-    case ScriptCommand::Kind::Quit:
-      quit = true;
-      return Ok();
+    case ScriptCommand::Kind::Back: engine_.Context<AppEvents>().Deliver(AppEvent::Back); return Ok();
+    case ScriptCommand::Kind::Quit: quit = true; return Ok();
   }
   return Error("unknown command");
 }

@@ -1,9 +1,9 @@
 #include "app/Settings.h"
 
+#include <toml++/toml.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <toml++/toml.h>
 
 namespace brisolia {
 

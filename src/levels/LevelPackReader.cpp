@@ -144,7 +144,8 @@ class LevelParser {
         continue;
       }
       if (*value < 0 || *value >= rules_.gemKinds) {
-        Fail(where() + " is " + std::to_string(*value) + ", a target must be 0.." + std::to_string(rules_.gemKinds - 1));
+        Fail(where() + " is " + std::to_string(*value) + ", a target must be 0.." +
+             std::to_string(rules_.gemKinds - 1));
       }
       data.targets.push_back(*value);
     }
@@ -220,8 +221,8 @@ void DiagnoseParts(std::optional<int> levelsCount, std::optional<int> levelsRead
                            std::to_string(LevelPackReader::levelsPerPack) + ") in " + file});
   }
   if (levelsRead && levelsCount && *levelsRead != *levelsCount) {
-    out.push_back({-1, "Invalid `levelsCount` attribute (" + std::to_string(*levelsRead) + " != " +
-                           std::to_string(*levelsCount) + ") in " + file});
+    out.push_back({-1, "Invalid `levelsCount` attribute (" + std::to_string(*levelsRead) +
+                           " != " + std::to_string(*levelsCount) + ") in " + file});
   }
   for (std::size_t i = 0; i < levels.size(); ++i) {
     const LevelData* level = levels[i];

@@ -4,12 +4,12 @@
 #include <exception>
 #include <string>
 
+#include "board/BoardLayout.h"
 #include "levels/LevelPackReader.h"
 #include "platform/Assets.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
-#include "board/BoardLayout.h"
 
 namespace brisolia {
 
@@ -137,8 +137,7 @@ void LevelStore::Reset() {
 void LevelStore::AnalyzeLevels() {
   for (int id = 1; LoadPack(id); ++id) {
     const int read = static_cast<int>(data_.levels.size());
-    if (read != levelsPerPack_)
-      Log::Error("Invalid levels count (", read, "/", levelsPerPack_, ") in ", id, ".json");
+    if (read != levelsPerPack_) Log::Error("Invalid levels count (", read, "/", levelsPerPack_, ") in ", id, ".json");
     if (read != data_.levelsCount)
       Log::Error("Invalid `levelsCount` attribute (", read, " != ", data_.levelsCount, ") in ", id, ".json");
   }

@@ -44,7 +44,6 @@ void AudioSystem::Stop(int voice) {
 
 bool AudioSystem::IsPlaying(int voice) { return voice > 0 && device_->IsPlaying(voice); }
 
-
 double AudioSystem::ReadDuration(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return 0;

@@ -228,8 +228,8 @@ TEST_F(FreeHealthTest, ClaimBeforeAFailureKeepsCountingDown) {
 }
 
 TEST(SecondsToTimeTest, MinutesAndSecondsWithoutWrapping) {
-  const std::pair<float, const char*> cases[] = {
-      {3600, "60:00"}, {3599, "59:59"}, {65, "01:05"}, {9, "00:09"}, {6000, "100:00"}, {0, "00:00"}, {59.9f, "00:59"}};
+  const std::pair<float, const char*> cases[] = {{3600, "60:00"},  {3599, "59:59"}, {65, "01:05"},   {9, "00:09"},
+                                                 {6000, "100:00"}, {0, "00:00"},    {59.9f, "00:59"}};
   for (auto [seconds, text] : cases) EXPECT_EQ(FreeHealth::SecondsToTime(seconds), text) << seconds;
 }
 

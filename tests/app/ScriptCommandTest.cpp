@@ -35,11 +35,30 @@ TEST(ScriptCommand, ReadsEachCommandWithItsArguments) {
 }
 
 TEST(ScriptCommand, Issue15_ExtraWordsAndNumbersOutOfRangeAreErrors) {
-  for (const char* line : {"quit now", "state extra", "back twice", "tap-cell 4294967296 4294967296", "tap-cell -1 0",
-                           "tap-cell 0 2147483648", "tap 540 0", "tap 0 960", "tap -1 5", "tap 1 2 3",
-                           "seed 4294967296", "seed 1.5", "advance nan", "advance inf", "advance -1",
-                           "advance 86401", "advance 1 2", "click", "click a b", "advance 0x10", "tap 1e2 5",
-                           "", "   ", "fly away"}) {
+  for (const char* line : {"quit now",
+                           "state extra",
+                           "back twice",
+                           "tap-cell 4294967296 4294967296",
+                           "tap-cell -1 0",
+                           "tap-cell 0 2147483648",
+                           "tap 540 0",
+                           "tap 0 960",
+                           "tap -1 5",
+                           "tap 1 2 3",
+                           "seed 4294967296",
+                           "seed 1.5",
+                           "advance nan",
+                           "advance inf",
+                           "advance -1",
+                           "advance 86401",
+                           "advance 1 2",
+                           "click",
+                           "click a b",
+                           "advance 0x10",
+                           "tap 1e2 5",
+                           "",
+                           "   ",
+                           "fly away"}) {
     SCOPED_TRACE(line);
     std::string error;
     EXPECT_FALSE(ScriptCommand::Parse(line, error));

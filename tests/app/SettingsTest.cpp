@@ -40,8 +40,8 @@ TEST(Settings, Issue15_AHugeFloatForAnIntegerIsAnErrorNotAnOverflow) {
 TEST(Settings, TheEdgesOfEachRangeAreAccepted) {
   AppSettings settings;
   std::string error;
-  ASSERT_TRUE(AppSettings::LoadText("ad_fill_rate = 0\nrewarded_seconds = 60\nwindow_width = 8192\n", "s", settings,
-                                    error))
+  ASSERT_TRUE(
+      AppSettings::LoadText("ad_fill_rate = 0\nrewarded_seconds = 60\nwindow_width = 8192\n", "s", settings, error))
       << error;
   EXPECT_DOUBLE_EQ(settings.adFillRate, 0);
   EXPECT_DOUBLE_EQ(settings.rewardedSeconds, 60);

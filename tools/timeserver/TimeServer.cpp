@@ -85,10 +85,10 @@ std::string Reply(int status, const std::string& body, bool keepAlive, bool allo
 /// A request as far as the head tells it.
 struct Head {
   std::string method, path;
-  size_t headLength = 0;   ///< bytes up to and with the blank line
+  size_t headLength = 0;  ///< bytes up to and with the blank line
   size_t bodyLength = 0;
   bool keepAlive = true;
-  int refuse = 0;          ///< a status to answer at once, closing, when the head is unusable
+  int refuse = 0;  ///< a status to answer at once, closing, when the head is unusable
 };
 
 /// Reads the head at the start of `in`; false while it is not all there.
@@ -162,10 +162,10 @@ struct Connection {
   std::string in;
   std::string out;
   size_t sent = 0;
-  bool requestStarted = false;     ///< bytes of a request have come since the last answer
-  SteadyClock::time_point since;   ///< accept, first byte of the request, or last answer
-  bool closing = false;            ///< close once `out` is sent
-  bool draining = false;           ///< answer sent, write side shut: dropping input until EOF
+  bool requestStarted = false;    ///< bytes of a request have come since the last answer
+  SteadyClock::time_point since;  ///< accept, first byte of the request, or last answer
+  bool closing = false;           ///< close once `out` is sent
+  bool draining = false;          ///< answer sent, write side shut: dropping input until EOF
   bool wantWrite = false;
 };
 
@@ -421,8 +421,9 @@ void TimeServer::Impl::Serve() {
   std::vector<epoll_event> events(256);
   auto lastSweep = SteadyClock::now();
   for (;;) {
-    const int n = ::epoll_wait(epollFd, events.data(), static_cast<int>(events.size()),
-                               static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(kSweepInterval).count()));
+    const int n =
+        ::epoll_wait(epollFd, events.data(), static_cast<int>(events.size()),
+                     static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(kSweepInterval).count()));
     if (n < 0 && errno != EINTR) break;
     for (int i = 0; i < n; ++i) {
       const int fd = events[i].data.fd;

@@ -17,8 +17,8 @@ namespace brisolia {
 /// - beyond the connection cap a new connection is answered 503 and closed.
 class TimeServer {
  public:
-  using Clock = std::function<int64_t()>;                  ///< seconds since the epoch
-  using LogSink = std::function<void(std::string_view)>;   ///< one line, no line break
+  using Clock = std::function<int64_t()>;                 ///< seconds since the epoch
+  using LogSink = std::function<void(std::string_view)>;  ///< one line, no line break
 
   static constexpr size_t kMaxBody = 1024;
   static constexpr size_t kMaxHead = 8192;  ///< request line and headers

@@ -138,8 +138,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const bool ipv6 = options.address.find(':') != std::string::npos;
-  std::printf("%s: listening on http://%s%s%s:%d/\n", kName, ipv6 ? "[" : "", options.address.c_str(),
-              ipv6 ? "]" : "", server.Port());
+  std::printf("%s: listening on http://%s%s%s:%d/\n", kName, ipv6 ? "[" : "", options.address.c_str(), ipv6 ? "]" : "",
+              server.Port());
   std::fflush(stdout);
 
   int signalNumber = 0;

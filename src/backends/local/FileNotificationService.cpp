@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdint>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -114,8 +114,7 @@ FileNotificationService::FileNotificationService(std::string path, std::optional
 
 int64_t FileNotificationService::Now() {
   if (clock_) return clock_();
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 FileNotificationService::Data FileNotificationService::Read() {
@@ -128,8 +127,8 @@ FileNotificationService::Data FileNotificationService::Read() {
     return Parse(buffer.str());
   } catch (const std::exception& e) {
     // Keep the broken file for inspection and go on with none kept.
-    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                     std::chrono::system_clock::now().time_since_epoch()).count();
+    auto stamp =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     std::string aside = path_ + ".corrupt-" + std::to_string(stamp);
     std::error_code ec;
     for (int n = 1; std::filesystem::exists(aside, ec); ++n)  // an earlier one of the same second stays
@@ -184,7 +183,8 @@ FileNotificationService::Data FileNotificationService::Parse(const std::string& 
 
 int FileNotificationService::TakeId(Data& data) {
   const auto used = [&](int id) {
-    return std::any_of(data.notifications.begin(), data.notifications.end(), [id](const Stored& s) { return s.id == id; });
+    return std::any_of(data.notifications.begin(), data.notifications.end(),
+                       [id](const Stored& s) { return s.id == id; });
   };
   int id = data.nextId >= 1 ? data.nextId : 1;
   while (used(id)) id = id == INT_MAX ? 1 : id + 1;  // ends: far fewer notifications than ids

@@ -18,8 +18,7 @@ class FileNotificationService : public NotificationService {
   using Notifier = std::function<bool(int id, const std::string& title, const std::string& text)>;
 
   /// `launchId`: the notification the game was opened from (`--notification ID`).
-  explicit FileNotificationService(std::string path, std::optional<int> launchId = std::nullopt,
-                                   Clock clock = nullptr);
+  explicit FileNotificationService(std::string path, std::optional<int> launchId = std::nullopt, Clock clock = nullptr);
 
   void RegisterChannel(const NotificationChannel& channel) override;
   int Send(const Notification& notification, const std::string& channel) override;

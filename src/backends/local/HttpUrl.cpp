@@ -51,8 +51,7 @@ std::optional<HttpUrl> ParseHttpUrl(const std::string& url, std::string* error) 
   const std::string rest = url.substr(scheme.size());
   const size_t authorityEnd = std::min(rest.find_first_of("/?#"), rest.size());
   const std::string authority = rest.substr(0, authorityEnd);
-  if (authority.find('@') != std::string::npos)
-    return Fail(error, "URL user information is not supported: " + url);
+  if (authority.find('@') != std::string::npos) return Fail(error, "URL user information is not supported: " + url);
 
   HttpUrl result;
   std::string_view portText;

@@ -172,8 +172,8 @@ std::optional<HttpResponse> HttplibClient::Perform(const HttpRequest& request) {
       std::lock_guard lock(mutex_);
       if (stopping_) return std::nullopt;
       cancelCurrent_ = [&client] { client.stop(); };
-      deadline_ = std::chrono::steady_clock::now() +
-                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(timeout));
+      deadline_ = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                         std::chrono::duration<double>(timeout));
       timedOut_ = false;
       ++attempts_;
     }

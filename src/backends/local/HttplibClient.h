@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/HttpClient.h"
 #include "backends/local/HttpUrl.h"
+#include "platform/HttpClient.h"
 
 namespace brisolia {
 
@@ -54,7 +54,7 @@ class HttplibClient : public HttpClient {
   std::condition_variable wake_;
   std::deque<Job> jobs_;
   bool stopping_ = false;
-  std::function<void()> cancelCurrent_;  ///< interrupts the attempt in flight, if any
+  std::function<void()> cancelCurrent_;             ///< interrupts the attempt in flight, if any
   std::chrono::steady_clock::time_point deadline_;  ///< of the attempt in flight
   bool timedOut_ = false;                           ///< the watchdog cut the attempt in flight off
   std::atomic<int> attempts_{0};

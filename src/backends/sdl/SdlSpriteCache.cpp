@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/Log.h"
-#include "backends/sdl/SvgSize.h"
 #include "backends/sdl/SdlTexture.h"
+#include "backends/sdl/SvgSize.h"
+#include "platform/Log.h"
 
 namespace brisolia {
 
@@ -208,7 +208,8 @@ SdlSpriteCache::Picture SdlSpriteCache::Composed(const std::string& key, int w, 
   SDL_Texture* target = nullptr;
   // The source is found (and possibly rasterised) before the target is taken.
   if (!draw(nullptr, picture.opaque)) return {};
-  target = SDL_CreateTexture(renderer_, picture.opaque ? formats_.opaque : formats_.alpha, SDL_TEXTUREACCESS_TARGET, w, h);
+  target =
+      SDL_CreateTexture(renderer_, picture.opaque ? formats_.opaque : formats_.alpha, SDL_TEXTUREACCESS_TARGET, w, h);
   if (!target) return {};
   if (SDL_SetRenderTarget(renderer_, target) != 0) {
     SDL_DestroyTexture(target);

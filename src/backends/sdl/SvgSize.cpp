@@ -37,8 +37,9 @@ float SvgAspect(std::string_view text) {
   if (number(attribute("width"), &w) && number(attribute("height"), &h)) return Sane(w / h);
   float box[4] = {0, 0, 0, 0};
   const std::string view = attribute("viewBox");
-  if (!view.empty() && std::sscanf(view.c_str(), "%f%*[ ,]%f%*[ ,]%f%*[ ,]%f", &box[0], &box[1], &box[2], &box[3]) == 4 &&
-      box[2] > 0 && box[3] > 0)
+  if (!view.empty() &&
+      std::sscanf(view.c_str(), "%f%*[ ,]%f%*[ ,]%f%*[ ,]%f", &box[0], &box[1], &box[2], &box[3]) == 4 && box[2] > 0 &&
+      box[3] > 0)
     return Sane(box[2] / box[3]);
   return 0;
 }

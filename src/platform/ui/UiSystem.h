@@ -21,8 +21,8 @@ struct UiPlacement {
   RectF rect;            ///< local canvas units, y up
   float sx = 1, sy = 1;  ///< canvas units to canvas units of the root (includes scales)
   float ox = 0, oy = 0;
-  float alpha = 1;       ///< product of the fade groups above and on it
-  bool takesTaps = true; ///< no invisible or non-blocking fade group above
+  float alpha = 1;        ///< product of the fade groups above and on it
+  bool takesTaps = true;  ///< no invisible or non-blocking fade group above
   Canvas* canvas = nullptr;
 };
 
@@ -53,7 +53,7 @@ class UiSystem {
   struct Hit {
     GameObject* object = nullptr;  ///< the topmost raycast target under the point
     Image* image = nullptr;
-    Button* button = nullptr;      ///< its usable button, if any
+    Button* button = nullptr;  ///< its usable button, if any
     bool overInterface = false;
   };
   Hit HitTest(Vec2 pixel) const;
@@ -69,7 +69,8 @@ class UiSystem {
 
  private:
   std::vector<Canvas*> SortedCanvases() const;
-  void Walk(GameObject& object, const UiPlacement& parent, const std::function<void(GameObject&, const UiPlacement&)>& visit) const;
+  void Walk(GameObject& object, const UiPlacement& parent,
+            const std::function<void(GameObject&, const UiPlacement&)>& visit) const;
   Engine& engine_;
 };
 

@@ -21,7 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 constexpr int64_t kNow = 1'800'000'000;
 
-Notification Gift(int64_t fireTime) { return {"Get free 5 health", "The brisolia waiting for you", fireTime, "health.5"}; }
+Notification Gift(int64_t fireTime) {
+  return {"Get free 5 health", "The brisolia waiting for you", fireTime, "health.5"};
+}
 
 class FileNotificationServiceTest : public ::testing::Test {
  protected:
@@ -126,8 +128,9 @@ TEST_F(FileNotificationServiceTest, LaunchOnlyFromADeliveredNotificationAndOnlyO
 }
 
 TEST_F(FileNotificationServiceTest, CorruptFileIsMovedAsideAndLogged) {
-  const char* broken[] = {"{not json", "[]", R"({"nextId":1,"channels":[],"notifications":[{"id":"x"}]})",
-                          R"({"nextId":1,"channels":[],"notifications":[{"id":1,"channel":"main","title":"t","text":"t","fireTime":1,"intentData":"health.5","status":"lost"}]})"};
+  const char* broken[] = {
+      "{not json", "[]", R"({"nextId":1,"channels":[],"notifications":[{"id":"x"}]})",
+      R"({"nextId":1,"channels":[],"notifications":[{"id":1,"channel":"main","title":"t","text":"t","fireTime":1,"intentData":"health.5","status":"lost"}]})"};
   for (const char* content : broken) {
     SCOPED_TRACE(content);
     fs::remove_all(dir);
@@ -157,7 +160,8 @@ TEST_F(FileNotificationServiceTest, CorruptFileIsMovedAsideAndLogged) {
 }
 
 TEST_F(FileNotificationServiceTest, Issue15_ACounterOutOfRangeNeverGivesABadOrTakenId) {
-  const char* kept = R"({"id":1,"channel":"main","title":"t","text":"t","fireTime":1900000000,"intentData":"health.5","status":"scheduled"})";
+  const char* kept =
+      R"({"id":1,"channel":"main","title":"t","text":"t","fireTime":1900000000,"intentData":"health.5","status":"scheduled"})";
   for (const char* nextId : {"2147483647", "2147483646", "4294967297", "0", "-5", "1", "1.5e300", "\"7\""}) {
     SCOPED_TRACE(nextId);
     fs::remove_all(dir);

@@ -251,9 +251,8 @@ TEST(HttplibClient, Issue15_OnlyA2xxAnswerIsASuccessOtherStatusesAreRetried) {
     res.status = 503;
     res.set_content("later", "text/plain");
   });
-  server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
-    res.set_content(req.body, "text/plain");
-  });
+  server.Post("/echo",
+              [](const httplib::Request& req, httplib::Response& res) { res.set_content(req.body, "text/plain"); });
   // Issue 10: an error page whose body reads as a time once gave a claimable gift.
   server.Post("/broken", [](const httplib::Request&, httplib::Response& res) {
     res.status = 500;
@@ -273,10 +272,8 @@ TEST(HttplibClient, Issue15_OnlyA2xxAnswerIsASuccessOtherStatusesAreRetried) {
     int attempts;
   };
   const std::vector<Case> cases = {
-      {"/abc", std::nullopt, 200, "abc", true, 1},
-      {"/busy", std::nullopt, 503, "", false, 4},
-      {"/missing", std::nullopt, 404, "", false, 4},
-      {"/broken", std::nullopt, 500, "", false, 4},
+      {"/abc", std::nullopt, 200, "abc", true, 1},          {"/busy", std::nullopt, 503, "", false, 4},
+      {"/missing", std::nullopt, 404, "", false, 4},        {"/broken", std::nullopt, 500, "", false, 4},
       {"/echo", std::string("ping"), 200, "ping", true, 1},
   };
   MainQueue main;
@@ -422,8 +419,8 @@ TEST(HttplibClient, RetriesFailedAttemptsAfterTheDelay) {
     int attempts;
   };
   constexpr double kDelay = 0.05;
-  for (const auto& c : {Case{0, 3, true, 1}, Case{2, 3, true, 3}, Case{3, 3, true, 4}, Case{4, 3, false, 4},
-                        Case{1, 0, false, 1}}) {
+  for (const auto& c :
+       {Case{0, 3, true, 1}, Case{2, 3, true, 3}, Case{3, 3, true, 4}, Case{4, 3, false, 4}, Case{1, 0, false, 1}}) {
     SCOPED_TRACE(testing::Message() << "drop " << c.dropFirst << ", retries " << c.retries);
     FlakyServer server(c.dropFirst, /*hold=*/false);
     MainQueue main;

@@ -3,19 +3,19 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace brisolia {
@@ -162,9 +162,12 @@ TEST_F(TimeServerFixture, WritesTheClockAsDecimalWithin32Bits) {
     std::string body;
   };
   const std::vector<ClockCase> cases = {
-      {kNow, 200, "1700000000"},       {0, 200, "0"},
-      {-5, 200, "-5"},                 {INT32_MAX, 200, "2147483647"},
-      {INT32_MIN, 200, "-2147483648"}, {int64_t{INT32_MAX} + 1, 500, ""},
+      {kNow, 200, "1700000000"},
+      {0, 200, "0"},
+      {-5, 200, "-5"},
+      {INT32_MAX, 200, "2147483647"},
+      {INT32_MIN, 200, "-2147483648"},
+      {int64_t{INT32_MAX} + 1, 500, ""},
       {int64_t{INT32_MIN} - 1, 500, ""},
   };
   for (const auto& c : cases) {
