@@ -80,6 +80,10 @@ nlohmann::json ScriptRunner::Execute(const std::string& line, bool& quit) {
                             {std::lround(b.pixels.x * kx), std::lround(b.pixels.y * ky), std::lround(b.pixels.w * kx),
                              std::lround(b.pixels.h * ky)}}});
       s["buttons"] = buttons;
+      // Where the board's cells are, in the same frame: cell (0, 0) and the step to (1, 1).
+      if (hooks_.cellToPixel)
+        if (auto a = hooks_.cellToPixel(0, 0), b = hooks_.cellToPixel(1, 1); a && b)
+          s["cells"] = {{"origin", {a->x * kx, a->y * ky}}, {"step", {(b->x - a->x) * kx, (b->y - a->y) * ky}}};
       return s;
     }
     case ScriptCommand::Kind::Back: engine_.Context<AppEvents>().Deliver(AppEvent::Back); return Ok();

@@ -1,5 +1,7 @@
 #include "board/ClickFx.h"
 
+#include <algorithm>
+
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -19,7 +21,7 @@ void ClickFx::Awake() {
   RemoveTick();
 }
 
-void ClickFx::Show(Vec3 position, int gemValue) {
+void ClickFx::Show(Vec3 position, int gemValue, int groupSize) {
   if (!burstTemplate) return;
   // At the top of the scene, so the burst stays put while the board slides.
   auto& object = engine().Instantiate(burstTemplate, nullptr, {position.x, position.y - kBelowGem, 1});
@@ -32,6 +34,10 @@ void ClickFx::Show(Vec3 position, int gemValue) {
   }
   if (gemValue >= 0 && gemValue < static_cast<int>(sprites.size())) burst->sprite = sprites[gemValue];
   else Log::Error("click fx: no particle sprite for gem value ", gemValue);
+  // 10 shards a gem for a pair, up to 18 for a blast of 20 or more; each a little faster.
+  const int extra = std::clamp(groupSize - 2, 0, 18);
+  burst->count = 10 + extra * 8 / 18;
+  burst->maxSpeed *= 1 + 0.35f * static_cast<float>(extra) / 18;
   burst->Play();
   list.emplace_back(burst);
 }

@@ -20,7 +20,8 @@ class ClickFx : public Component {
   std::vector<std::string> sprites;  ///< particle sprite per gem value
   std::vector<Ref<ParticleSystem>> list;
 
-  void Show(Vec3 position, int gemValue);
+  /// A burst for one gem of a blast of `groupSize` gems: bigger blasts throw more, farther.
+  void Show(Vec3 position, int gemValue, int groupSize = 2);
 
  protected:
   void Awake() override;

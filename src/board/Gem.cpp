@@ -1,9 +1,11 @@
 #include "board/Gem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "board/ClickFx.h"
 #include "board/Grid.h"
+#include "levels/LevelHeader.h"
 #include "levels/LevelStore.h"
 #include "levels/State.h"
 #include "platform/Animator.h"
@@ -14,6 +16,7 @@
 #include "platform/Random.h"
 #include "platform/Rigidbody.h"
 #include "platform/SpriteRenderer.h"
+#include "platform/Tween.h"
 #include "sound/Switch.h"
 
 namespace brisolia {
@@ -22,6 +25,11 @@ namespace {
 constexpr float kDestroyVolume = 0.32f;
 constexpr float kInvalidVolume = 0.18f;
 constexpr int kMaxSecondChance = 50;
+constexpr float kWobbleDegrees = 14.f;
+constexpr float kLeavingScale = 0.55f;
+constexpr float kLeavingTime = 0.5f;
+constexpr float kWobbleTime = 0.36f;
+constexpr float kPi = 3.14159265f;
 }  // namespace
 
 void Gem::Awake() {
@@ -79,23 +87,50 @@ void Gem::FallAndDestroy(int y) {
   if (auto* b = body.get()) b->SetColliderEnabled(false);
   destroyAfterFall = true;
   Fall(y);
+  // It shrinks on its way out, so the leaving is seen, not only the gap it leaves.
+  Tween::Scale(gameObject(), kLeavingScale, kLeavingTime);
 }
 
 Sequence Gem::DestroySelf() {
   // A second call while the first runs would burst and credit the gem twice.
   if (!exists() || !gameObject().exists() || destroying_) co_return;
   destroying_ = true;
-  if (auto* fx = ClickFx::Singleton.get()) fx->Show(gameObject().position(), value);
+  if (auto* fx = ClickFx::Singleton.get()) fx->Show(gameObject().position(), value, blastSize);
   if (auto* grid = Grid::Singleton.get()) std::erase_if(grid->gems, [this](const Ref<Gem>& g) { return g.Is(this); });
   if (isTarget)
-    if (auto* state = State::Singleton.get()) state->RemoveTarget(value);
+    if (auto* state = State::Singleton.get()) {
+      // Only a gem that still counts flies to the header.
+      if (state->CanBeTarget(value))
+        if (auto* header = LevelHeader::Singleton.get()) header->CollectTarget(value, gameObject().position());
+      state->RemoveTarget(value);
+    }
   if (auto* a = animator.get()) a->Play("Destroy");
   if (auto* b = body.get()) b->SetColliderEnabled(false);
   co_await Wait(0.28);
   if (exists()) engine().Destroy(gameObject());
 }
 
-void Gem::PlayDestroySound() { PlaySound(destroySound, kDestroyVolume); }
+void Gem::PlayDestroySound(int groupSize) {
+  const auto& clip = groupSize >= kHugeGroup && destroySoundHuge ? destroySoundHuge
+                     : groupSize >= kBigGroup && destroySoundBig ? destroySoundBig
+                                                                 : destroySound;
+  PlaySound(clip, kDestroyVolume);
+}
+
+void Gem::Wobble() {
+  auto* sprite = spriteRenderer.get();
+  if (!sprite || destroying_) return;
+  Ref<SpriteRenderer> ref(sprite);
+  // Three swings, dying away, back to upright.
+  Tween::Float(Ref<Object>(sprite), [] { return 0.f; },
+               [ref](float t) {
+                 if (auto* s = ref.get()) s->rotation = kWobbleDegrees * std::sin(t * 6 * kPi) * (1 - t);
+               },
+               1.f, kWobbleTime)
+      .OnComplete([ref] {
+        if (auto* s = ref.get()) s->rotation = 0;
+      });
+}
 
 void Gem::PlayInvalidSound() { PlaySound(invalidSound, kInvalidVolume); }
 

@@ -27,6 +27,10 @@ class Gem : public Component {
   Ref<Rigidbody> body;                   ///< carries the collider and the target joint
   Ref<Animator> animator;
   std::shared_ptr<AudioClip> destroySound;
+  std::shared_ptr<AudioClip> destroySoundBig;   ///< for groups of kBigGroup or more
+  std::shared_ptr<AudioClip> destroySoundHuge;  ///< for groups of kHugeGroup or more
+  static constexpr int kBigGroup = 5;
+  static constexpr int kHugeGroup = 10;
   std::shared_ptr<AudioClip> invalidSound;
   Ref<AudioSource> audioSource;
 
@@ -35,12 +39,15 @@ class Gem : public Component {
   int value = 0;
   bool destroyAfterFall = false;
   bool initial = false;
+  int blastSize = 1;  ///< gems in the blast that takes this one: bigger blasts pop bigger
 
   void Fall(int y);
   void FallFrom(float from);
   void FallAndDestroy(int y);
   Sequence DestroySelf();
-  void PlayDestroySound();
+  void PlayDestroySound(int groupSize = 2);
+  /// A shake of the head: this lone gem cannot go.
+  void Wobble();
   void PlayInvalidSound();
 
  protected:

@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "board/BoardFx.h"
 #include "board/Gem.h"
 #include "boosters/BoosterButton.h"
 #include "boosters/BoosterFactory.h"
@@ -176,6 +177,9 @@ Sequence Grid::Init(std::vector<std::vector<int>> values, bool cells) {
 
   if (cells) {
     emptyCells = {};
+    if (frameTemplate && container)
+      engine().Instantiate(frameTemplate, container.get(),
+                           {cellSize * static_cast<float>(size.x - 1) / 2, cellSize * static_cast<float>(size.y - 1) / 2, 1});
     for (int x = 0; x < size.x; ++x)
       for (int y = 0; y < size.y; ++y) {
         if (values[y][x] == -1) emptyCells.push_back({x, y});
@@ -215,6 +219,7 @@ Sequence Grid::ReInit() {
   for (auto& ref : gems)
     if (auto* gem = ref.get()) gem->FallAndDestroy(gem->cell.y - size.y);
   gems.clear();
+  if (auto* fx = BoardFx::Singleton.get(); fx && container) fx->Ripple(*container, cellSize);
   co_await Wait(1.4);
   if (!exists()) co_return;
   Init(lastValues, false);
@@ -267,7 +272,8 @@ void Grid::Clear() {
 
 void Grid::CreateCell(CellPos cell) {
   if (!container || !cellTemplate) return;
-  engine().Instantiate(cellTemplate, container.get(), {cellSize * cell.x, cellSize * cell.y, 1});
+  const Template& look = cellAltTemplate && (cell.x + cell.y) % 2 ? cellAltTemplate : cellTemplate;
+  engine().Instantiate(look, container.get(), {cellSize * cell.x, cellSize * cell.y, 1});
 }
 
 Gem& Grid::CreateGem(CellPos cell, int value) {
@@ -300,6 +306,7 @@ void Grid::TryDestroyGem(Gem& gem) {
   auto group = GetNearGems(gem, exclusion);
   if (group.empty()) {
     gem.PlayInvalidSound();
+    gem.Wobble();
     return;
   }
   DestroyGems(std::move(group), true);
@@ -335,12 +342,13 @@ std::vector<Ref<Gem>> Grid::GetNearGems(Gem& gem, std::vector<Gem*>& exclusion) 
 Sequence Grid::DestroyGems(std::vector<Ref<Gem>> list, bool canAlert) {
   co_await InScope(State::Attempt());
   if (list.empty()) co_return;
-  if (auto* first = list[0].get()) first->PlayDestroySound();
+  if (auto* first = list[0].get()) first->PlayDestroySound(static_cast<int>(list.size()));
   if (auto* state = State::Singleton.get()) state->AddRevenue(kRevenuePerGem * static_cast<float>(list.size()));
   int refillGems = 0;
   for (auto& ref : list) {
     Gem* gem = ref.get();
     if (!gem) continue;
+    gem->blastSize = static_cast<int>(list.size());
     gem->DestroySelf();
     if (!gem->initial) ++refillGems;
   }

@@ -23,6 +23,8 @@ class Grid : public Component {
   static Ref<Grid> Singleton;
 
   Template cellTemplate;
+  Template cellAltTemplate;  ///< every other cell, chequered; null: all alike
+  Template frameTemplate;    ///< drawn behind the cells, centred on the board; may be null
   Template gemTemplate;
   Ref<GameObject> container;
   CellPos size{8, 9};

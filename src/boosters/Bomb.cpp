@@ -1,5 +1,6 @@
 #include "boosters/Bomb.h"
 
+#include "board/BoardFx.h"
 #include "board/Gem.h"
 #include "board/Grid.h"
 #include "platform/Engine.h"
@@ -13,7 +14,10 @@ void Bomb::Start() {
 }
 
 void Bomb::DestroyGemsInRadius() {
-  if (auto* grid = Grid::Singleton.get()) grid->DestroyGems(GetGemsInRadius(1), false);
+  auto* grid = Grid::Singleton.get();
+  if (!grid) return;
+  if (auto* fx = BoardFx::Singleton.get()) fx->Bomb(grid->GetWorldCellPosition(cell));
+  grid->DestroyGems(GetGemsInRadius(1), false);
 }
 
 std::vector<Ref<Gem>> Bomb::GetGemsInRadius(int radius) const {

@@ -50,8 +50,12 @@ void BoosterButton::Toggle() {
 
 void BoosterButton::Activate(bool value) {
   if (auto* overlay = Overlay::Singleton.get()) {
-    if (value) overlay->Show(gameObject());
-    else overlay->Hide(gameObject());
+    if (value) {
+      overlay->Show(gameObject());
+      overlay->LiftWorld();  // the board stays bright: it is what the player taps next
+    } else {
+      overlay->Hide(gameObject());
+    }
   }
   Tween::Scale(gameObject(), value ? kArmedScale : kRestScale, kScaleTime);
   if (auto* b = border.get()) b->SetActive(value);

@@ -1,5 +1,6 @@
 #include "boosters/Dynamite.h"
 
+#include "board/BoardFx.h"
 #include "board/Gem.h"
 #include "board/Grid.h"
 #include "platform/Engine.h"
@@ -9,7 +10,10 @@ namespace brisolia {
 
 void Dynamite::Start() {
   if (auto* grid = Grid::Singleton.get())
-    if (Gem* gem = grid->GetGem(cell)) grid->DestroyGems({Ref<Gem>(gem)}, false);
+    if (Gem* gem = grid->GetGem(cell)) {
+      if (auto* fx = BoardFx::Singleton.get()) fx->Dynamite(grid->GetWorldCellPosition(cell));
+      grid->DestroyGems({Ref<Gem>(gem)}, false);
+    }
   engine().Destroy(gameObject());
 }
 

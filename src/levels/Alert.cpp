@@ -6,6 +6,7 @@
 #include "platform/Tween.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Label.h"
+#include "sound/SoundEffects.h"
 
 namespace brisolia {
 
@@ -36,6 +37,7 @@ void Alert::Show(int count) {
   if (counter_ > 0)
     text = "<size=90><color=red>x" + std::to_string(counter_ + 1) + "</color></size>\n" + text;
   ShowText(defaultTemplate, text, kPraiseHold);
+  SoundEffects::Play(SoundEffects::Effect::Praise);
 }
 
 void Alert::ShowLevel() {

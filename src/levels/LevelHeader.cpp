@@ -6,6 +6,7 @@
 #include "levels/LevelStore.h"
 #include "levels/State.h"
 #include "levels/TargetIcon.h"
+#include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Random.h"
@@ -36,16 +37,42 @@ void LevelHeader::Init(const std::vector<TargetRef>& targets) {
     auto children = container->children();
     for (auto& child : children) engine().Destroy(*child);
   }
+  if (auto* layer = flightLayer.get()) {
+    auto flying = layer->children();
+    for (auto& child : flying) engine().Destroy(*child);
+  }
   for (const auto& target : targets) AddTarget(target);
   Refresh();
   if (auto* label = levelText.get()) label->text = "Level " + std::to_string(LevelStore::Singleton().level() + 1);
+  if (auto* hint = firstHint.get()) hint->SetActive(LevelStore::Singleton().level() == 0);
+}
+
+void LevelHeader::CollectTarget(int value, Vec3 world) {
+  auto* container = targetContainer.get();
+  if (!container) return;
+  const Vec2 from = engine().camera().WorldToScreen(world);
+  for (auto& child : container->children()) {
+    if (!child->exists()) continue;
+    auto* icon = child->GetComponentInChildren<TargetIcon>();
+    if (icon && icon->target && icon->target->value == value) {
+      icon->Fly(from);
+      return;
+    }
+  }
+}
+
+void LevelHeader::TargetLanded() {
+  if (auto* hint = firstHint.get()) hint->SetActive(false);
 }
 
 void LevelHeader::AddTarget(const TargetRef& target) {
   auto* container = targetContainer.get();
   if (!container || !targetTemplate) return;
   auto& icon = engine().Instantiate(targetTemplate, container);
-  if (auto* component = icon.GetComponentInChildren<TargetIcon>()) component->target = target;
+  if (auto* component = icon.GetComponentInChildren<TargetIcon>()) {
+    component->target = target;
+    component->flightLayer = flightLayer;
+  }
 }
 
 void LevelHeader::Refresh() {

@@ -5,6 +5,7 @@
 #include "platform/Component.h"
 #include "platform/Template.h"
 #include "platform/Ref.h"
+#include "platform/Vec.h"
 
 namespace brisolia {
 
@@ -19,9 +20,15 @@ class LevelHeader : public Component {
   Ref<Label> revenueText;
   Ref<Label> levelText;
   Ref<Label> movesText;
+  Ref<GameObject> flightLayer;  ///< where collected target gems fly to their icons
+  Ref<GameObject> firstHint;    ///< "collect these" on the first level, until a target gem lands
 
   void Init(const std::vector<TargetRef>& targets);
   void Refresh();
+  /// A target gem of `value` was collected at `world`: it flies to its icon.
+  void CollectTarget(int value, Vec3 world);
+  /// A flying target gem reached its icon.
+  void TargetLanded();
 
  protected:
   void Awake() override;

@@ -10,6 +10,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
+#include "platform/Saturate.h"
 
 namespace brisolia {
 
@@ -43,6 +44,13 @@ LevelStore::LevelStore() {
   totalLevels_ = levelsPerPack_ * packsCount;
   Load();
   hasPack_ = LoadPack(packId_);
+  reverted_ = Engine::Current().preferences().OnRevert([this] { Reload(); });
+}
+
+void LevelStore::Reload() {
+  const int loadedPack = packId_;
+  Load();
+  if (packId_ != loadedPack) hasPack_ = LoadPack(packId_);
 }
 
 void LevelStore::Load() {
@@ -112,8 +120,10 @@ bool LevelStore::LoadNextPack() {
 void LevelStore::AddLevel() {
   levelFallCount_ = 0;
   // Without a pack there is no cap to respect; keep the level rather than drop it to 0.
-  if (hasPack_) level_ = std::min(level_ + 1, packMaxLevel_);
-  Engine::Current().preferences().SetInt(kFallCountKey, 0);
+  if (hasPack_) level_ = std::min(SaturatingAdd(level_, 1), packMaxLevel_);
+  auto& prefs = Engine::Current().preferences();
+  PreferenceBatch batch(prefs);
+  prefs.SetInt(kFallCountKey, 0);
   Save();
 }
 
@@ -123,7 +133,7 @@ void LevelStore::SubLevel() {
 }
 
 void LevelStore::AddLevelFallCount() {
-  levelFallCount_ += 1;
+  levelFallCount_ = SaturatingAdd(levelFallCount_, 1);
   Engine::Current().preferences().SetInt(kFallCountKey, levelFallCount_);
 }
 

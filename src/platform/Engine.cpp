@@ -1,6 +1,7 @@
 #include "platform/Engine.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "platform/Assets.h"
@@ -293,6 +294,7 @@ void Engine::BuildScene(const std::string& name) {
   auto roots = roots_;
   for (auto& r : roots) Destroy(*r);
   FlushDestroyed();
+  worldLift_.reset();
   sceneName_ = name;
   ++building_;
   scenes_[name](*this);
@@ -385,7 +387,8 @@ struct WorldItem {
   DrawItem item;
 };
 
-void CollectWorld(GameObject& o, const Camera& cam, const SpriteMask* mask, std::vector<WorldItem>& out, float ppu) {
+void CollectWorld(GameObject& o, const Camera& cam, const std::optional<RectF>& mask, std::vector<WorldItem>& out,
+                  float ppu) {
   if (!o.activeSelf() || !o.exists()) return;
   if (o.GetComponent<Canvas>()) return;
   for (auto& c : o.components()) {
@@ -401,12 +404,7 @@ void CollectWorld(GameObject& o, const Camera& cam, const SpriteMask* mask, std:
       item.dst = {centre.x - w / 2, centre.y - h / 2, w, h};
       item.color = s->color;
       item.rotation = s->rotation;
-      if (s->maskable && mask) {
-        Vec3 mp = mask->gameObject().position();
-        Vec2 a = cam.WorldToScreen({mp.x + mask->offset.x, mp.y + mask->offset.y + mask->size.y, 0});
-        Vec2 b = cam.WorldToScreen({mp.x + mask->offset.x + mask->size.x, mp.y + mask->offset.y, 0});
-        item.clip = RectF{a.x, a.y, b.x - a.x, b.y - a.y};
-      }
+      if (s->maskable && mask) item.clip = mask;
       if (item.color.a > 0.001f && w > 0.5f && h > 0.5f) out.push_back({s->sortingOrder, out.size(), item});
     } else if (auto* ps = dynamic_cast<ParticleSystem*>(c.get())) {
       for (auto& p : ps->particles()) {
@@ -426,12 +424,22 @@ void CollectWorld(GameObject& o, const Camera& cam, const SpriteMask* mask, std:
   for (auto& child : o.children()) CollectWorld(*child, cam, mask, out, ppu);
 }
 
-const SpriteMask* FindMask(const GameObject& o) {
-  if (!o.activeSelf() || !o.exists()) return nullptr;
-  if (auto* m = o.GetComponent<SpriteMask>(); m && m->enabled()) return m;
-  for (auto& child : o.children())
-    if (auto* m = FindMask(*child)) return m;
-  return nullptr;
+/// Every enabled mask clips maskable sprites: the visible area is where they all overlap.
+void IntersectMasks(const GameObject& o, const Camera& cam, std::optional<RectF>& clip) {
+  if (!o.activeSelf() || !o.exists()) return;
+  if (auto* m = o.GetComponent<SpriteMask>(); m && m->enabled()) {
+    const Vec3 mp = m->gameObject().position();
+    const Vec2 a = cam.WorldToScreen({mp.x + m->offset.x, mp.y + m->offset.y + m->size.y, 0});
+    const Vec2 b = cam.WorldToScreen({mp.x + m->offset.x + m->size.x, mp.y + m->offset.y, 0});
+    RectF r{a.x, a.y, b.x - a.x, b.y - a.y};
+    if (clip) {
+      const float x0 = std::max(r.x, clip->x), y0 = std::max(r.y, clip->y);
+      const float x1 = std::min(r.x + r.w, clip->x + clip->w), y1 = std::min(r.y + r.h, clip->y + clip->h);
+      r = {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+    }
+    clip = r;
+  }
+  for (auto& child : o.children()) IntersectMasks(*child, cam, clip);
 }
 
 }  // namespace
@@ -439,15 +447,23 @@ const SpriteMask* FindMask(const GameObject& o) {
 void Engine::BuildDrawList(DrawList& out) {
   out.Clear();
   camera_->screen = screenSize_;
-  const SpriteMask* mask = nullptr;
-  for (auto& r : roots_)
-    if (!mask) mask = FindMask(*r);
+  std::optional<RectF> mask;
+  for (auto& r : roots_) IntersectMasks(*r, *camera_, mask);
   std::vector<WorldItem> world;
   float ppu = camera_->PixelsPerUnit();
   for (auto& r : roots_) CollectWorld(*r, *camera_, mask, world, ppu);
   std::stable_sort(world.begin(), world.end(), [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
-  for (auto& w : world) out.items.push_back(std::move(w.item));
-  ui_->Draw(out);
+  if (!worldLift_) {
+    for (auto& w : world) out.items.push_back(std::move(w.item));
+    ui_->Draw(out);
+    return;
+  }
+  // The lifted part of the world goes between the canvases at or below the lift and those above it.
+  auto w = world.begin();
+  for (; w != world.end() && w->order < worldLift_->minSortingOrder; ++w) out.items.push_back(std::move(w->item));
+  ui_->Draw(out, std::numeric_limits<int>::min(), worldLift_->aboveCanvasOrder);
+  for (; w != world.end(); ++w) out.items.push_back(std::move(w->item));
+  ui_->Draw(out, worldLift_->aboveCanvasOrder + 1, std::numeric_limits<int>::max());
 }
 
 }  // namespace brisolia

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -123,6 +124,15 @@ class Engine {
   /// Builds what the current frame shows (world through the camera, then the canvases).
   void BuildDrawList(DrawList& out);
 
+  /// World sprites from `minSortingOrder` up, drawn above the canvases up to `aboveCanvasOrder`
+  /// (say, a board kept bright above a dimming layer) and below the rest.
+  struct WorldLift {
+    int minSortingOrder = 0;
+    int aboveCanvasOrder = 0;
+  };
+  void SetWorldLift(std::optional<WorldLift> lift) { worldLift_ = lift; }
+  const std::optional<WorldLift>& worldLift() const { return worldLift_; }
+
   /// A process-wide object of type T owned by this engine, made on first use
   /// (the game's stores live here so that tests get fresh ones).
   template <class T>
@@ -165,6 +175,7 @@ class Engine {
   float deltaTime_ = 0;
   unsigned long long frameCount_ = 0;
   Vec2 screenSize_{540, 960};
+  std::optional<WorldLift> worldLift_;
 
   std::map<std::string, std::function<void(Engine&)>> scenes_;
   std::string sceneName_, pendingScene_;

@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "board/BoardFx.h"
 #include "board/ClickFx.h"
 #include "board/Gem.h"
 #include "board/Grid.h"
 #include "board/GridInput.h"
+#include "board/IdleHint.h"
 #include "platform/Animator.h"
 #include "platform/AudioSystem.h"
 #include "platform/Engine.h"
@@ -16,13 +18,15 @@
 #include "platform/SpriteMask.h"
 #include "platform/SpriteRenderer.h"
 #include "board/BoardLayout.h"
+#include "sound/SoundEffects.h"
 
 namespace brisolia {
 
 namespace {
 
-constexpr float kCellGap = 0.06f;
+constexpr float kCellOverlap = 0.01f;
 constexpr float kGemSize = 1.1f;
+constexpr int kFrameOrder = -1;
 constexpr int kCellOrder = 0;
 constexpr int kGemOrder = 5;
 
@@ -33,11 +37,15 @@ std::vector<std::string> Numbered(const std::string& prefix, const std::string& 
 }
 
 /// Squash and pop: a quick swell, then shrinking to nothing while fading, well inside the 0.28 s removal.
+/// A bigger blast swells each gem more (1.2 for a pair, up to 1.5 for 20 gems or more).
 AnimationClip DestroyClip() {
   AnimationClip clip;
   clip.duration = 0.25f;
   clip.apply = [](GameObject& o, float t) {
-    constexpr float swellEnd = 0.3f, swell = 1.2f;
+    constexpr float swellEnd = 0.3f;
+    const Gem* gem = o.GetComponent<Gem>();
+    const float size = gem ? static_cast<float>(std::clamp(gem->blastSize - 2, 0, 18)) / 18.f : 0.f;
+    const float swell = 1.2f + 0.3f * size;
     const float scale = t < swellEnd ? 1 + (swell - 1) * (t / swellEnd) : swell * (1 - (t - swellEnd) / (1 - swellEnd));
     o.SetLocalScale(std::max(0.f, scale));
     if (auto* sprite = o.GetComponent<SpriteRenderer>()) sprite->color.a = std::clamp(1 - t * t, 0.f, 1.f);
@@ -47,25 +55,47 @@ AnimationClip DestroyClip() {
 
 }  // namespace
 
-Template MakeCellTemplate() {
-  return [](GameObject* parent) -> GameObject& {
+Template MakeCellTemplate(const std::string& sprite) {
+  return [sprite](GameObject* parent) -> GameObject& {
     auto& cell = Engine::Current().CreateObject("Cell", parent);
-    auto& sprite = cell.AddComponent<SpriteRenderer>();
-    sprite.sprite = "Sprites/Board/cell";
-    sprite.size = {layout::kCellSize - kCellGap, layout::kCellSize - kCellGap};
-    sprite.sortingOrder = kCellOrder;
+    auto& renderer = cell.AddComponent<SpriteRenderer>();
+    renderer.sprite = sprite;
+    // Tiles meet edge to edge (a hair over, so no seam shows at any scale).
+    renderer.size = {layout::kCellSize + kCellOverlap, layout::kCellSize + kCellOverlap};
+    renderer.sortingOrder = kCellOrder;
     return cell;
+  };
+}
+
+Template MakeFrameTemplate() {
+  return [](GameObject* parent) -> GameObject& {
+    auto& engine = Engine::Current();
+    auto& frame = engine.CreateObject("Frame", parent);
+    auto& picture = engine.CreateObject("picture", &frame);
+    auto& renderer = picture.AddComponent<SpriteRenderer>();
+    renderer.sprite = "Sprites/Board/frame";
+    // The picture's inner well (808 x 900 of its 880 x 980) holds the 8 x 9 cells; its centre sits
+    // 4 of its pixels above the picture's.
+    const float sx = layout::kCellSize * layout::kBoardWidth / 808.f;
+    const float sy = layout::kCellSize * layout::kBoardHeight / 900.f;
+    renderer.size = {880 * sx, 980 * sy};
+    picture.localPosition = {0, -4 * sy, 0};
+    renderer.sortingOrder = kFrameOrder;
+    return frame;
   };
 }
 
 Template MakeGemTemplate(Engine& engine) {
   auto destroySound = engine.audio().Load("Sounds/GemDestroy");
   auto invalidSound = engine.audio().Load("Sounds/GemInvalid");
+  auto bigSound = engine.audio().Load("Sounds/GemDestroyBig");
+  auto hugeSound = engine.audio().Load("Sounds/GemDestroyHuge");
   // Built once: refills make many gems in one step.
   auto types = std::make_shared<const std::vector<std::string>>(Numbered("Sprites/Gems/gem"));
   auto targetTypes = std::make_shared<const std::vector<std::string>>(Numbered("Sprites/Gems/gem", "_target"));
   auto destroyClip = std::make_shared<const Animator::ClipSet>(Animator::ClipSet{{"Destroy", DestroyClip()}});
-  return [destroySound, invalidSound, types, targetTypes, destroyClip](GameObject* parent) -> GameObject& {
+  return [destroySound, invalidSound, bigSound, hugeSound, types, targetTypes,
+          destroyClip](GameObject* parent) -> GameObject& {
     auto& object = Engine::Current().CreateObject("Gem", parent);
     auto& sprite = object.AddComponent<SpriteRenderer>();
     sprite.size = {kGemSize, kGemSize};
@@ -85,6 +115,8 @@ Template MakeGemTemplate(Engine& engine) {
     gem.animator = &animator;
     gem.destroySound = destroySound;
     gem.invalidSound = invalidSound;
+    gem.destroySoundBig = bigSound;
+    gem.destroySoundHuge = hugeSound;
     return object;
   };
 }
@@ -113,15 +145,20 @@ GameObject& BuildBoard(Engine& engine, GameObject* parent) {
 
   auto& grid = board.AddComponent<Grid>();
   grid.size = {layout::kBoardWidth, layout::kBoardHeight};
-  grid.cellTemplate = MakeCellTemplate();
+  grid.cellTemplate = MakeCellTemplate("Sprites/Board/cell");
+  grid.cellAltTemplate = MakeCellTemplate("Sprites/Board/cell_alt");
+  grid.frameTemplate = MakeFrameTemplate();
   grid.gemTemplate = MakeGemTemplate(engine);
   grid.container = &container;
   grid.bottomMask = &mask;
   board.AddComponent<GridInput>();
+  board.AddComponent<IdleHint>();
   return board;
 }
 
 GameObject& BuildClickFx(Engine& engine) {
+  engine.CreateObject("BoardFx").AddComponent<BoardFx>();
+  engine.CreateObject("SoundEffects").AddComponent<SoundEffects>();
   auto& object = engine.CreateObject("ClickFx");
   auto& fx = object.AddComponent<ClickFx>();
   fx.burstTemplate = MakeBurstTemplate();

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "platform/Template.h"
 
 namespace brisolia {
@@ -6,7 +8,8 @@ namespace brisolia {
 class Engine;
 
 /// The tile under every existing cell.
-Template MakeCellTemplate();
+Template MakeCellTemplate(const std::string& sprite);
+Template MakeFrameTemplate();
 /// A gem: sprite, body pulled by its target joint (no collisions), "Destroy" animation, sounds.
 Template MakeGemTemplate(Engine& engine);
 /// A particle burst, coloured per gem value through its sprite.

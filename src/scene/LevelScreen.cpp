@@ -33,13 +33,14 @@ namespace {
 using namespace widgets;
 const Color kPraise = Color::Rgb(0xffb02e);
 constexpr float kHeaderHeight = 192;  // fits under the hidden y of 200
-constexpr float kBarWidth = 324;      // twice the slide's 162: out of sight when slid out
-constexpr float kBarHeight = 150;
+constexpr float kBarWidth = 480;      // twice the slide's 280 less the margin: out of sight when slid out
+constexpr float kBarHeight = 168;
 constexpr float kBarBottom = 185;
 constexpr float kIconSize = 100;
 constexpr float kIconSpacing = 118;
-constexpr float kButtonSize = 92;
-constexpr float kButtonSpacing = 98;
+constexpr int kHintCanvasOrder = 6;   // over the dimming (4) and the board lifted above it
+constexpr float kButtonSize = 128;     // 64 px at 540 wide, a finger's size
+constexpr float kButtonSpacing = 152;  // 12 px between buttons at 540 wide
 
 /// Lays its children out in a centred row; the header only adds them in target order.
 class CentredRow : public Component {
@@ -65,15 +66,21 @@ Template MakeTargetTemplate() {
     auto& engine = Engine::Current();
     auto& icon = engine.CreateObject("TargetIcon", parent);
     icon.AddComponent<RectTransform>().Anchor({0.5f, 0.5f}, {0, 18}, {kIconSize, kIconSize});
-    auto& image = AddImage(icon, "Sprites/Gems/gem0");
+    auto& image = AddImage(icon, "Sprites/Gems/gem0_target");
     image.preserveAspect = true;
+    auto& tick = engine.CreateObject("tick", &icon);
+    tick.AddComponent<RectTransform>().Anchor({1, 0}, {-4, 18}, {52, 52});
+    AddImage(tick, "Sprites/UI/tick");
+    tick.SetActive(false);
     auto& count = engine.CreateObject("count", &icon);
     count.AddComponent<RectTransform>().Anchor({0.5f, 0}, {0, -6}, {120, 50}, {0.5f, 1});
     auto& label = AddLabel(count, 40, "15");
     auto& target = icon.AddComponent<TargetIcon>();
     target.image = &image;
     target.countText = &label;
-    for (int v = 0; v < layout::kGemKinds; ++v) target.images.push_back("Sprites/Gems/gem" + std::to_string(v));
+    target.tick = &tick;
+    for (int v = 0; v < layout::kGemKinds; ++v)
+      target.images.push_back("Sprites/Gems/gem" + std::to_string(v) + "_target");
     return icon;
   };
 }
@@ -85,6 +92,7 @@ Template MakeAlertTemplate(float fontSize, Color color, const std::string& name)
     o.AddComponent<RectTransform>().Stretch();
     auto& label = AddLabel(o, fontSize);
     label.color = color;
+    label.fitWindow = true;  // it pops in at 2.8 times its size: never past the window's sides
     o.AddComponent<FadeGroup>().blocksRaycasts = false;
     return o;
   };
@@ -109,7 +117,7 @@ void BuildHeader(Engine& engine, GameObject& gui, bool visible, LevelScreen& out
                      {1080, kHeaderHeight}, {0.5f, 1});
   auto& bar = Ui(engine, "bar", strip);
   Rect(bar).Stretch(0, 0, 0, 0);
-  AddImage(bar, "Sprites/UI/bar").sliceUnits = 40;
+  AddImage(bar, "Sprites/UI/header").sliceUnits = 40;
 
   // Left of the strip: level number over the gold earned. The menu's back button sits at the far left.
   auto& level = Ui(engine, "levelText", strip);
@@ -141,7 +149,22 @@ void BuildHeader(Engine& engine, GameObject& gui, bool visible, LevelScreen& out
   Rect(targets).Anchor({1, 0.5f}, {-200, 0}, {380, kHeaderHeight});
   targets.AddComponent<CentredRow>();
 
+  // Collected target gems fly over everything in this layer, the size of the whole canvas.
+  auto& flights = Ui(engine, "targetFlights", gui);
+  Rect(flights).Stretch();
+
+  // The first level says what the ringed gems are for, just under the header.
+  auto& hint = Ui(engine, "firstHint", strip);
+  Rect(hint).Anchor({0.5f, 0}, {0, -18}, {760, 66}, {0.5f, 1});
+  auto& hintPill = AddImage(hint, "Sprites/UI/pill");
+  hintPill.sliceUnits = 33;
+  hintPill.sliceFraction = 0.48f;
+  AddLabel(hint, 38, "Blast the ringed candies!", Color::Rgb(0xffe066));
+  hint.SetActive(false);
+
   auto& header = strip.AddComponent<LevelHeader>();
+  header.flightLayer = &flights;
+  header.firstHint = &hint;
   header.targetContainer = &targets;
   header.targetTemplate = MakeTargetTemplate();
   header.revenueText = &revenueLabel;
@@ -173,12 +196,12 @@ void BuildBoosterBar(Engine& engine, GameObject& gui, bool visible, LevelScreen&
   float x = -kButtonSpacing;
   for (const auto& kind : kinds) {
     auto& button = Ui(engine, kind.name, bar);
-    Rect(button).Anchor({0.5f, 0.5f}, {x, 8}, {kButtonSize, kButtonSize});
+    Rect(button).Anchor({0.5f, 0.5f}, {x, 6}, {kButtonSize, kButtonSize});
     x += kButtonSpacing;
     AddImage(button, "", true).color = Color{1, 1, 1, 0};  // the tap area of the whole button
 
     auto& border = Ui(engine, "border", button);
-    Rect(border).Stretch(-22, -22, -22, -22);
+    Rect(border).Stretch(-24, -24, -24, -24);
     AddImage(border, "Sprites/UI/highlight");
     border.SetActive(false);
 
@@ -187,7 +210,7 @@ void BuildBoosterBar(Engine& engine, GameObject& gui, bool visible, LevelScreen&
     AddImage(icon, kind.sprite).preserveAspect = true;
 
     auto& badge = Ui(engine, "badge", button);
-    Rect(badge).Anchor({1, 0}, {6, -4}, {60, 46}, {1, 0.5f});
+    Rect(badge).Anchor({1, 0}, {8, 4}, {64, 48}, {1, 0.5f});
     AddImage(badge, "Sprites/UI/badge");
     auto& count = Ui(engine, "count", badge);
     Rect(count).Stretch();
@@ -204,15 +227,7 @@ void BuildBoosterBar(Engine& engine, GameObject& gui, bool visible, LevelScreen&
     out.boosterButtons[static_cast<int>(kind.type)] = ref;
   }
 
-  auto& hint = Ui(engine, "boosterText", bar);
-  Rect(hint).Anchor({1, 1}, {-8, 16}, {640, 110}, {1, 0});
-  auto& hintLabel = AddLabel(hint, 42, "Tap a candy to use the booster");
-  hintLabel.wrap = true;
-  hintLabel.align = TextAlign::Right;
-  hint.SetActive(false);
-
   out.boosters = &Rect(bar);
-  out.boosterText = &hintLabel;
 }
 
 void BuildAlert(Engine& engine, GameObject& gui, LevelScreen& out) {
@@ -237,6 +252,19 @@ void BuildOverlay(Engine& engine, GameObject& gui, GameObject& overlayCanvas, Le
   image.countsAsInterface = false;
   auto& group = dim.AddComponent<FadeGroup>();
   group.alpha = 0;
+
+  // The booster hint: white on a dark pill, centred over the tray, above the dimming and the lifted board.
+  auto& hintCanvas = engine.CreateObject("CanvasHint");
+  hintCanvas.AddComponent<Canvas>().sortingOrder = kHintCanvasOrder;
+  auto& hint = Ui(engine, "boosterText", hintCanvas);
+  Rect(hint).Anchor({0.5f, 0}, {0, kBarBottom + kBarHeight + 8}, {820, 74}, {0.5f, 0});
+  auto& pill = AddImage(hint, "Sprites/UI/pill");
+  pill.sliceUnits = 40;
+  pill.sliceFraction = 0.48f;
+  auto& hintLabel = AddLabel(hint, 38, "Tap a candy to use the booster");
+  hintLabel.color = Color{1, 1, 1, 1};
+  hint.SetActive(false);
+  out.boosterText = &hintLabel;
   auto& overlay = o.AddComponent<Overlay>();
   overlay.canvasGUI = gui.GetComponent<Canvas>();
   overlay.canvasGroup = &group;

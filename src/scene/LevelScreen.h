@@ -21,8 +21,9 @@ struct LevelScreen {
   // Anchored positions that the menu's slides move between.
   static constexpr float kHeaderShownY = 8;
   static constexpr float kHeaderHiddenY = 200;
-  static constexpr float kBoostersShownX = -162;
-  static constexpr float kBoostersHiddenX = 162;
+  // The tray is 480 wide: shown 40 clear of the right edge, hidden just past it.
+  static constexpr float kBoostersShownX = -280;
+  static constexpr float kBoostersHiddenX = 280;
 
   Ref<RectTransform> levelHeader;  ///< anchored at the top
   Ref<RectTransform> boosters;     ///< anchored at the bottom right

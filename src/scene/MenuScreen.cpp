@@ -134,6 +134,8 @@ MenuScreen BuildMenuScreen(Engine& engine, GameObject& gui, const LevelScreen& l
   menu.backButton = &Rect(back.gameObject());
   menu.settingsButton = &Rect(settings.gameObject());
   menu.boosters = level.boosters;
+  menu.boostersShownX = LevelScreen::kBoostersShownX;
+  menu.boostersHiddenX = LevelScreen::kBoostersHiddenX;
   menu.float72 = &Rect(float72);
   menu.backdrop = backdrop;
 

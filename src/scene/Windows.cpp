@@ -209,11 +209,12 @@ Switch& SwitchRow(Engine& engine, GameObject& panel, const std::string& key, con
 }
 
 void BuildSettings(Engine& engine, GameObject& canvas, Windows& out) {
-  WindowParts w = MakeWindow(engine, canvas, "Settings", "Settings", 760);
+  WindowParts w = MakeWindow(engine, canvas, "Settings", "Settings", 880);
   auto& panel = *w.panel;
   auto& settings = w.root->AddComponent<Settings>();
   settings.music = &SwitchRow(engine, panel, "music", "Music", -250);
   settings.sounds = &SwitchRow(engine, panel, "sounds", "Sounds", -450);
+  SwitchRow(engine, panel, "hints", "Hints", -650);  // read where it matters, by its preference
   Ref<Modal> modal(w.modal);
   RoundButton(engine, panel, "closeButton", "Sprites/UI/close", {1, 1}, {-40, -40}, 170).AddListener([modal] {
     if (auto* m = modal.get()) m->Hide();

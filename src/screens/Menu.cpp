@@ -92,7 +92,7 @@ void Menu::StartLevel() {
     r->anchoredPosition.y = 200;
   }
   SlideY(levelHeader, 8, kArriveDelay);
-  SlideX(boosters, -162, kArriveDelay);
+  SlideX(boosters, boostersShownX, kArriveDelay);
   SlideX(settingsButton, 65, 0);
   SlideX(backButton, 65, kArriveDelay);
   SlideX(menuLeftButtons, -65, 0);
@@ -121,7 +121,7 @@ void Menu::OpenMenu() {
 
   SlideY(menuHeader, 18, kArriveDelay);
   SlideY(levelHeader, 200, 0);
-  SlideX(boosters, 162, 0);
+  SlideX(boosters, boostersHiddenX, 0);
   SlideX(settingsButton, -65, kArriveDelay);
   SlideX(backButton, -65, 0);
   SlideX(menuLeftButtons, 65, kArriveDelay);

@@ -23,6 +23,8 @@ class Menu : public Component {
   Ref<RectTransform> backButton;
   Ref<RectTransform> settingsButton;
   Ref<RectTransform> boosters;
+  float boostersShownX = -162;  ///< anchored x of the booster tray in play; the scene fits it to the tray's width
+  float boostersHiddenX = 162;
   Ref<RectTransform> float72;
   Ref<FadeGroup> backdrop;  ///< the menu's background and logo, faded with the slides
 

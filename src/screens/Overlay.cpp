@@ -16,6 +16,8 @@ constexpr int kGuiOrderLifted = 3;
 constexpr int kGuiOrderRest = 5;
 constexpr float kFadeIn = 0.34f;
 constexpr float kFadeOut = 0.3f;
+constexpr int kOverlayCanvasOrder = 4;  // the dimming's canvas: the lifted world draws just above it
+constexpr int kAboveBackdrop = -99;     // the level backdrop stays dimmed
 }  // namespace
 
 void Overlay::Awake() {
@@ -58,13 +60,20 @@ void Overlay::Hide(GameObject& object) {
   FadeTo(0, kFadeOut, true);
 }
 
+void Overlay::LiftWorld() {
+  if (gameObject().activeSelf()) engine().SetWorldLift(Engine::WorldLift{kAboveBackdrop, kOverlayCanvasOrder});
+}
+
+void Overlay::SwitchOff() {
+  gameObject().SetActive(false);
+  if (auto* canvas = canvasGUI.get()) canvas->sortingOrder = kGuiOrderRest;
+  engine().SetWorldLift(std::nullopt);
+}
+
 void Overlay::FadeTo(float to, float duration, bool switchOffAtEnd) {
   FadeGroup* group = canvasGroup.get();
   if (!group) {
-    if (switchOffAtEnd) {
-      gameObject().SetActive(false);
-      if (auto* canvas = canvasGUI.get()) canvas->sortingOrder = kGuiOrderRest;
-    }
+    if (switchOffAtEnd) SwitchOff();
     return;
   }
   // A lift during the fade-out must not be switched off by that fade's end.
@@ -73,10 +82,7 @@ void Overlay::FadeTo(float to, float duration, bool switchOffAtEnd) {
   if (switchOffAtEnd) {
     Ref<Overlay> self(this);
     tween.OnComplete([self] {
-      auto* overlay = self.get();
-      if (!overlay) return;
-      overlay->gameObject().SetActive(false);
-      if (auto* canvas = overlay->canvasGUI.get()) canvas->sortingOrder = kGuiOrderRest;
+      if (auto* overlay = self.get()) overlay->SwitchOff();
     });
   }
 }

@@ -21,12 +21,15 @@ class Overlay : public Component {
   void Show(GameObject& object);
   void Hide(GameObject& object);
   bool IsLifted(const GameObject& object) const;
+  /// Keeps the world (the board) above the dimming until the dimming has gone again.
+  void LiftWorld();
 
  protected:
   void Awake() override;
 
  private:
   void FadeTo(float to, float duration, bool switchOffAtEnd);
+  void SwitchOff();
   std::map<GameObject*, Ref<GameObject>> lifted_;  ///< key -> a handle that knows when it is gone
 };
 

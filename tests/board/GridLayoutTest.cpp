@@ -119,3 +119,32 @@ TEST_F(GridLayoutTest, LayoutSmallerThanTheBoardIsRefusedWithALogLine) {
 
 }  // namespace
 }  // namespace brisolia::testing
+
+namespace brisolia::testing {
+namespace {
+
+TEST_F(GridLayoutTest, Issue11_ARestartShowsTheOldGemsLeavingAndTheTilesAlive) {
+  Play(Level(NoPairs()));
+  Ref<Gem> leaving = At(2, 2);
+  state().ReInit();
+  Advance(0.36);  // the old gems are on their way out
+  ASSERT_TRUE(leaving);
+  EXPECT_LT(leaving->gameObject().localScale.x, 0.95f) << "they shrink as they go";
+  // Until the new gems come, some tile is always moving.
+  int stillFrames = 0;
+  for (int frame = 0; frame < 45; ++frame) {
+    Advance(1.0 / 60);
+    bool moving = false;
+    for (auto& child : grid().container->children())
+      moving |= child->name == "Cell" && child->localScale.x < 0.999f;
+    stillFrames += !moving;
+  }
+  EXPECT_LE(stillFrames, 3);
+  Advance(2.0);
+  for (auto& child : grid().container->children()) {
+    if (child->name == "Cell") EXPECT_FLOAT_EQ(child->localScale.x, 1.f);
+  }
+}
+
+}  // namespace
+}  // namespace brisolia::testing

@@ -3,6 +3,11 @@
 #include "board/ClickFx.h"
 #include "board/BoardFixture.h"
 
+#include <cmath>
+
+#include "platform/ParticleSystem.h"
+#include "platform/SpriteRenderer.h"
+
 namespace brisolia::testing {
 namespace {
 
@@ -124,6 +129,54 @@ TEST(TapTable, LastMoveThatCompletesTheTargetsWinsInsteadOfRunningOut) {
     EXPECT_EQ(w.analytics->Count("level_completed"), c.wins);
     EXPECT_TRUE(w.state().gameOver());
   }
+}
+
+}  // namespace
+}  // namespace brisolia::testing
+
+namespace brisolia::testing {
+namespace {
+
+TEST(TapTable, Issue11_BiggerGroupsSoundBiggerAndThrowMoreShards) {
+  struct Case {
+    int width;  ///< a row of this many 0s along the bottom
+    const char* sound;
+    int shards;  ///< per gem
+  };
+  const Case cases[] = {{2, "Sounds/GemDestroy", 10}, {4, "Sounds/GemDestroy", 10},
+                        {5, "Sounds/GemDestroyBig", 11}, {8, "Sounds/GemDestroyBig", 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    BoardWorld w;
+    auto rows = BoardWorld::NoPairs();
+    // Row 0 is "01234501": make its first `width` cells 0 and keep its other cells apart from them.
+    std::string bottom = "01234501";
+    for (int x = 0; x < c.width; ++x) bottom[x] = '0';
+    if (c.width < 8 && bottom[c.width] == '0') bottom[c.width] = '2';
+    rows.back() = bottom;
+    rows[7] = "34521234";  // the 0 above column 3 would join the row
+    w.Play(BoardWorld::Level(rows));
+
+    w.TapCell(0, 0);
+
+    EXPECT_EQ(w.Plays(c.sound), 1);
+    ASSERT_FALSE(ClickFx::Singleton->list.empty());
+    EXPECT_EQ(ClickFx::Singleton->list.front()->count, c.shards);
+  }
+}
+
+TEST_F(TapTest, Issue11_ALoneGemWobblesAndComesBackUpright) {
+  Play(Level(NoPairs()));
+  Gem* gem = At(4, 4);
+  TapCell(4, 4);
+  float widest = 0;
+  for (int frame = 0; frame < 30; ++frame) {
+    Advance(1.0 / 60);
+    widest = std::max(widest, std::abs(gem->spriteRenderer->rotation));
+  }
+  EXPECT_GT(widest, 5.f) << "a visible shake";
+  EXPECT_EQ(gem->spriteRenderer->rotation, 0.f);
+  EXPECT_EQ(At(4, 4), gem);
 }
 
 }  // namespace

@@ -198,3 +198,30 @@ TEST_F(BoosterFixture, TappedSpinnerSpendsNoMoveAndRefreshesTheHeader) {
 
 }  // namespace
 }  // namespace brisolia::testing
+
+namespace brisolia::testing {
+namespace {
+
+TEST(BoosterPiecesTable, Issue11_EachBoosterHasItsOwnSoundAndShakesTheView) {
+  struct Case {
+    BoosterType type;
+    const char* sound;
+  };
+  for (const Case& c : {Case{BoosterType::Bomb, "Sounds/Bomb"}, Case{BoosterType::Dynamite, "Sounds/Dynamite"},
+                        Case{BoosterType::Spinner, "Sounds/Spinner"}}) {
+    SCOPED_TRACE(c.sound);
+    BoosterWorld w;
+    w.Play(BoardWorld::Level(BoardWorld::NoPairs()));
+    const Vec3 rest = w.engine->camera().position;
+    BoosterFactory::Singleton->Create(c.type, {4, 4});
+    w.Advance(3.0 / 60);
+    EXPECT_EQ(w.Plays(c.sound), 1);
+    EXPECT_NE(w.engine->camera().position.x, rest.x) << "the view shakes";
+    w.Advance(0.5);
+    EXPECT_EQ(w.engine->camera().position.x, rest.x) << "and settles back exactly";
+    EXPECT_EQ(w.engine->camera().position.y, rest.y);
+  }
+}
+
+}  // namespace
+}  // namespace brisolia::testing

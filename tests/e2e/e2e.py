@@ -217,6 +217,7 @@ class Window:
     def __init__(self, binary, folder, display, width=540, height=960, extra=()):
         self.display = display.name
         self.scale = width / 540
+        self.scale_y = height / 960  # another shape than 9:16 stretches the 540 x 960 frame unevenly
         self.folder = folder
         size = ["--width", str(width), "--height", str(height)] if (width, height) != (540, 960) else []
         e = env()
@@ -258,7 +259,7 @@ class Window:
 
     def click(self, at, pause=0.0):
         x, y = at
-        self.x(["xdotool", "mousemove", "--window", self.wid, str(int(x * self.scale)), str(int(y * self.scale)),
+        self.x(["xdotool", "mousemove", "--window", self.wid, str(int(x * self.scale)), str(int(y * self.scale_y)),
                 "click", "1"])
         if pause:
             time.sleep(pause)
@@ -287,16 +288,6 @@ class Window:
         self.x(["import", "-window", self.wid, path], timeout=20)
         return os.path.exists(path)
 
-    def wait_drawn(self, within):
-        """Waits until the window shows its first frame (more than one colour), at most until WITHIN
-        seconds after it appeared: on a loaded machine the first frame can take a while."""
-        path = os.path.join(self.folder, "first-frame.png")
-        while self.since_start() < within:
-            if self.shot(path) and spread(path) > 0.05:
-                return True
-            time.sleep(0.1)
-        return False
-
     def pixels(self):
         """The window as (width, height, RGB bytes)."""
         e = dict(os.environ)
@@ -308,6 +299,18 @@ class Window:
         _, data = rest.split(b"\n", 1)
         w, h = map(int, dims.split())
         return w, h, data
+
+    def wait_drawn(self, seconds=5.0):
+        """Waits until the window shows a picture rather than one flat colour (a busy machine may
+        take a while over the first frame)."""
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            w, h, data = self.pixels()
+            step = max(3, len(data) // 3000 * 3)
+            if len(set(data[i:i + 3] for i in range(0, len(data) - 2, step))) > 8:
+                return True
+            time.sleep(0.1)
+        return False
 
     def alive(self):
         return self.p.poll() is None

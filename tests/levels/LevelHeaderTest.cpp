@@ -39,7 +39,8 @@ TEST_F(LevelHeaderTest, ThreeTargetsShowThreeIconsInTargetOrderAt15) {
   for (int i = 0; i < 3; ++i) {
     ASSERT_NE(icons[i], nullptr);
     EXPECT_EQ(icons[i]->target->value, values[i]);
-    EXPECT_EQ(icons[i]->image->sprite, "Sprites/Gems/gem" + std::to_string(values[i]));
+    // The ringed look: only ringed gems count towards a target.
+    EXPECT_EQ(icons[i]->image->sprite, "Sprites/Gems/gem" + std::to_string(values[i]) + "_target");
     EXPECT_EQ(icons[i]->countText->text, "15");
     // The icon shares the state's record rather than a copy.
     EXPECT_EQ(icons[i]->target, state().targets()[i]);

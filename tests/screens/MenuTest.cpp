@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "scene/LevelScreen.h"
+
 #include <string>
 
 #include "board/Grid.h"
@@ -68,7 +70,8 @@ TEST(MenuTest, ArrangementsSwapAsTheSlidesSay) {
   f.StartLevel();
   EXPECT_EQ(m.menuHeader->anchoredPosition.y, 180);
   EXPECT_EQ(m.levelHeader->anchoredPosition.y, 8);
-  EXPECT_EQ(m.boosters->anchoredPosition.x, -162);
+  // The tray is wider than its first 324 units (64 px boosters): it slides as far as it needs to.
+  EXPECT_EQ(m.boosters->anchoredPosition.x, LevelScreen::kBoostersShownX);
   EXPECT_EQ(m.settingsButton->anchoredPosition.x, 65);
   EXPECT_EQ(m.backButton->anchoredPosition.x, 65);
   EXPECT_EQ(m.menuLeftButtons->anchoredPosition.x, -65);
@@ -76,7 +79,7 @@ TEST(MenuTest, ArrangementsSwapAsTheSlidesSay) {
   BackToMenu(f);
   EXPECT_EQ(m.menuHeader->anchoredPosition.y, 18);
   EXPECT_EQ(m.levelHeader->anchoredPosition.y, 200);
-  EXPECT_EQ(m.boosters->anchoredPosition.x, 162);
+  EXPECT_EQ(m.boosters->anchoredPosition.x, LevelScreen::kBoostersHiddenX);
   EXPECT_EQ(m.settingsButton->anchoredPosition.x, -65);
   EXPECT_EQ(m.backButton->anchoredPosition.x, -65);
   EXPECT_EQ(m.menuLeftButtons->anchoredPosition.x, 65);

@@ -95,6 +95,112 @@ def gem_invalid(tmp):
     return raw, 0.15, 0.04, ("lowpass", 1800)
 
 
+def _mixed(tmp, prefix, parts, length, fade, extra=()):
+    """Mixes an effect's parts: what build_all finishes and encodes."""
+    raw = os.path.join(tmp, f"{prefix}_mix.wav")
+    mix(raw, parts)
+    return raw, length, fade, extra
+
+
+def _parts(tmp, prefix):
+    parts = []
+
+    def p(name):
+        path = os.path.join(tmp, f"{prefix}_{name}.wav")
+        parts.append(path)
+        return path
+    return parts, p
+
+
+def gem_destroy_big(tmp):
+    """A bigger group: a rounder pop, more crunch, a longer sparkle run."""
+    parts, p = _parts(tmp, "gembig")
+    tone(p("bloop"), 0.1, "sine", "220/1100", decay_db=30)
+    tone(p("bloop2"), 0.08, "sine", "400/1500", decay_db=30, vol=0.7, delay=0.04)
+    noise(p("crunch"), 0.09, "whitenoise", decay_db=34, vol=0.36, extra=("bandpass", 2600, "1.2o"))
+    for i, f in enumerate([1976, 2637, 3322, 3951, 5274]):   # B6 E7 G#7 B7 E8
+        tone(p(f"spark{i}"), 0.14, "sine", f, decay_db=36, vol=0.3 - 0.035 * i, delay=0.05 + 0.04 * i)
+    return _mixed(tmp, "gembig", parts, 0.42, 0.1)
+
+
+def gem_destroy_huge(tmp):
+    """A huge group: a deep whump under a cascade of bells."""
+    parts, p = _parts(tmp, "gemhuge")
+    tone(p("whump"), 0.28, "sine", "160/55", decay_db=30, vol=0.9)
+    tone(p("bloop"), 0.12, "sine", "260/1300", decay_db=30, vol=0.8)
+    noise(p("crunch"), 0.16, "pinknoise", decay_db=30, vol=0.4, extra=("bandpass", 2200, "1.5o"))
+    for i, f in enumerate([1568, 1976, 2349, 2637, 3136, 3951, 4699, 5274]):
+        tone(p(f"spark{i}"), 0.18, "sine", f, decay_db=36, vol=0.28 - 0.02 * i, delay=0.05 + 0.045 * i)
+    return _mixed(tmp, "gemhuge", parts, 0.62, 0.18)
+
+
+def bomb(tmp):
+    parts, p = _parts(tmp, "bomb")
+    tone(p("boom"), 0.5, "sine", "110/38", decay_db=28)
+    tone(p("body"), 0.3, "triangle", "70/30", decay_db=30, vol=0.6)
+    noise(p("blast"), 0.45, "brownnoise", decay_db=26, vol=0.9, extra=("lowpass", 900))
+    noise(p("debris"), 0.25, "pinknoise", decay_db=30, vol=0.3, delay=0.03, extra=("bandpass", 3000, "1o"))
+    return _mixed(tmp, "bomb", parts, 0.6, 0.2)
+
+
+def dynamite(tmp):
+    parts, p = _parts(tmp, "dyn")
+    noise(p("fizz"), 0.12, "whitenoise", decay_db=20, vol=0.35, extra=("highpass", 4000))
+    tone(p("pop"), 0.14, "sine", "300/90", decay_db=30, delay=0.08)
+    noise(p("crack"), 0.1, "pinknoise", decay_db=30, vol=0.7, delay=0.08, extra=("lowpass", 2500))
+    return _mixed(tmp, "dyn", parts, 0.36, 0.1)
+
+
+def spinner(tmp):
+    """A whoosh that rises, then a glissando of bells as it takes its colour."""
+    parts, p = _parts(tmp, "spin")
+    noise(p("whoosh"), 0.35, "pinknoise", decay_db=14, vol=0.5, extra=("bandpass", 1800, "2o"))
+    tone(p("rise"), 0.3, "sine", "400/1600", decay_db=18, vol=0.5)
+    for i, f in enumerate([1319, 1568, 1976, 2637, 3136, 3951]):
+        tone(p(f"bell{i}"), 0.16, "sine", f, decay_db=34, vol=0.26, delay=0.12 + 0.04 * i)
+    return _mixed(tmp, "spin", parts, 0.6, 0.15)
+
+
+def coin(tmp):
+    """The classic two-note coin: B5 then E6."""
+    parts, p = _parts(tmp, "coin")
+    tone(p("a"), 0.07, "square", 988, decay_db=10, vol=0.35)
+    tone(p("a2"), 0.07, "sine", 988, decay_db=10, vol=0.5)
+    tone(p("b"), 0.3, "square", 1319, decay_db=36, vol=0.35, delay=0.07)
+    tone(p("b2"), 0.3, "sine", 1319, decay_db=36, vol=0.5, delay=0.07)
+    return _mixed(tmp, "coin", parts, 0.36, 0.1, ("lowpass", 7000))
+
+
+def target(tmp):
+    """A soft, bright 'pling' as a gem lands on its goal."""
+    parts, p = _parts(tmp, "target")
+    tone(p("a"), 0.22, "sine", 1568, decay_db=34, vol=0.7)
+    tone(p("b"), 0.18, "sine", 2349, decay_db=36, vol=0.35, delay=0.03)
+    tone(p("c"), 0.1, "sine", 4699, decay_db=36, vol=0.1, delay=0.03)
+    return _mixed(tmp, "target", parts, 0.25, 0.08)
+
+
+def praise(tmp):
+    """A quick rising major arpeggio with a sparkle on top."""
+    parts, p = _parts(tmp, "praise")
+    for i, f in enumerate([1047, 1319, 1568, 2093]):   # C6 E6 G6 C7
+        tone(p(f"n{i}"), 0.3, "sine", f, decay_db=30, vol=0.45, delay=0.06 * i)
+        tone(p(f"h{i}"), 0.2, "triangle", f * 2, decay_db=34, vol=0.08, delay=0.06 * i)
+    tone(p("top"), 0.35, "sine", 4186, decay_db=36, vol=0.12, delay=0.24)
+    return _mixed(tmp, "praise", parts, 0.6, 0.2)
+
+
+def star(tmp):
+    """A star pops in: a bright twinkle with a shimmering tail."""
+    parts, p = _parts(tmp, "star")
+    tone(p("ping"), 0.35, "sine", 2637, decay_db=30, vol=0.6)
+    tone(p("ping2"), 0.3, "sine", 3951, decay_db=32, vol=0.3, delay=0.02)
+    for i, f in enumerate([5274, 4699, 5274, 6272]):
+        tone(p(f"tw{i}"), 0.08, "sine", f, decay_db=30, vol=0.12, delay=0.08 + 0.05 * i)
+    tone(p("thump"), 0.08, "sine", "300/150", decay_db=30, vol=0.4)
+    return _mixed(tmp, "star", parts, 0.45, 0.15)
+
+
 # ----------------------------------------------------------------- jingles
 
 def _jingle(path, bpm, parts, notes, bends=(), length_beats=8):
@@ -190,6 +296,15 @@ def build_all(tmp, out_dir, render_midi, encode, stat):
         ("GemInvalid", lambda: gem_invalid(tmp)),
         ("Win", lambda: win(tmp, render_midi)),
         ("Fail", lambda: fail(tmp, render_midi)),
+        ("GemDestroyBig", lambda: gem_destroy_big(tmp)),
+        ("GemDestroyHuge", lambda: gem_destroy_huge(tmp)),
+        ("Bomb", lambda: bomb(tmp)),
+        ("Dynamite", lambda: dynamite(tmp)),
+        ("Spinner", lambda: spinner(tmp)),
+        ("Coin", lambda: coin(tmp)),
+        ("Target", lambda: target(tmp)),
+        ("Praise", lambda: praise(tmp)),
+        ("Star", lambda: star(tmp)),
     ]
     done = []
     for i, (name, make) in enumerate(jobs):

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "platform/Log.h"
+#include "platform/TapGesture.h"
 #include "backends/sdl/SdlAudioDevice.h"
 #include "backends/sdl/SdlSpriteCache.h"
 #include "backends/sdl/SdlTextCache.h"
@@ -22,8 +23,6 @@ constexpr int kMinWidth = 270, kMinHeight = 480;
 // The game is portrait: a wider window shows it at 3:4 at the most, with bars at the sides.
 constexpr float kMaxAspect = 0.75f;
 constexpr SDL_Color kBars{18, 10, 38, 255};
-constexpr float kTapSlop = 12;      // px a press may move and still be a tap
-constexpr Uint32 kTapTimeMs = 600;  // longer presses are not taps
 // Cache bounds: the pictures of one screen fit (a full-view backdrop is 2 MB) within the memory goal.
 constexpr size_t kSpriteBudget = 12u << 20;
 constexpr size_t kTextEntries = 256;
@@ -60,15 +59,6 @@ int FindDriver(const std::string& name) {
   return -1;
 }
 
-struct PressStart {
-  Vec2 at;
-  Uint32 time = 0;
-};
-
-bool IsTap(const PressStart& down, Vec2 up, Uint32 now) {
-  const float dx = up.x - down.at.x, dy = up.y - down.at.y;
-  return dx * dx + dy * dy <= kTapSlop * kTapSlop && now - down.time <= kTapTimeMs;
-}
 }  // namespace
 
 struct SdlBackend::Impl {
@@ -86,9 +76,8 @@ struct SdlBackend::Impl {
   static constexpr int kStripRows = 32;
   std::vector<std::pair<Uint64, SDL_Texture*>> strips;  ///< rows of one colour, for translucent rectangles
   std::string screenshotPath;
-  bool mouseDown = false;
-  PressStart mouse;
-  std::map<SDL_FingerID, PressStart> fingers;
+  TapGesture mouse;
+  std::map<SDL_FingerID, TapGesture> fingers;
   SDL_Rect windowed{};  ///< the last place and size out of full screen, to be remembered
 
   void NoteWindowed() {
@@ -587,26 +576,34 @@ bool SdlBackend::PollEvents(std::vector<InputEvent>& out, int waitMs) {
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-        impl_->mouseDown = true;
-        impl_->mouse = {impl_->ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
-                        e.button.timestamp};
+        impl_->mouse.Press(impl_->ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+                           e.button.timestamp, impl_->OutputSize().x);
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        impl_->mouse.Move(impl_->ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
         break;
       case SDL_MOUSEBUTTONUP: {
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !impl_->mouseDown) break;
-        impl_->mouseDown = false;
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
         const Vec2 at = impl_->ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-        if (IsTap(impl_->mouse, at, e.button.timestamp)) out.push_back({InputEvent::Tap, at, 0});
+        if (impl_->mouse.Release(at, e.button.timestamp)) out.push_back({InputEvent::Tap, at, 0});
         break;
       }
       case SDL_FINGERDOWN: {
-        impl_->fingers[e.tfinger.fingerId] = {impl_->FingerToPixels(e.tfinger.x, e.tfinger.y), e.tfinger.timestamp};
+        impl_->fingers[e.tfinger.fingerId].Press(impl_->FingerToPixels(e.tfinger.x, e.tfinger.y),
+                                                 e.tfinger.timestamp, impl_->OutputSize().x);
+        break;
+      }
+      case SDL_FINGERMOTION: {
+        auto it = impl_->fingers.find(e.tfinger.fingerId);
+        if (it != impl_->fingers.end()) it->second.Move(impl_->FingerToPixels(e.tfinger.x, e.tfinger.y));
         break;
       }
       case SDL_FINGERUP: {
         auto it = impl_->fingers.find(e.tfinger.fingerId);
         if (it == impl_->fingers.end()) break;
         const Vec2 at = impl_->FingerToPixels(e.tfinger.x, e.tfinger.y);
-        if (IsTap(it->second, at, e.tfinger.timestamp)) out.push_back({InputEvent::Tap, at, 0});
+        if (it->second.Release(at, e.tfinger.timestamp)) out.push_back({InputEvent::Tap, at, 0});
         impl_->fingers.erase(it);
         break;
       }

@@ -17,9 +17,6 @@ namespace brisolia {
 
 namespace {
 constexpr int kMaxSide = 2048;
-// Small pictures (particles, icons) always get their exact size: each costs a few KB, and a scaled
-// copy of one costs more than the whole unscaled copy.
-constexpr int kAlwaysExact = 64;
 
 /// Rounds a size up to a bucket (8 px steps when small, ~1/16 of the size when large) so that a scale
 /// tween reuses a handful of rasterisations instead of making one per frame.
@@ -118,13 +115,15 @@ void SdlSpriteCache::BeginFrame() {
 SdlSpriteCache::Picture SdlSpriteCache::ForWidth(const std::string& path, Source& source, float width) {
   const int limit = static_cast<int>(kMaxSide * std::min(1.f, source.aspect));
   // A size that holds still gets its own exact picture (an unscaled copy is far cheaper on the
-  // software renderer); a size in motion borrows the nearest bucket until it settles.
+  // software renderer); a size in motion borrows the nearest bucket until it settles. Small ones too:
+  // a gem that swells or shrinks passes a new size every frame, and each would be parsed and
+  // rasterised anew, pushing steady pictures out of the cache.
   const int exact = std::min(std::max(1, static_cast<int>(std::lround(width))), limit);
   const std::string exactKey = path + '#' + std::to_string(exact);
   bool steady = false;
   if (source.svg) {
     askedNow_.insert(exactKey);
-    steady = exact <= kAlwaysExact || entries_.count(exactKey) || askedLast_.count(exactKey);
+    steady = entries_.count(exactKey) || askedLast_.count(exactKey);
   }
   const int w = source.svg ? (steady ? exact : std::min(Bucket(width), limit)) : 0;
   const std::string key = path + '#' + std::to_string(w);

@@ -22,6 +22,8 @@ class Label : public Component {
   TextAlign align = TextAlign::Center;
   TextVAlign valign = TextVAlign::Middle;
   float lineSpacing = 1.15f;
+  /// Draws smaller rather than past the window's sides, whatever the scale (a popping alert).
+  bool fitWindow = false;
 };
 
 }  // namespace brisolia

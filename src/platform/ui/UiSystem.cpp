@@ -1,5 +1,7 @@
 #include "platform/ui/UiSystem.h"
 
+#include <limits>
+
 #include <algorithm>
 
 #include "platform/Backend.h"
@@ -123,6 +125,8 @@ void UiSystem::Walk(GameObject& object, const UiPlacement& parent,
 
 namespace {
 
+constexpr float kFitShare = 0.94f;  // of the window width a fitted label may take
+
 struct PlacedRun {
   TextRun run;
   float width;
@@ -136,6 +140,16 @@ void DrawLabel(const Label& label, const UiPlacement& p, RectF px, float f, Engi
     return EstimateTextWidth(text, pixels);
   };
   auto lines = ParseMarkup(label.text, label.fontSize, label.color);
+  if (label.fitWindow && !label.wrap) {
+    const float room = engine.screenSize().x * kFitShare;
+    float widest = 0;
+    for (auto& line : lines) {
+      float w = 0;
+      for (auto& run : line) w += measure(run.text, run.size * scale);
+      widest = std::max(widest, w);
+    }
+    if (widest > room) scale *= room / widest;
+  }
   // Greedy word wrap inside the rectangle.
   std::vector<std::vector<PlacedRun>> placed;
   for (auto& line : lines) {
@@ -208,8 +222,11 @@ void DrawLabel(const Label& label, const UiPlacement& p, RectF px, float f, Engi
 
 }  // namespace
 
-void UiSystem::Draw(DrawList& out) const {
+void UiSystem::Draw(DrawList& out) const { Draw(out, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()); }
+
+void UiSystem::Draw(DrawList& out, int fromOrder, int toOrder) const {
   for (Canvas* canvas : SortedCanvases()) {
+    if (canvas->sortingOrder < fromOrder || canvas->sortingOrder > toOrder) continue;
     UiPlacement root;
     if (!Place(canvas->gameObject(), root)) continue;
     root.rect = {0, 0, CanvasSize(*canvas).x, CanvasSize(*canvas).y};

@@ -49,6 +49,8 @@ class UiSystem {
   RectF PixelRect(const GameObject& object) const;
 
   void Draw(DrawList& out) const;
+  /// Only the canvases whose sorting order lies in [fromOrder, toOrder].
+  void Draw(DrawList& out, int fromOrder, int toOrder) const;
 
   struct Hit {
     GameObject* object = nullptr;  ///< the topmost raycast target under the point

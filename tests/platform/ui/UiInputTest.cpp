@@ -97,7 +97,7 @@ TEST(MarkupTest, SizeAndColourTagsNestAndLinesBreak) {
   ASSERT_EQ(lines[0].size(), 1u);
   EXPECT_EQ(lines[0][0].text, "x2");
   EXPECT_FLOAT_EQ(lines[0][0].size, 90);
-  EXPECT_EQ(lines[0][0].color, (Color{1, 0, 0, 1}));
+  EXPECT_EQ(lines[0][0].color, Color::Rgb(0xf0283c));  // red is the candies' red, not pure red
   EXPECT_EQ(lines[1][0].text, "cool");
   EXPECT_FLOAT_EQ(lines[1][0].size, 60);
   EXPECT_EQ(StripMarkup("<size=90>a</size>b<bogus>"), "ab<bogus>");
