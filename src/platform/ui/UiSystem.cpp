@@ -363,6 +363,23 @@ std::vector<UiButtonInfo> UiSystem::Buttons() const {
   return result;
 }
 
+std::optional<Vec2> UiSystem::TapPoint(const UiButtonInfo& info) const {
+  const Vec2 screen = engine_.screenSize();
+  const float left = std::max(0.f, info.pixels.x), top = std::max(0.f, info.pixels.y);
+  const float right = std::min(screen.x, info.pixels.x + info.pixels.w);
+  const float bottom = std::min(screen.y, info.pixels.y + info.pixels.h);
+  if (!(left < right && top < bottom)) return std::nullopt;  // wholly off screen
+  // The centre of the visible part first, then a grid over it: a button half covered still counts.
+  constexpr int kGrid = 5;
+  std::vector<Vec2> points{{(left + right) / 2, (top + bottom) / 2}};
+  for (int j = 0; j < kGrid; ++j)
+    for (int i = 0; i < kGrid; ++i)
+      points.push_back({left + (right - left) * (i + 0.5f) / kGrid, top + (bottom - top) * (j + 0.5f) / kGrid});
+  for (const Vec2& point : points)
+    if (HitTest(point).button == info.button) return point;
+  return std::nullopt;
+}
+
 void UiSystem::SetParentKeepScreen(GameObject& object, GameObject& newParent) const {
   UiPlacement before;
   auto* r = object.GetComponent<RectTransform>();

@@ -177,3 +177,27 @@ TEST_F(UiTest, ALiftedPartDrawsWithTheCanvasesOfItsOrderAndStaysWhereItIs) {
   EXPECT_EQ(header.Path(), "Canvas/header");
   EXPECT_FLOAT_EQ(engine.ui().PixelRect(header).y, 0);
 }
+
+TEST_F(UiTest, Issue15_TapPointOnlyForAButtonAPlayerCouldTap) {
+  auto& open = MakeButton(canvas, {100, 1720}, {200, 100});   // pixels 50..150 x 50..100
+  auto& gone = MakeButton(canvas, {1200, 1720}, {200, 100});  // right of the window
+  auto& under = MakeButton(canvas, {100, 1000}, {200, 100});
+  auto& half = MakeButton(canvas, {600, 1000}, {200, 100});
+  // A window's dimmer over the lower buttons; the right half of `half` sticks out.
+  auto& dim = engine.CreateObject("dim", &canvas);
+  dim.AddComponent<RectTransform>().Anchor({0, 0}, {0, 0}, {700, 1500}, {0, 0});
+  dim.AddComponent<Image>();
+  const auto point = [&](GameObject& b) {
+    for (const auto& info : engine.ui().Buttons())
+      if (&info.button->gameObject() == &b) return engine.ui().TapPoint(info);
+    ADD_FAILURE() << "not listed";
+    return std::optional<Vec2>();
+  };
+  EXPECT_TRUE(point(open));
+  EXPECT_FALSE(point(gone));
+  EXPECT_FALSE(point(under));
+  const auto at = point(half);
+  ASSERT_TRUE(at);
+  engine.input().DeliverTap(*at);
+  EXPECT_EQ(clicks, 1) << "a tap there reaches the button";
+}
