@@ -236,7 +236,7 @@ class Window:
         self.p = subprocess.Popen([binary, "--data-dir", folder, *size, *extra], stdout=self.log,
                                   stderr=subprocess.STDOUT, env=e)
         self.wid = None
-        deadline = time.time() + 15
+        deadline = time.time() + 40  # a loaded machine can take long to map a window
         while time.time() < deadline and self.p.poll() is None:
             r = self.x(["xdotool", "search", "--name", "Brisolia"])
             ids = r.stdout.split()
@@ -245,8 +245,12 @@ class Window:
                 break
             time.sleep(0.05)
         if not self.wid:
+            code = self.p.poll()
             self.stop()
-            raise RuntimeError("the game window did not appear")
+            with open(os.path.join(folder, "window-run.log")) as f:
+                tail = f.read()[-800:]
+            why = "it exited with %s" % code if code is not None else "still not mapped after 40 s"
+            raise RuntimeError("the game window did not appear (%s); its log ends:\n%s" % (why, tail))
         self.started = time.time()
 
     def x(self, argv, timeout=10):
