@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/PreferenceStore.h"
 
 namespace brisolia {
 
@@ -20,6 +21,7 @@ class AccountStore {
   void Save();
   int gold_ = 0;
   int health_ = 0;
+  PreferenceStore::Subscription reverted_;  // a failed write: read back what is stored
 };
 
 }  // namespace brisolia

@@ -74,9 +74,12 @@ void Float72::Show() {
 void Float72::HandleClick() {
   if (!visible) return;
   visible = false;
-  engine().preferences().SetInt(kKey, 0);
-  if (auto* header = MenuHeader::Singleton.get()) header->AddHealth(kHealth);
-  else AccountStore::Singleton().AddHealth(kHealth);
+  {
+    PreferenceBatch claim(engine().preferences());  // the offer taken and its health: both or neither
+    engine().preferences().SetInt(kKey, 0);
+    if (auto* header = MenuHeader::Singleton.get()) header->AddHealth(kHealth);
+    else AccountStore::Singleton().AddHealth(kHealth);
+  }
   if (auto* h = heart.get()) {
     h->alpha = 1;
     Tween::Fade(*h, 0, 0.8f);

@@ -78,10 +78,12 @@ Sequence FreeHealth::CurrentTimeTick() {
 
 void FreeHealth::GetHealth() {
   if (leftTime > 0) return;
+  PreferenceBatch claim(engine().preferences());  // the claim time and the health: both or neither
   engine().preferences().SetInt(key, currentTime);
-  leftTime = delay;
   if (auto* header = MenuHeader::Singleton.get()) header->AddHealth(value);
   else AccountStore::Singleton().AddHealth(value);
+  // A claim that could not be saved did not happen: the gift stays there to take.
+  if (claim.Commit()) leftTime = delay;
   Refresh();
 }
 

@@ -4,7 +4,9 @@
 
 #include "account/AccountStore.h"
 #include "boosters/BoosterStore.h"
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/PreferenceStore.h"
 #include "platform/Tween.h"
 #include "platform/ui/Label.h"
 #include "screens/IconPulse.h"
@@ -44,6 +46,7 @@ void ShopItem::FixedUpdate() {
 void ShopItem::Buy() {
   auto& account = AccountStore::Singleton();
   if (account.gold() < price) return;
+  PreferenceBatch purchase(engine().preferences());  // the gold and the item: both or neither
   account.SubGold(price);
   auto* header = MenuHeader::Singleton.get();
   switch (type) {
@@ -56,6 +59,7 @@ void ShopItem::Buy() {
     case ShopItemType::Bomb: BoosterStore::Singleton().AddBomb(); break;
     case ShopItemType::Spinner: BoosterStore::Singleton().AddSpinner(); break;
   }
+  purchase.Commit();
   if (auto* icon = GetIcon()) PulseIcon(*icon);
   if (header) header->Refresh();
 }

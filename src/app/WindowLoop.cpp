@@ -72,6 +72,7 @@ int RunWindow(const WindowOptions& o) {
   DrawList shown, building;
   bool anyShown = false, screenshotDone = o.screenshot.empty();
   long framesDrawn = 0;
+  auto nextLook = last;
   double unchangedFor = 0;  // seconds the picture has stood still
   std::vector<InputEvent> events;
   auto& app = engine.Context<AppEvents>();
@@ -120,6 +121,10 @@ int RunWindow(const WindowOptions& o) {
       continue;
     }
     now = Clock::now();
+    if (o.everySecond && now >= nextLook) {
+      nextLook = now + std::chrono::seconds(1);
+      o.everySecond(engine);
+    }
     if (now < nextFrame && events.empty()) continue;
     double dt = std::chrono::duration<double>(now - last).count();
     last = now;

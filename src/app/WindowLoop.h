@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -7,6 +8,7 @@
 
 namespace brisolia {
 
+class Engine;
 class NotificationService;
 class PreferenceStore;
 
@@ -20,6 +22,7 @@ struct WindowOptions {
   double quitAfter = -1;
   std::string screenshot;
   double screenshotAfter = 3;
+  std::function<void(Engine&)> everySecond;  ///< looks for work handed over from outside
 };
 
 /// The game in a window on the real clock. Returns the exit code.

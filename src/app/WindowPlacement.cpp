@@ -27,6 +27,7 @@ void WindowPlacement::Restore(PreferenceStore& store, bool keepSize, SdlBackendO
 
 void WindowPlacement::Remember(PreferenceStore& store, const SdlBackend::Placement& placement) {
   if (placement.width <= 0 || placement.height <= 0) return;
+  PreferenceBatch batch(store);  // one write: the whole placement or the last one
   store.SetInt(kX, placement.x);
   store.SetInt(kY, placement.y);
   store.SetInt(kWidth, placement.width);

@@ -10,6 +10,7 @@
 #include "app/DesktopNotifier.h"
 #include "app/Paths.h"
 #include "app/ScriptRunner.h"
+#include "app/SingleInstance.h"
 #include "app/Settings.h"
 #include "app/WindowLoop.h"
 #include "platform/Engine.h"
@@ -75,8 +76,28 @@ int main(int argc, char** argv) {
   Paths paths = Paths::Resolve(dataDir);
   std::string error;
   if (!paths.Create(error)) return Fail(error, 1);
-  // Script answers own standard output; the log goes to the file (and stderr).
-  Log::Configure(paths.dataDir + "/brisolia.log", true, script.empty() ? LogLevel::Info : LogLevel::Warn);
+  // One game per data folder, checked before anything there is touched (the log is rewritten at start).
+  SingleInstance instance(paths.dataDir);
+  if (!deliverNotifications) {
+    if (!instance.Acquire()) {
+      if (notificationId < 0)
+        return Fail("the game is already running with the data folder " + paths.dataDir, 1);
+      if (!instance.HandOver(notificationId))
+        return Fail("the game is already running with the data folder " + paths.dataDir +
+                        ", and notification " + std::to_string(notificationId) + " could not be handed to it",
+                    1);
+      std::cout << "brisolia: the game is already running; notification " << notificationId << " was handed to it"
+                << std::endl;
+      return 0;
+    }
+    // Handed over while no game was running: the latest one opened this start.
+    auto waiting = instance.TakeHandedOver();
+    if (notificationId < 0 && !waiting.empty()) notificationId = waiting.back();
+  }
+  // Script answers own standard output; the log goes to the file (and stderr). The deliverer runs
+  // beside a game that may own the file, so its lines go to stderr (the journal) only.
+  Log::Configure(deliverNotifications ? std::string() : paths.dataDir + "/brisolia.log", true,
+                 script.empty() ? LogLevel::Info : LogLevel::Warn);
 
   const std::string notificationsFile = paths.dataDir + "/notifications.json";
   if (deliverNotifications) {
@@ -119,6 +140,13 @@ int main(int argc, char** argv) {
     options.quitAfter = quitAfter;
     options.screenshot = screenshot;
     options.screenshotAfter = screenshotAfter;
+    options.everySecond = [&instance, notifications](Engine& engine) {
+      for (int id : instance.TakeHandedOver()) {
+        Log::Info("notifications: notification ", id, " handed over by a later start");
+        notifications->SetLaunch(id);
+        DeliverLaunch(engine);
+      }
+    };
     return RunWindow(options);
   }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Engine.h"
 #include "platform/PreferenceStore.h"
+#include "platform/Saturate.h"
 
 namespace brisolia {
 
@@ -13,7 +14,10 @@ constexpr const char* kSpinners = "spinners";
 
 BoosterStore& BoosterStore::Singleton() { return Engine::Current().Context<BoosterStore>(); }
 
-BoosterStore::BoosterStore() { Load(); }
+BoosterStore::BoosterStore() {
+  Load();
+  reverted_ = Engine::Current().preferences().OnRevert([this] { Load(); });
+}
 
 void BoosterStore::Load() {
   auto& prefs = Engine::Current().preferences();
@@ -24,6 +28,7 @@ void BoosterStore::Load() {
 
 void BoosterStore::Save() {
   auto& prefs = Engine::Current().preferences();
+  PreferenceBatch batch(prefs);
   prefs.SetInt(kDynamites, dynamites_);
   prefs.SetInt(kBombs, bombs_);
   prefs.SetInt(kSpinners, spinners_);
@@ -41,26 +46,26 @@ int BoosterStore::GetCount(BoosterType type) const {
 int BoosterStore::SubCount(BoosterType type) {
   int result = -1;
   switch (type) {
-    case BoosterType::Bomb: result = --bombs_; break;
-    case BoosterType::Dynamite: result = --dynamites_; break;
-    case BoosterType::Spinner: result = --spinners_; break;
+    case BoosterType::Bomb: result = bombs_ = SaturatingSub(bombs_, 1); break;
+    case BoosterType::Dynamite: result = dynamites_ = SaturatingSub(dynamites_, 1); break;
+    case BoosterType::Spinner: result = spinners_ = SaturatingSub(spinners_, 1); break;
   }
   Save();
   return result;
 }
 
 void BoosterStore::AddBomb() {
-  ++bombs_;
+  bombs_ = SaturatingAdd(bombs_, 1);
   Save();
 }
 
 void BoosterStore::AddDynamite() {
-  ++dynamites_;
+  dynamites_ = SaturatingAdd(dynamites_, 1);
   Save();
 }
 
 void BoosterStore::AddSpinner() {
-  ++spinners_;
+  spinners_ = SaturatingAdd(spinners_, 1);
   Save();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "boosters/BoosterType.h"
+#include "platform/PreferenceStore.h"
 
 namespace brisolia {
 
@@ -22,6 +23,7 @@ class BoosterStore {
   void Load();
   void Save();
   int dynamites_ = 0, bombs_ = 0, spinners_ = 0;
+  PreferenceStore::Subscription reverted_;  // a failed write: read back what is stored
 };
 
 }  // namespace brisolia

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include "board/BoardLayout.h"
 #include "levels/LevelPackReader.h"
 #include "platform/Assets.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
-#include "board/BoardLayout.h"
+#include "platform/Saturate.h"
 
 namespace brisolia {
 
@@ -42,6 +43,13 @@ LevelStore::LevelStore() {
   totalLevels_ = levelsPerPack_ * packsCount;
   Load();
   hasPack_ = LoadPack(packId_);
+  reverted_ = Engine::Current().preferences().OnRevert([this] { Reload(); });
+}
+
+void LevelStore::Reload() {
+  const int loadedPack = packId_;
+  Load();
+  if (packId_ != loadedPack) hasPack_ = LoadPack(packId_);
 }
 
 void LevelStore::Load() {
@@ -103,8 +111,10 @@ bool LevelStore::LoadNextPack() {
 void LevelStore::AddLevel() {
   levelFallCount_ = 0;
   // Without a pack there is no cap to respect; keep the level rather than drop it to 0.
-  if (hasPack_) level_ = std::min(level_ + 1, packMaxLevel_);
-  Engine::Current().preferences().SetInt(kFallCountKey, 0);
+  if (hasPack_) level_ = std::min(SaturatingAdd(level_, 1), packMaxLevel_);
+  auto& prefs = Engine::Current().preferences();
+  PreferenceBatch batch(prefs);
+  prefs.SetInt(kFallCountKey, 0);
   Save();
 }
 
@@ -114,7 +124,7 @@ void LevelStore::SubLevel() {
 }
 
 void LevelStore::AddLevelFallCount() {
-  levelFallCount_ += 1;
+  levelFallCount_ = SaturatingAdd(levelFallCount_, 1);
   Engine::Current().preferences().SetInt(kFallCountKey, levelFallCount_);
 }
 

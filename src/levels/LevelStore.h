@@ -3,6 +3,7 @@
 
 #include "levels/LevelData.h"
 #include "levels/LevelPack.h"
+#include "platform/PreferenceStore.h"
 
 namespace brisolia {
 
@@ -37,6 +38,8 @@ class LevelStore {
   bool LoadNextPack();
   void Load();
   void Save();
+  /// After a failed write: the stored progress again, and its pack.
+  void Reload();
 
   int levelFallCount_ = 0;
   int level_ = 0;
@@ -47,6 +50,7 @@ class LevelStore {
   int packMaxLevel_ = 0;
   bool hasPack_ = false;
   int reportedBrokenPack_ = 0;  // logged once, though every HasLevel tries it again
+  PreferenceStore::Subscription reverted_;
 };
 
 }  // namespace brisolia

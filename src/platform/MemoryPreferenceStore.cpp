@@ -2,14 +2,11 @@
 
 namespace brisolia {
 
-int MemoryPreferenceStore::GetInt(const std::string& key, int defaultValue) {
-  auto it = values_.find(key);
-  return it == values_.end() ? defaultValue : it->second;
-}
-
-void MemoryPreferenceStore::SetInt(const std::string& key, int value) {
-  values_[key] = value;
-  writes_.emplace_back(key, value);
+bool MemoryPreferenceStore::Persist(const std::vector<Row>& rows) {
+  if (failing_) return false;
+  writes_.insert(writes_.end(), rows.begin(), rows.end());
+  commits_.push_back(rows);
+  return true;
 }
 
 }  // namespace brisolia

@@ -1,5 +1,4 @@
 #pragma once
-#include <map>
 #include <string>
 #include <vector>
 
@@ -7,18 +6,26 @@
 
 namespace brisolia {
 
-/// Preferences kept in memory (tests). Records every write in order.
+/// Preferences kept in memory (tests). Records every write in order, and each write as it reaches the store.
 class MemoryPreferenceStore : public PreferenceStore {
  public:
-  int GetInt(const std::string& key, int defaultValue) override;
-  void SetInt(const std::string& key, int value) override;
-  bool HasKey(const std::string& key) override { return values_.count(key) > 0; }
-  const std::vector<std::pair<std::string, int>>& writes() const { return writes_; }
-  void ClearWrites() { writes_.clear(); }
+  const std::vector<Row>& writes() const { return writes_; }
+  /// One entry per write that reached the store: a batch is one entry.
+  const std::vector<std::vector<Row>>& commits() const { return commits_; }
+  void ClearWrites() {
+    writes_.clear();
+    commits_.clear();
+  }
+  /// While set, every write fails as on a full disk.
+  void SetFailing(bool failing) { failing_ = failing; }
+
+ protected:
+  bool Persist(const std::vector<Row>& rows) override;
 
  private:
-  std::map<std::string, int> values_;
-  std::vector<std::pair<std::string, int>> writes_;
+  std::vector<Row> writes_;
+  std::vector<std::vector<Row>> commits_;
+  bool failing_ = false;
 };
 
 }  // namespace brisolia

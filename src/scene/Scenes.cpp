@@ -20,7 +20,9 @@
 #include "scene/MenuScreen.h"
 #include "scene/ShopScreens.h"
 #include "scene/Windows.h"
+#include "screens/FreeHealthNotification.h"
 #include "screens/LoadingScene.h"
+#include "screens/SaveNotice.h"
 #include "screens/Modal.h"
 #include "screens/Navigation.h"
 #include "services/Banner.h"
@@ -52,6 +54,25 @@ GameObject& FullScreenImage(Engine& engine, GameObject& parent, const std::strin
   return o;
 }
 
+/// Wrapped, outlined text ("subtext") on a soft plate that takes no taps.
+Label& TextPlate(Engine& engine, GameObject& parent, const std::string& name, Vec2 anchor, Vec2 size, float fontSize,
+                 float margin) {
+  auto& plate = engine.CreateObject(name, &parent);
+  plate.AddComponent<RectTransform>().Anchor(anchor, {0, 0}, size);
+  auto& image = plate.AddComponent<Image>();
+  image.sprite = "Sprites/UI/bar";
+  image.sliceFraction = 0.3f;
+  image.sliceUnits = 60;
+  image.raycastTarget = false;
+  auto& text = engine.CreateObject("subtext", &plate);
+  text.AddComponent<RectTransform>().Stretch(40, margin, 40, margin);
+  auto& label = text.AddComponent<Label>();
+  label.fontSize = fontSize;
+  label.wrap = true;
+  label.outline = Color::Rgb(0x5a1a6e);
+  return label;
+}
+
 void BuildLoading(Engine& engine) {
   auto& canvas = MakeCanvas(engine, "Canvas", 5);
   FullScreenImage(engine, canvas, "Background", "Sprites/Backgrounds/menu");
@@ -65,21 +86,19 @@ void BuildLoading(Engine& engine) {
   t.fontSize = 120;
   t.outline = Color::Rgb(0x5a1a6e);
   // The tip sits on its own soft plate above the lollipops, where it reads on any part of the picture.
-  auto& plate = engine.CreateObject("tipPlate", &canvas);
-  plate.AddComponent<RectTransform>().Anchor({0.5f, 0.47f}, {0, 0}, {960, 190});
-  auto& plateImage = plate.AddComponent<Image>();
-  plateImage.sprite = "Sprites/UI/bar";
-  plateImage.sliceFraction = 0.3f;
-  plateImage.sliceUnits = 60;
-  plateImage.raycastTarget = false;
-  auto& tip = engine.CreateObject("subtext", &plate);
-  tip.AddComponent<RectTransform>().Stretch(40, 20, 40, 20);
-  auto& label = tip.AddComponent<Label>();
-  label.fontSize = 56;
-  label.wrap = true;
-  label.outline = Color::Rgb(0x5a1a6e);
+  auto& label = TextPlate(engine, canvas, "tipPlate", {0.5f, 0.47f}, {960, 190}, 56, 20);
   auto& scene = engine.CreateObject("LoadingScene");
   scene.AddComponent<LoadingScene>().subtext = &label;
+}
+
+/// The strip that tells the player when progress cannot be saved: over everything, taking no taps.
+void BuildSaveNotice(Engine& engine) {
+  auto& canvas = MakeCanvas(engine, "CanvasNotice", 20);
+  auto& label = TextPlate(engine, canvas, "saveNotice", {0.5f, 0.83f}, {860, 120}, 46, 10);
+  auto& strip = *label.gameObject().parent();
+  auto& notice = canvas.AddComponent<SaveNotice>();
+  notice.strip = &strip;
+  notice.text = &label;
 }
 
 /// Every button clicks; the first one to start owns the click's sound player.
@@ -146,10 +165,18 @@ void BuildMain(Engine& engine, const SceneSettings& settings) {
   ads.AddComponent<LevelAd>().adUnitId = settings.adUnitInterstitial;
   ads.AddComponent<Banner>().adUnitId = settings.adUnitBanner;
 
+  BuildSaveNotice(engine);
   for (auto& root : engine.roots()) AddButtonSounds(*root);
 }
 
 }  // namespace
+
+void DeliverLaunch(Engine& engine) {
+  if (engine.sceneName() != "Main") return;
+  auto* menu = engine.Find("Menu");
+  auto* notification = menu ? menu->GetComponent<FreeHealthNotification>() : nullptr;
+  if (notification) notification->HandleLaunch();
+}
 
 void RegisterScenes(Engine& engine, const SceneSettings& settings) {
   engine.RegisterScene("Loading", BuildLoading);

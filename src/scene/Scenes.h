@@ -21,6 +21,8 @@ struct SceneSettings {
 void RegisterScenes(Engine& engine, const SceneSettings& settings);
 /// What the house ads show: the game's name, slogans and art.
 AdArt HouseAdArtwork();
+/// Handles a notification that opened the game again while it runs (a later start handed it over).
+void DeliverLaunch(Engine& engine);
 /// Centre of a board cell in window pixels, when the cell is on the board.
 std::optional<Vec2> CellToPixel(Engine& engine, int x, int y);
 

@@ -29,6 +29,10 @@ std::optional<IntentGift> ParseIntentData(std::string_view data) {
 
 void FreeHealthNotification::Run() {
   InitNotifications();
+  HandleLaunch();
+}
+
+void FreeHealthNotification::HandleLaunch() {
   if (auto launch = engine().notifications().LastLaunch()) HandleNotificationLaunch(*launch);
 }
 

@@ -27,6 +27,8 @@ class FreeHealthNotification : public Component {
 
   /// InitNotifications, then the launch, if the game was opened from a notification.
   void Run();
+  /// Pays the launch notification, if there is one not yet handled (also while the game runs).
+  void HandleLaunch();
 
   void InitNotifications();
   void InitNotificationChannel();

@@ -67,13 +67,16 @@ Sequence GameOver::Win() {
   LogLevelEvent(engine(), "level_completed");
   co_await Wait(kShowDelay);
   isWin = true;
-  LevelStore::Singleton().AddLevel();
   SetActive(starsContainer, true);
   SetText(title, "win");
   SetActive(continueButton, true);
   SetActive(healthContainer, false);
   SetActive(goldContainer, true);
-  ApplyGold();
+  {
+    PreferenceBatch payout(engine().preferences());  // the next level and the win's gold: both or neither
+    LevelStore::Singleton().AddLevel();
+    ApplyGold();
+  }
   SetHeight(kWinHeight);
   ShowModal(winSound);
 }
@@ -132,6 +135,7 @@ Sequence GameOver::Restart() {
   if (account.health() == 0) co_return;
   closing = true;
   if (isWin) {
+    PreferenceBatch replay(engine().preferences());  // the gold back and the level back: both or neither
     account.SubGold(gold);
     LevelStore::Singleton().SubLevel();
   } else {

@@ -23,9 +23,10 @@ bool Switch::IsOn(PreferenceStore& preferences, const std::string& key, bool def
 }
 
 void Switch::Toggle() {
+  // A choice that cannot be kept is not made (the player is told the change was undone).
+  if (!engine().preferences().SetInt("switch_" + key, value ? 0 : 1)) return;
   value = !value;
   Slide(kToggleTime);
-  engine().preferences().SetInt("switch_" + key, value ? 1 : 0);
   if (!onToggle.empty()) onToggle(value);
 }
 

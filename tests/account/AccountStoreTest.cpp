@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "backends/fake/RecordingAnalytics.h"
 #include "platform/Analytics.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "platform/MemoryPreferenceStore.h"
 
 namespace brisolia {
@@ -111,6 +113,30 @@ TEST_F(AccountStoreTest, AddGoldSetsTheGoldUserPropertyAfterSavingSubGoldNever) 
   EXPECT_EQ(Properties().size(), 1u);
   store.AddGold(-1000);  // written in plain decimal, sign included
   EXPECT_EQ(Properties().back(), (std::pair<std::string, std::string>{"gold", "-860"}));
+}
+
+}  // namespace brisolia
+
+namespace brisolia {
+
+TEST_F(AccountStoreTest, Issue15_StoredValuesFromOutsideNeitherShowNegativeHealthNorOverflow) {
+  std::vector<std::string> warnings;
+  Log::SetObserver([&warnings](LogLevel level, std::string_view line) {
+    if (level == LogLevel::Warn) warnings.emplace_back(line);
+  });
+  prefs->SetInt("health", -5);  // Start only stores what a player could have
+  AccountStore& store = Start(INT_MAX - 10);
+  EXPECT_EQ(store.health(), 0);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("health"), std::string::npos);
+  store.AddGold(40);  // held at the top instead of wrapping to a debt
+  EXPECT_EQ(store.gold(), INT_MAX);
+  store.SubGold(INT_MIN);
+  EXPECT_EQ(store.gold(), INT_MAX);
+  store.AddHealth(INT_MAX);
+  store.AddHealth(1);
+  EXPECT_EQ(store.health(), INT_MAX);
+  Log::SetObserver(nullptr);
 }
 
 }  // namespace brisolia

@@ -3,6 +3,7 @@
 // server is tested in tests/backends/local and end to end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -159,6 +160,30 @@ TEST_F(FreeHealthTest, ClaimStoresServerTimeGivesTwoAndRestartsTheHourOnce) {
   health->GetHealth();  // during the countdown: nothing
   EXPECT_EQ(AccountStore::Singleton().health(), before + 2);
   EXPECT_EQ(health->leftTime, 3600);
+}
+
+TEST_F(FreeHealthTest, Issue15_AClaimIsOneWriteAndOneThatCannotBeSavedStaysToTake) {
+  prefs->SetInt(kKey, kServerTime - 5000);
+  Boot();
+  AwaitAnswer();
+  const int before = AccountStore::Singleton().health();
+  prefs->ClearWrites();
+
+  prefs->SetFailing(true);  // the disk is full
+  ASSERT_TRUE(health->claimButton->Click());
+  EXPECT_EQ(AccountStore::Singleton().health(), before);
+  EXPECT_EQ(prefs->GetInt(kKey, -1), kServerTime - 5000);
+  EXPECT_TRUE(Claimable());
+
+  prefs->SetFailing(false);
+  ASSERT_TRUE(health->claimButton->Click());
+  EXPECT_EQ(AccountStore::Singleton().health(), before + 2);
+  ASSERT_EQ(prefs->commits().size(), 1u);
+  const auto& rows = prefs->commits()[0];
+  auto has = [&rows](const std::string& key) {
+    return std::any_of(rows.begin(), rows.end(), [&key](const auto& row) { return row.first == key; });
+  };
+  EXPECT_TRUE(has(kKey) && has("health"));
 }
 
 struct BodyCase {

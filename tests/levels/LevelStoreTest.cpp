@@ -115,6 +115,25 @@ TEST_F(LevelStoreTest, WinningLevel29StaysOnPackOneUntilHasLevelLoadsPackTwo) {
   EXPECT_EQ(Number(store.GetLevel()), 30);
 }
 
+TEST_F(LevelStoreTest, Issue15_AChangeThatCannotBeSavedLeavesTheStoredProgressAndItsPack) {
+  WritePacks(1, 3);
+  prefs->SetInt("level", 45);
+  prefs->SetInt("levelFallCount", 2);
+  auto& store = Start();
+  prefs->SetFailing(true);  // the disk is full
+  store.AddLevel();
+  EXPECT_EQ(store.level(), 45);
+  EXPECT_EQ(store.levelFallCount(), 2);
+  store.Reset();
+  EXPECT_EQ(store.level(), 45);
+  EXPECT_EQ(store.packId(), 2);
+  EXPECT_EQ(Number(store.GetLevel()), 45);
+  prefs->SetFailing(false);
+  store.AddLevel();
+  EXPECT_EQ(store.level(), 46);
+  EXPECT_EQ(prefs->GetInt("level", -1), 46);
+}
+
 TEST_F(LevelStoreTest, ReplayingAWonLevelGoesBackToIt) {
   WritePacks(1, 2);
   prefs->SetInt("level", 29);

@@ -122,6 +122,21 @@ TEST(MusicTest, TheMusicSwitchStopsAndRestartsTheSongAndPersists) {
   EXPECT_EQ(prefs->GetInt("switch_music", -1), 1);
 }
 
+TEST(MusicTest, Issue15_ASwitchWhoseChangeCannotBeSavedStaysAsItWas) {
+  auto prefs = std::make_shared<MemoryPreferenceStore>();
+  GameHarness game(With(prefs));
+  game.Advance(0.1);
+  OpenSettings(game);
+  auto& music = *BackgroundMusic::Singleton;
+  prefs->SetFailing(true);  // the disk is full
+  ASSERT_TRUE(game.Click("switch_music"));
+  game.Advance(0.4);
+  EXPECT_TRUE(SwitchNamed(game, "switch_music").value);
+  EXPECT_FLOAT_EQ(SwitchNamed(game, "switch_music").button->localPosition.x, 64);
+  EXPECT_TRUE(music.audioSource->isPlaying());
+  EXPECT_EQ(prefs->GetInt("switch_music", -1), -1);
+}
+
 TEST(MusicTest, ClicksFollowTheSoundSwitchFromTheVeryNextClick) {
   auto prefs = std::make_shared<MemoryPreferenceStore>();
   prefs->SetInt("switch_sounds", 0);

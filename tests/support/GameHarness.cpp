@@ -19,12 +19,12 @@ GameHarness::GameHarness(Options o) : allowErrors_(o.allowErrors) {
     ++errors_;
     if (!allowErrors_) ADD_FAILURE() << "logged error: " << message;
   });
-  prefs_ = o.preferences ? o.preferences : std::make_shared<MemoryPreferenceStore>();
+  if (!o.store) prefs_ = o.preferences ? o.preferences : std::make_shared<MemoryPreferenceStore>();
   analytics_ = std::make_shared<RecordingAnalytics>();
   notifications_ = std::make_shared<MemoryNotificationService>();
   EngineConfig config;
   config.assetsDir = BRISOLIA_TEST_ASSETS;
-  config.preferences = prefs_;
+  config.preferences = o.store ? o.store : prefs_;
   config.analytics = analytics_;
   config.notifications = notifications_;
   config.ads = o.ads;

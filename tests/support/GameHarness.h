@@ -23,6 +23,7 @@ class GameHarness {
     unsigned seed = 1;
     std::string scene = "Main";
     std::shared_ptr<MemoryPreferenceStore> preferences;  ///< null: a fresh one
+    std::shared_ptr<PreferenceStore> store;              ///< set: used instead, and prefs() is not available
     std::shared_ptr<HttpClient> http;                    ///< null: a fake with nothing scripted
     std::shared_ptr<AdService> ads;                      ///< null: the offline service
     bool allowErrors = false;
@@ -33,6 +34,7 @@ class GameHarness {
 
   Engine& engine() { return *engine_; }
   MemoryPreferenceStore& prefs() { return *prefs_; }
+  PreferenceStore& store() { return engine_->preferences(); }
   RecordingAnalytics& analytics() { return *analytics_; }
   MemoryNotificationService& notifications() { return *notifications_; }
   FakeHttpClient* fakeHttp() { return fakeHttp_.get(); }

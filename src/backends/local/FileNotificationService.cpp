@@ -1,7 +1,6 @@
 #include "backends/local/FileNotificationService.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/FileLock.h"
 #include "platform/Log.h"
 
 namespace brisolia {
@@ -51,27 +51,6 @@ NotificationChannel::LockScreen LockScreenFrom(const std::string& s) {
   if (s == "secret") return NotificationChannel::LockScreen::Secret;
   return NotificationChannel::LockScreen::Private;
 }
-
-/// Holds an exclusive lock on a side file for the length of one read-modify-write.
-class FileLock {
- public:
-  explicit FileLock(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
-      ::close(fd_);
-      fd_ = -1;
-    }
-    if (fd_ < 0) Log::Warn("notifications: cannot lock ", path, ": ", std::strerror(errno));
-  }
-  ~FileLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-  }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-
- private:
-  int fd_ = -1;
-};
 
 bool WriteAll(int fd, const std::string& text) {
   const char* p = text.data();

@@ -30,6 +30,12 @@ class FileNotificationService : public NotificationService {
   /// The launch notification, once per process, and only when it has been delivered:
   /// a pending or unknown id opens nothing.
   std::optional<NotificationLaunch> LastLaunch() override;
+  /// Opened from notification `id` again while running (a later start handed it over):
+  /// the next LastLaunch answers it.
+  void SetLaunch(int id) {
+    launchId_ = id;
+    launchHandedOut_ = false;
+  }
   int64_t Now() override;
 
   /// Shows every due notification and marks it delivered. Returns how many were due.
