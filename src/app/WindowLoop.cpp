@@ -1,24 +1,24 @@
 #include "app/WindowLoop.h"
 
+#include <malloc.h>
+#include <sys/resource.h>
+#include <chrono>
+#include <csignal>
+#include <iostream>
 #include "app/WindowPlacement.h"
 #include "platform/AppEvents.h"
 #include "platform/AudioDevice.h"
 #include "platform/PreferenceStore.h"
-#include <chrono>
-#include <csignal>
-#include <iostream>
-#include <malloc.h>
-#include <sys/resource.h>
 
-#include "platform/DrawList.h"
-#include "platform/Engine.h"
 #include "backends/local/HouseAdService.h"
 #include "backends/local/HttplibClient.h"
 #include "backends/local/JsonlAnalytics.h"
+#include "backends/sdl/SdlBackend.h"
+#include "platform/DrawList.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/MainThreadQueue.h"
 #include "platform/TouchInput.h"
-#include "backends/sdl/SdlBackend.h"
 
 namespace brisolia {
 
@@ -53,8 +53,8 @@ int RunWindow(const WindowOptions& o) {
   config.assetsDir = o.assetsDir;
   config.randomSeed = o.seed;
   config.analytics = std::make_shared<JsonlAnalytics>(o.dataDir + "/analytics.jsonl");
-  config.ads = std::make_shared<HouseAdService>(
-      HouseAdOptions{o.settings.adFillRate, o.settings.adLoadLatency, o.settings.rewardedSeconds, o.seed, HouseAdArtwork()});
+  config.ads = std::make_shared<HouseAdService>(HouseAdOptions{o.settings.adFillRate, o.settings.adLoadLatency,
+                                                               o.settings.rewardedSeconds, o.seed, HouseAdArtwork()});
   // The HTTP worker posts from its own thread, also while the engine is being torn down:
   // it holds the queue, which the engine closes first when it goes.
   auto queue = std::make_shared<MainThreadQueue>();
@@ -144,8 +144,8 @@ int RunWindow(const WindowOptions& o) {
       ++framesDrawn;
       std::swap(shown, building);
       if (!anyShown)
-        Log::Info("first frame drawn ",
-                  std::chrono::duration<double, std::milli>(Clock::now() - launched).count(), " ms after start");
+        Log::Info("first frame drawn ", std::chrono::duration<double, std::milli>(Clock::now() - launched).count(),
+                  " ms after start");
       anyShown = true;
     }
     if (!screenshotDone && engine.time() >= o.screenshotAfter) {
@@ -161,8 +161,9 @@ int RunWindow(const WindowOptions& o) {
   auto heap = mallinfo2();
   Log::Info("frames stepped ", engine.frameCount(), ", drawn ", framesDrawn);
   Log::Info("peak resident memory ", usage.ru_maxrss / 1024.0, " MB, heap in use ", heap.uordblks / 1048576.0,
-            " MB, cpu ", usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-                             usage.ru_stime.tv_usec / 1e6, " s");
+            " MB, cpu ",
+            usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6,
+            " s");
   return 0;
 }
 

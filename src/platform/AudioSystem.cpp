@@ -1,7 +1,10 @@
 #include "platform/AudioSystem.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "platform/Assets.h"
@@ -80,6 +83,20 @@ double WavDuration(const std::vector<unsigned char>& data) {
 }  // namespace
 
 double AudioSystem::ReadDuration(const std::string& file) {
+  // Every engine of a process loads the same clips (tests and the balance bot make many): a file
+  // is read once while it stays unchanged.
+  static std::mutex mutex;
+  static std::map<std::string, std::pair<std::filesystem::file_time_type, double>> known;
+  std::error_code ec;
+  const auto stamp = std::filesystem::last_write_time(file, ec);
+  std::lock_guard lock(mutex);
+  if (auto it = known.find(file); !ec && it != known.end() && it->second.first == stamp) return it->second.second;
+  const double duration = ReadDurationUncached(file);
+  if (!ec) known[file] = {stamp, duration};
+  return duration;
+}
+
+double AudioSystem::ReadDurationUncached(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return 0;
   std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

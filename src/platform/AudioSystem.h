@@ -38,6 +38,7 @@ class AudioSystem {
   static double ReadDuration(const std::string& file);
 
  private:
+  static double ReadDurationUncached(const std::string& file);
   Engine& engine_;
   std::shared_ptr<AudioDevice> device_;
   std::map<std::string, std::shared_ptr<AudioClip>> clips_;

@@ -23,8 +23,7 @@ Tween& Tween::OnComplete(std::function<void()> fn) {
 }
 
 namespace {
-Tween Make(Ref<Object> target, std::function<float()> get, std::function<void(float)> set, float to,
-           float duration) {
+Tween Make(Ref<Object> target, std::function<float()> get, std::function<void(float)> set, float to, float duration) {
   auto& engine = Engine::Current();
   TweenState s;
   s.hasTarget = !target.Is(nullptr);
@@ -40,46 +39,73 @@ Tween Make(Ref<Object> target, std::function<float()> get, std::function<void(fl
 
 Tween Tween::MoveX(GameObject& o, float to, float d) {
   GameObject* p = &o;
-  return Make(Ref<Object>(p), [p] { return p->position().x; },
-              [p](float v) { auto w = p->position(); w.x = v; p->SetPosition(w); }, to, d);
+  return Make(
+      Ref<Object>(p), [p] { return p->position().x; },
+      [p](float v) {
+        auto w = p->position();
+        w.x = v;
+        p->SetPosition(w);
+      },
+      to, d);
 }
 Tween Tween::MoveY(GameObject& o, float to, float d) {
   GameObject* p = &o;
-  return Make(Ref<Object>(p), [p] { return p->position().y; },
-              [p](float v) { auto w = p->position(); w.y = v; p->SetPosition(w); }, to, d);
+  return Make(
+      Ref<Object>(p), [p] { return p->position().y; },
+      [p](float v) {
+        auto w = p->position();
+        w.y = v;
+        p->SetPosition(w);
+      },
+      to, d);
 }
 Tween Tween::LocalMoveX(GameObject& o, float to, float d) {
   GameObject* p = &o;
-  return Make(Ref<Object>(p), [p] { return p->localPosition.x; }, [p](float v) { p->localPosition.x = v; }, to, d);
+  return Make(
+      Ref<Object>(p), [p] { return p->localPosition.x; }, [p](float v) { p->localPosition.x = v; }, to, d);
 }
 Tween Tween::LocalMoveY(GameObject& o, float to, float d) {
   GameObject* p = &o;
-  return Make(Ref<Object>(p), [p] { return p->localPosition.y; }, [p](float v) { p->localPosition.y = v; }, to, d);
+  return Make(
+      Ref<Object>(p), [p] { return p->localPosition.y; }, [p](float v) { p->localPosition.y = v; }, to, d);
 }
 Tween Tween::Scale(GameObject& o, float to, float d) {
   GameObject* p = &o;
-  return Make(Ref<Object>(p), [p] { return p->localScale.x; },
-              [p](float v) { p->localScale.x = v; p->localScale.y = v; }, to, d);
+  return Make(
+      Ref<Object>(p), [p] { return p->localScale.x; },
+      [p](float v) {
+        p->localScale.x = v;
+        p->localScale.y = v;
+      },
+      to, d);
 }
 Tween Tween::Scale(GameObject& o, Vec3 to, float d) {
   // One driver from 0 to 1 interpolating all three axes from their start values.
   GameObject* p = &o;
   auto from = std::make_shared<Vec3>();
-  auto t = Make(Ref<Object>(p), [p, from] { *from = p->localScale; return 0.f; },
-                [p, from, to](float k) { p->localScale = *from + (to - *from) * k; }, 1.f, d);
+  auto t = Make(
+      Ref<Object>(p),
+      [p, from] {
+        *from = p->localScale;
+        return 0.f;
+      },
+      [p, from, to](float k) { p->localScale = *from + (to - *from) * k; }, 1.f, d);
   return t;
 }
 Tween Tween::AnchorX(RectTransform& r, float to, float d) {
   RectTransform* p = &r;
-  return Make(Ref<Object>(p), [p] { return p->anchoredPosition.x; }, [p](float v) { p->anchoredPosition.x = v; }, to, d);
+  return Make(
+      Ref<Object>(p), [p] { return p->anchoredPosition.x; }, [p](float v) { p->anchoredPosition.x = v; }, to, d);
 }
 Tween Tween::AnchorY(RectTransform& r, float to, float d) {
   RectTransform* p = &r;
-  return Make(Ref<Object>(p), [p] { return p->anchoredPosition.y; }, [p](float v) { p->anchoredPosition.y = v; }, to, d);
+  return Make(
+      Ref<Object>(p), [p] { return p->anchoredPosition.y; }, [p](float v) { p->anchoredPosition.y = v; }, to, d);
 }
 Tween Tween::Fade(FadeGroup& g, float to, float d) {
   FadeGroup* p = &g;
-  return Make(Ref<Object>(p), [p] { return p->alpha; }, [p](float v) { p->alpha = v; }, to, d);
+  return Make(
+      Ref<Object>(p), [p] { return p->alpha; }, [p](float v) { p->alpha = v; }, to, d);
 }
 Tween Tween::Float(Ref<Object> owner, std::function<float()> get, std::function<void(float)> set, float to, float d) {
   return Make(owner, std::move(get), std::move(set), to, d);

@@ -63,15 +63,18 @@ TEST(TweenTest, Issue10_NoOwnerMeansNothingToOutliveForTweensAsForInvoke) {
   Engine engine{EngineConfig{}};
   float value = 0;
   bool tweenDone = false, callDone = false, goneDone = false;
-  Tween::Float(Ref<Object>(), [&] { return value; }, [&](float v) { value = v; }, 1.f, 0.2f)
+  Tween::Float(
+      Ref<Object>(), [&] { return value; }, [&](float v) { value = v; }, 1.f, 0.2f)
       .OnComplete([&] { tweenDone = true; });
   Invoke(0.2, [&] { callDone = true; });
   // An owner that is already gone when the tween or call is made: it never runs.
   auto& o = engine.CreateObject("o");
   Ref<Object> gone(&o);
   engine.Destroy(o);
-  Tween::Float(gone, [] { return 0.f; }, [&](float) { goneDone = true; }, 1.f, 0.1f);
-  Invoke(0.1, [&] { goneDone = true; }, gone);
+  Tween::Float(
+      gone, [] { return 0.f; }, [&](float) { goneDone = true; }, 1.f, 0.1f);
+  Invoke(
+      0.1, [&] { goneDone = true; }, gone);
   engine.Advance(0.5);
   EXPECT_TRUE(tweenDone);
   EXPECT_FLOAT_EQ(value, 1.f);

@@ -4,6 +4,7 @@
 #include <array>
 #include <numeric>
 #include <random>
+#include <sstream>
 
 #include "levels/LevelPackReader.h"
 
@@ -24,7 +25,8 @@ class Rng {
     const std::uint64_t range = static_cast<std::uint64_t>(n);
     const std::uint64_t limit = std::mt19937_64::max() - std::mt19937_64::max() % range;
     std::uint64_t r;
-    do r = engine_(); while (r >= limit);
+    do r = engine_();
+    while (r >= limit);
     return static_cast<int>(r % range);
   }
   int Between(int low, int high) { return low + Below(high - low + 1); }  // both ends included
@@ -270,12 +272,23 @@ std::vector<std::vector<int>> Paint(Rng& rng, const Holes& holes, const std::vec
   return v;
 }
 
+std::uint64_t LevelStream(std::uint64_t seed, int index, int attempt) {
+  const std::uint64_t base = Mix(seed ^ Mix(static_cast<std::uint64_t>(index)));
+  return attempt == 0 ? base : Mix(base ^ Mix(0x5bd1e995u + static_cast<std::uint64_t>(attempt)));
+}
+
 }  // namespace
 
-LevelData GenerateLevel(std::uint64_t seed, int index) {
-  // One stream per level, so a change to one level's recipe leaves the others alone.
-  Rng rng(Mix(seed ^ Mix(static_cast<std::uint64_t>(index))));
-  const int difficulty = Difficulty(rng, index);
+int PlannedDifficulty(std::uint64_t seed, int index) {
+  Rng rng(LevelStream(seed, index, 0));
+  return Difficulty(rng, index);
+}
+
+LevelData GenerateLevel(std::uint64_t seed, int index, const Recipe& recipe) {
+  // One stream per level and attempt, so a change to one level's recipe leaves the others alone.
+  Rng rng(LevelStream(seed, index, recipe.attempt));
+  const int planned = Difficulty(rng, index);
+  const int difficulty = recipe.difficulty >= 0 ? std::clamp(recipe.difficulty, 0, 1000) : planned;
   const Holes holes = MakeShape(rng, index, difficulty);
 
   const int colours = 2 + std::clamp((difficulty * 4 + 100 + rng.Between(-150, 150)) / 1000, 0, 3);
@@ -316,14 +329,47 @@ std::string PackJson(const std::vector<LevelData>& levels) {
   return out;
 }
 
-std::vector<std::string> GeneratePacks(std::uint64_t seed) {
+std::vector<std::string> GeneratePacks(std::uint64_t seed, const Recipes& recipes) {
   std::vector<std::string> packs;
   for (int p = 0; p < packCount; ++p) {
     std::vector<LevelData> levels;
-    for (int i = 0; i < levelsPerPack; ++i) levels.push_back(GenerateLevel(seed, p * levelsPerPack + i));
+    for (int i = 0; i < levelsPerPack; ++i) {
+      const int index = p * levelsPerPack + i;
+      levels.push_back(
+          GenerateLevel(seed, index, index < static_cast<int>(recipes.size()) ? recipes[index] : Recipe{}));
+    }
     packs.push_back(PackJson(levels));
   }
   return packs;
+}
+
+std::string ReadRecipes(const std::string& text, Recipes& recipes) {
+  recipes.assign(packCount * levelsPerPack, Recipe{});
+  std::istringstream in(text);
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    std::istringstream fields(line);
+    int level = 0;
+    Recipe r;
+    if (!(fields >> level)) continue;  // a blank or comment line
+    std::string rest;
+    if (!(fields >> r.difficulty >> r.attempt) || (fields >> rest) || level < 1 || level > packCount * levelsPerPack ||
+        r.difficulty < -1 || r.difficulty > 1000 || r.attempt < 0)
+      return "line " + std::to_string(number) +
+             ": expected \"level difficulty attempt\" with level 1 to 720, difficulty -1 to 1000";
+    recipes[level - 1] = r;
+  }
+  return {};
+}
+
+std::string FormatRecipes(const Recipes& recipes) {
+  std::string out =
+      "# level difficulty attempt: how brisolia-levels tune made each level (difficulty -1: as planned)\n";
+  for (std::size_t i = 0; i < recipes.size(); ++i)
+    out += std::to_string(i + 1) + " " + std::to_string(recipes[i].difficulty) + " " +
+           std::to_string(recipes[i].attempt) + "\n";
+  return out;
 }
 
 }  // namespace brisolia::levelgen

@@ -14,14 +14,30 @@ constexpr int boardHeight = 9;
 constexpr int gemKinds = 6;
 constexpr int minCells = 40;
 
+/// How one level is made when the planned recipe is not kept: the tuner picks these.
+struct Recipe {
+  int difficulty = -1;  ///< 0..1000 instead of the planned difficulty; -1 keeps the plan
+  int attempt = 0;      ///< another draw of layout, colours and targets; 0 is the planned one
+  bool operator==(const Recipe&) const = default;
+};
+/// One recipe per level (index 0..719); a missing entry is the planned level.
+using Recipes = std::vector<Recipe>;
+
 /// Level `index` (0..719) of the game made from `seed`; values bottom row first.
-/// Levels depend only on the seed and their index, so one level can be looked at alone.
-LevelData GenerateLevel(std::uint64_t seed, int index);
+/// Levels depend only on the seed, their index and their recipe, so one level can be looked at alone.
+LevelData GenerateLevel(std::uint64_t seed, int index, const Recipe& recipe = {});
+/// The difficulty the plan gives level `index` (0..1000).
+int PlannedDifficulty(std::uint64_t seed, int index);
 
 /// A pack as JSON text, top row first as the file format wants, one board row per line.
 std::string PackJson(const std::vector<LevelData>& levels);
 
-/// The texts of packs 1..packCount; the same seed always gives the same bytes.
-std::vector<std::string> GeneratePacks(std::uint64_t seed);
+/// The texts of packs 1..packCount; the same seed and recipes always give the same bytes.
+std::vector<std::string> GeneratePacks(std::uint64_t seed, const Recipes& recipes = {});
+
+/// The recipes file: "level difficulty attempt" per line (level 1-based), '#' comments.
+/// Returns an error text, empty on success.
+std::string ReadRecipes(const std::string& text, Recipes& recipes);
+std::string FormatRecipes(const Recipes& recipes);
 
 }  // namespace brisolia::levelgen

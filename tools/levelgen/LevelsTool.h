@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "LevelGenerator.h"
 #include "levels/LevelPackReader.h"
 
 namespace brisolia::levelgen {
@@ -18,7 +19,7 @@ struct FolderCheck {
 FolderCheck CheckFolder(const std::filesystem::path& dir, const PackRules& rules = {});
 
 /// Writes DIR/1.json .. DIR/24.json; returns an error text, empty on success.
-std::string WritePacks(const std::filesystem::path& dir, std::uint64_t seed);
+std::string WritePacks(const std::filesystem::path& dir, std::uint64_t seed, const Recipes& recipes = {});
 
 /// The command line of brisolia-levels, without the program name.
 /// Returns 0 when all is well, 1 on faults in the packs or a failed write, 2 on a bad command line.

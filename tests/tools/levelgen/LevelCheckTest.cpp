@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -9,11 +10,11 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "LevelGenerator.h"
 #include "LevelsTool.h"
+#include "Report.h"
 #include "levels/LevelPackReader.h"
 
 #ifndef BRISOLIA_TEST_ASSETS
@@ -43,8 +44,8 @@ class TempDir {
  public:
   TempDir() {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = fs::temp_directory_path() /
-            ("brisolia-levels-" + std::string(test->name()) + "-" + std::to_string(::getpid()));
+    path_ =
+        fs::temp_directory_path() / ("brisolia-levels-" + std::string(test->name()) + "-" + std::to_string(::getpid()));
     fs::remove_all(path_);
     fs::create_directories(path_);
   }
@@ -65,12 +66,16 @@ int RunTool(const std::vector<std::string>& args, std::string* out = nullptr, st
 
 // ---- the shipped packs ---------------------------------------------------------------------
 
-TEST(ShippedPacks, AreExactlyWhatTheGeneratorMakesFromTheShippedSeed) {
-  const auto packs = GeneratePacks(shippedSeed);
+TEST(ShippedPacks, AreExactlyWhatTheGeneratorMakesFromTheShippedSeedAndRecipes) {
+  // The tuner's choices are committed as recipes, so the tuned packs come back byte for byte.
+  Recipes recipes;
+  ASSERT_EQ(ReadRecipes(ReadText(BRISOLIA_TEST_RECIPES), recipes), "");
+  const auto packs = GeneratePacks(shippedSeed, recipes);
   ASSERT_EQ(packs.size(), 24u);
   for (std::size_t i = 0; i < packs.size(); ++i) {
     EXPECT_TRUE(ReadText(shippedDir / (std::to_string(i + 1) + ".json")) == packs[i])
-        << "pack " << i + 1 << " is stale: run brisolia-levels generate --seed " << shippedSeed;
+        << "pack " << i + 1 << " is stale: run brisolia-levels generate --seed " << shippedSeed
+        << " --recipes tools/levelgen/recipes.txt --out assets/Levels";
   }
   EXPECT_FALSE(fs::exists(shippedDir / "25.json"));
 }
@@ -154,15 +159,52 @@ TEST(ShippedPacks, GetHarderWithBreathersAfterHardLevels) {
     return sum / n;
   };
   for (const auto field : {&LevelStats::holes, &LevelStats::colours, &LevelStats::targets}) {
-    EXPECT_LT(mean(0, 120, 1, field) + 0.5, mean(600, 720, 1, field));  // first four packs against last four
-    EXPECT_LT(mean(10, 720, 10, field), mean(9, 720, 10, field));      // each wave's opener against its peak
+    EXPECT_LT(mean(10, 720, 10, field), mean(9, 720, 10, field));  // each wave's opener against its peak
   }
   EXPECT_EQ(stats(0).holes, 0);
   EXPECT_EQ(stats(0).colours, 2);
   EXPECT_EQ(stats(0).targets, 1);
+
+  // How hard a level is, is measured now, not read off its parts: later shapes are harsher at the
+  // same count of holes, colours and targets. The committed report (the balance bot, 100 runs a
+  // level, checked against the packs by BalanceSample) must show the game getting harder.
+  std::ifstream csv(BRISOLIA_TEST_BALANCE_CSV);
+  const auto rows = bot::ReadCsv(csv);
+  ASSERT_EQ(rows.size(), 720u);
+  auto passRate = [&](int from, int to, int step) {
+    double sum = 0;
+    int n = 0;
+    for (int i = from; i < to; i += step, ++n) sum += rows[i].passRate;
+    return sum / n;
+  };
+  EXPECT_GT(passRate(10, 120, 1), passRate(600, 720, 1) + 0.1);  // first four packs against last four
+  for (int hard = 19; hard < 720; hard += 10) {  // levels 20, 30, ..: harder than the two breathers after
+    for (int breather : {hard + 1, hard + 2}) {
+      if (breather >= 720) breather -= 10;  // the last hard level against the last breathers
+      EXPECT_LT(rows[hard].passRate, rows[breather].passRate) << "level " << hard + 1 << " against " << breather + 1;
+    }
+  }
 }
 
 // ---- the generator -------------------------------------------------------------------------
+
+TEST(Generator, RecipesChangeOnlyTheirLevelAndReadBackAsWritten) {
+  Recipes recipes(720);
+  recipes[41] = {650, 3};
+  const auto plain = GeneratePacks(7), tuned = GeneratePacks(7, recipes);
+  for (int p = 0; p < 24; ++p) EXPECT_EQ(plain[p] == tuned[p], p != 1) << "pack " << p + 1;
+  EXPECT_EQ(GenerateLevel(7, 41, {650, 3}).values, GenerateLevel(7, 41, {650, 3}).values);
+  EXPECT_EQ(GenerateLevel(7, 41).values, GenerateLevel(7, 41, {-1, 0}).values);
+
+  Recipes back;
+  ASSERT_EQ(ReadRecipes(FormatRecipes(recipes), back), "");
+  EXPECT_EQ(back, recipes);
+  for (const char* bad : {"0 10 0", "721 10 0", "5 1001 0", "5 -2 0", "5 10 -1", "5 10", "5 ten 0", "5 10 0 9"}) {
+    EXPECT_NE(ReadRecipes(bad, back), "") << bad;
+  }
+  EXPECT_EQ(ReadRecipes("# a comment\n\n3 200 1  # trailing\n", back), "");
+  EXPECT_EQ(back[2], (Recipe{200, 1}));
+}
 
 TEST(Generator, SameSeedSameBytesOtherSeedOtherPacks) {
   const auto a = GeneratePacks(99);
@@ -209,14 +251,33 @@ const std::vector<Breakage>& Breakages() {
          return Dump(j);
        },
        {}},
-      {"not JSON", [](json) { return std::string("{\"levelsCount\": 30, \"levels\": ["); },
+      {"not JSON",
+       [](json) { return std::string("{\"levelsCount\": 30, \"levels\": ["); },
        {"not valid JSON: parse error at line 1, column 32..."}},
       {"not an object", [](json) { return std::string("[]"); }, {"the pack must be a JSON object, found array"}},
-      {"no levels", [](json j) { j.erase("levels"); return Dump(j); }, {"missing \"levels\""}},
-      {"no levelsCount", [](json j) { j.erase("levelsCount"); return Dump(j); }, {"missing \"levelsCount\""}},
-      {"levelsCount not an integer", [](json j) { j["levelsCount"] = 30.0; return Dump(j); },
+      {"no levels",
+       [](json j) {
+         j.erase("levels");
+         return Dump(j);
+       },
+       {"missing \"levels\""}},
+      {"no levelsCount",
+       [](json j) {
+         j.erase("levelsCount");
+         return Dump(j);
+       },
+       {"missing \"levelsCount\""}},
+      {"levelsCount not an integer",
+       [](json j) {
+         j["levelsCount"] = 30.0;
+         return Dump(j);
+       },
        {"\"levelsCount\" must be an integer, found non-integer number 30.0"}},
-      {"levelsCount wrong", [](json j) { j["levelsCount"] = 29; return Dump(j); },
+      {"levelsCount wrong",
+       [](json j) {
+         j["levelsCount"] = 29;
+         return Dump(j);
+       },
        {"Invalid `levelsCount` attribute (30 != 29) in {ID}.json"}},
       {"a level short",
        [](json j) {
@@ -225,20 +286,54 @@ const std::vector<Breakage>& Breakages() {
          return Dump(j);
        },
        {"Invalid levels count (29/30) in {ID}.json"}},
-      {"no values", [](json j) { j["levels"][2].erase("values"); return Dump(j); }, {"level 3: missing \"values\""}},
-      {"a row missing", [](json j) { j["levels"][4]["values"].erase(3); return Dump(j); },
+      {"no values",
+       [](json j) {
+         j["levels"][2].erase("values");
+         return Dump(j);
+       },
+       {"level 3: missing \"values\""}},
+      {"a row missing",
+       [](json j) {
+         j["levels"][4]["values"].erase(3);
+         return Dump(j);
+       },
        {"level 5: \"values\" has 8 rows, the board needs 9"}},
-      {"bottom row short", [](json j) { j["levels"][6]["values"][8].erase(7); return Dump(j); },
+      {"bottom row short",
+       [](json j) {
+         j["levels"][6]["values"][8].erase(7);
+         return Dump(j);
+       },
        {"level 7: values[8] has 7 entries, the board needs 8"}},
-      {"gem value too large", [](json j) { j["levels"][2]["values"][0][0] = 6; return Dump(j); },
+      {"gem value too large",
+       [](json j) {
+         j["levels"][2]["values"][0][0] = 6;
+         return Dump(j);
+       },
        {"level 3: values[0][0] is 6, a gem value must be -1..5"}},
-      {"gem value below -1", [](json j) { j["levels"][29]["values"][8][7] = -3; return Dump(j); },
+      {"gem value below -1",
+       [](json j) {
+         j["levels"][29]["values"][8][7] = -3;
+         return Dump(j);
+       },
        {"level 30: values[8][7] is -3, a gem value must be -1..5"}},
-      {"gem value as text", [](json j) { j["levels"][0]["values"][1][2] = "2"; return Dump(j); },
+      {"gem value as text",
+       [](json j) {
+         j["levels"][0]["values"][1][2] = "2";
+         return Dump(j);
+       },
        {"level 1: values[1][2] must be an integer, found string"}},
-      {"target too large", [](json j) { j["levels"][1]["targets"][0] = 6; return Dump(j); },
+      {"target too large",
+       [](json j) {
+         j["levels"][1]["targets"][0] = 6;
+         return Dump(j);
+       },
        {"level 2: targets[0] is 6, a target must be 0..5"}},
-      {"no targets", [](json j) { j["levels"][3]["targets"] = json::array(); return Dump(j); }, {"level 4: no targets"}},
+      {"no targets",
+       [](json j) {
+         j["levels"][3]["targets"] = json::array();
+         return Dump(j);
+       },
+       {"level 4: no targets"}},
       {"target never comes",
        [](json j) {
          for (auto& row : j["levels"][0]["values"])
@@ -299,7 +394,8 @@ TEST(Checker, FolderWithoutPacksIsAFault) {
   WriteText(dir.path() / "2.json", "{}");
   const FolderCheck result = CheckFolder(dir.path());
   EXPECT_EQ(result.packs, 0);
-  EXPECT_THAT(result.faults, ::testing::ElementsAre((dir.path() / "1.json").string() + ": missing, the folder holds no packs"));
+  EXPECT_THAT(result.faults,
+              ::testing::ElementsAre((dir.path() / "1.json").string() + ": missing, the folder holds no packs"));
   EXPECT_EQ(RunTool({"check", (dir.path() / "nowhere").string()}), 1);
 }
 
@@ -317,6 +413,12 @@ TEST(CommandLine, BadUsageExitsWithTwoAndOneUsageLine) {
       {"generate", "--seed", "99999999999999999999999", "--out", "/tmp/x"},
       {"generate", "--seed", "1", "--out"},
       {"generate", "--seed", "1", "--out", "/tmp/x", "--colour", "red"},
+      {"generate", "--seed", "1", "--out", "/tmp/x", "--runs", "5"},
+      {"tune", "--seed", "1", "--out", "/tmp/x"},
+      {"tune", "--seed", "1", "--out", "/tmp/x", "--recipes", "/tmp/r", "--runs", "0"},
+      {"tune", "--seed", "1", "--out", "/tmp/x", "--recipes", "/tmp/r", "--levels", "9-3"},
+      {"tune", "--seed", "1", "--out", "/tmp/x", "--recipes", "/tmp/r", "--levels", "0-3"},
+      {"tune", "--seed", "1", "--out", "/tmp/x", "--recipes", "/tmp/r", "--jobs"},
   };
   for (const auto& args : bad) {
     std::string out, err;
