@@ -161,6 +161,16 @@ def spinner(tmp):
     return _mixed(tmp, "spin", parts, 0.6, 0.15)
 
 
+def coin(tmp):
+    """The classic two-note coin: B5 then E6."""
+    parts, p = _parts(tmp, "coin")
+    tone(p("a"), 0.07, "square", 988, decay_db=10, vol=0.35)
+    tone(p("a2"), 0.07, "sine", 988, decay_db=10, vol=0.5)
+    tone(p("b"), 0.3, "square", 1319, decay_db=36, vol=0.35, delay=0.07)
+    tone(p("b2"), 0.3, "sine", 1319, decay_db=36, vol=0.5, delay=0.07)
+    return _mixed(tmp, "coin", parts, 0.36, 0.1, ("lowpass", 7000))
+
+
 def target(tmp):
     """A soft, bright 'pling' as a gem lands on its goal."""
     parts, p = _parts(tmp, "target")
@@ -178,6 +188,17 @@ def praise(tmp):
         tone(p(f"h{i}"), 0.2, "triangle", f * 2, decay_db=34, vol=0.08, delay=0.06 * i)
     tone(p("top"), 0.35, "sine", 4186, decay_db=36, vol=0.12, delay=0.24)
     return _mixed(tmp, "praise", parts, 0.6, 0.2)
+
+
+def star(tmp):
+    """A star pops in: a bright twinkle with a shimmering tail."""
+    parts, p = _parts(tmp, "star")
+    tone(p("ping"), 0.35, "sine", 2637, decay_db=30, vol=0.6)
+    tone(p("ping2"), 0.3, "sine", 3951, decay_db=32, vol=0.3, delay=0.02)
+    for i, f in enumerate([5274, 4699, 5274, 6272]):
+        tone(p(f"tw{i}"), 0.08, "sine", f, decay_db=30, vol=0.12, delay=0.08 + 0.05 * i)
+    tone(p("thump"), 0.08, "sine", "300/150", decay_db=30, vol=0.4)
+    return _mixed(tmp, "star", parts, 0.45, 0.15)
 
 
 # ----------------------------------------------------------------- jingles
@@ -280,8 +301,10 @@ def build_all(tmp, out_dir, render_midi, encode, stat):
         ("Bomb", lambda: bomb(tmp)),
         ("Dynamite", lambda: dynamite(tmp)),
         ("Spinner", lambda: spinner(tmp)),
+        ("Coin", lambda: coin(tmp)),
         ("Target", lambda: target(tmp)),
         ("Praise", lambda: praise(tmp)),
+        ("Star", lambda: star(tmp)),
     ]
     done = []
     for i, (name, make) in enumerate(jobs):
