@@ -3,7 +3,6 @@ xdotool, the game headless on its script interface, the preference database and 
 import atexit
 import json
 import os
-import random
 import shutil
 import signal
 import sqlite3
@@ -175,23 +174,24 @@ def end_process(p):
             p.wait()
 
 
-def free_display():
-    for _ in range(200):
-        n = random.randint(100, 899)
-        if not os.path.exists("/tmp/.X%d-lock" % n) and not os.path.exists("/tmp/.X11-unix/X%d" % n):
-            return ":%d" % n
-    raise RuntimeError("no free display")
-
-
 class Display:
     """A private Xvfb server."""
 
     def __init__(self, size="1080x1920", window_manager=False):
         self.wm = None
         for _ in range(5):
-            self.name = free_display()
-            self.p = subprocess.Popen(["Xvfb", self.name, "-screen", "0", size + "x24", "-nolisten", "tcp"],
-                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            # The server picks a free display number itself: a number chosen here could be taken by
+            # another test run before the server starts, and checks would then talk to that one.
+            r, w = os.pipe()
+            self.p = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", size + "x24", "-nolisten", "tcp"],
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(w,))
+            os.close(w)
+            with os.fdopen(r) as f:
+                number = f.readline().strip()
+            if not number:
+                self.stop()
+                continue
+            self.name = ":" + number
             for _ in range(50):
                 if self.p.poll() is not None:
                     break
