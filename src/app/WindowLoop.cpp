@@ -75,10 +75,12 @@ int RunWindow(const WindowOptions& o) {
   auto last = Clock::now();
   auto nextFrame = last;
   DrawList shown, building;
+  Vec2 drawnSize = engine.screenSize();
   bool anyShown = false, screenshotDone = o.screenshot.empty();
   long framesDrawn = 0;
   auto nextLook = last;
   double unchangedFor = 0;  // seconds the picture has stood still
+  auto redrawUntil = last;  // after a resize, every frame is drawn for a moment
   std::vector<InputEvent> events;
   auto& app = engine.Context<AppEvents>();
   // Minimised or hidden, the game stands still, as a phone game does when the player leaves it;
@@ -97,7 +99,13 @@ int RunWindow(const WindowOptions& o) {
       switch (e.kind) {
         case InputEvent::Quit: quit = true; break;
         case InputEvent::Tap: engine.input().DeliverTap(e.position); break;
-        case InputEvent::Resize: engine.SetScreenSize(backend->WindowSize()); break;
+        case InputEvent::Press: engine.input().Press(e.position); break;
+        case InputEvent::Release: engine.input().CancelPress(); break;
+        case InputEvent::Resize:
+          // The renderer may take the new size a little after the event: a picture drawn meanwhile
+          // has the old size, and an unchanged scene would never draw it again.
+          redrawUntil = Clock::now() + std::chrono::milliseconds(500);
+          break;
         case InputEvent::Key: app.Deliver(AppEvent::Back); break;
         case InputEvent::FocusLost:
           app.Deliver(AppEvent::FocusLost);
@@ -131,6 +139,13 @@ int RunWindow(const WindowOptions& o) {
       o.everySecond(engine);
     }
     if (now < nextFrame && events.empty()) continue;
+    // The size is read again each frame: a window resized twice in quick succession may report
+    // its last size only after the events for it went by, and the game would stay laid out for
+    // the size before.
+    if (const Vec2 size = backend->WindowSize(); size.x != engine.screenSize().x || size.y != engine.screenSize().y) {
+      engine.SetScreenSize(size);
+      redrawUntil = now + std::chrono::milliseconds(500);
+    }
     double dt = std::chrono::duration<double>(now - last).count();
     last = now;
     // After a quiet sleep the clock catches up without computing the frames in which nothing
@@ -143,7 +158,7 @@ int RunWindow(const WindowOptions& o) {
     // sleep until the next thing is (a countdown's next second, a sequence's resume) or input
     // comes: a label that changes once a second draws one frame a second. While something runs
     // but the picture stands still, look less often.
-    const bool changed = !anyShown || redraw || !(building == shown);
+    const bool changed = !anyShown || redraw || now < redrawUntil || !(building == shown);
     redraw = false;
     unchangedFor = changed || !events.empty() ? 0 : unchangedFor + dt;
     auto interval = std::chrono::duration_cast<Clock::duration>(frame);
@@ -158,6 +173,12 @@ int RunWindow(const WindowOptions& o) {
     if (changed) {
       backend->Present(building);
       ++framesDrawn;
+      // The first picture at a new size (it may come long after the resize: the art is drawn anew
+      // for the size); the end-to-end runs wait for it.
+      if (const Vec2 size = engine.screenSize(); size.x != drawnSize.x || size.y != drawnSize.y) {
+        if (anyShown) Log::Info("drawn for ", size.x, " x ", size.y);
+        drawnSize = size;
+      }
       std::swap(shown, building);
       if (!anyShown)
         Log::Info("first frame drawn ", std::chrono::duration<double, std::milli>(Clock::now() - launched).count(),

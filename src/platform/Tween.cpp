@@ -3,6 +3,7 @@
 #include <limits>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 // tweeny needs the fixed-width integer types before it.
 #include <tweeny/easing.h>
@@ -103,6 +104,31 @@ Tween Tween::AnchorY(RectTransform& r, float to, float d) {
   RectTransform* p = &r;
   return Make(
       Ref<Object>(p), [p] { return p->anchoredPosition.y; }, [p](float v) { p->anchoredPosition.y = v; }, to, d);
+}
+void Tween::Pulse(GameObject& o, float scale, float up, float down) {
+  Ref<GameObject> ref(o);
+  Scale(o, scale, up).OnComplete([ref, down] {
+    if (auto* g = ref.get()) Scale(*g, 1.f, down);
+  });
+}
+
+Tween Tween::Shake(GameObject& o, float amplitude, float d) {
+  GameObject* p = &o;
+  // Moves by the change of its own offset only, so a slide or a second shake running at the same
+  // time adds up with it and the object rests where it would have without the shake.
+  auto last = std::make_shared<float>(0.f);
+  auto x = [p]() -> float& {
+    if (auto* r = p->GetComponent<RectTransform>()) return r->anchoredPosition.x;
+    return p->localPosition.x;
+  };
+  return Make(Ref<Object>(p), [] { return 0.f; },
+              [x, last, amplitude](float k) {
+                constexpr float kSwings = 3;
+                const float offset = amplitude * std::sin(k * kSwings * 2 * 3.14159265f) * (1 - k);
+                x() += offset - *last;
+                *last = offset;
+              },
+              1.f, d);
 }
 Tween Tween::Fade(FadeGroup& g, float to, float d) {
   FadeGroup* p = &g;

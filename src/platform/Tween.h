@@ -44,6 +44,10 @@ class Tween {
   static Tween AnchorX(RectTransform& r, float to, float duration);
   static Tween AnchorY(RectTransform& r, float to, float duration);
   static Tween Fade(FadeGroup& g, float to, float duration);
+  /// Grows to `scale` in `up` seconds and back to 1 in `down`: "look here".
+  static void Pulse(GameObject& o, float scale, float up, float down);
+  /// A side-to-side shake that dies out: "no". Screen objects shake their anchored x.
+  static Tween Shake(GameObject& o, float amplitude, float duration);
   /// A plain float through a getter and a setter; it stops when `owner` is gone.
   static Tween Float(Ref<Object> owner, std::function<float()> get, std::function<void(float)> set, float to,
                      float duration);

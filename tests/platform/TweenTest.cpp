@@ -59,6 +59,23 @@ TEST(TweenTest, CompletionMayStartTheNextTween) {
   EXPECT_NEAR(end, 0.09 + 0.28, 2.0 / 60);
 }
 
+TEST(TweenTest, ShakesOverlappingASlideEndWhereTheSlideEnds) {
+  Engine engine{EngineConfig{}};
+  auto& o = engine.CreateObject("o");
+  Tween::LocalMoveX(o, 100.f, 0.5f);
+  Tween::Shake(o, 20.f, 0.4f);
+  engine.Advance(0.05);
+  Tween::Shake(o, 20.f, 0.4f);  // a second "no" before the first is over
+  float widest = 0;
+  for (int i = 0; i < 12; ++i) {
+    engine.Advance(0.02);
+    widest = std::max(widest, std::abs(o.localPosition.x - 100.f * TweenManager::Ease((0.05f + 0.02f * (i + 1)) / 0.5f)));
+  }
+  EXPECT_GT(widest, 5.f);  // it did move
+  engine.Advance(1.0);
+  EXPECT_FLOAT_EQ(o.localPosition.x, 100.f);
+}
+
 TEST(TweenTest, Issue10_NoOwnerMeansNothingToOutliveForTweensAsForInvoke) {
   Engine engine{EngineConfig{}};
   float value = 0;

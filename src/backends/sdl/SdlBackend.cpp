@@ -9,13 +9,12 @@
 #include <cstdlib>
 #include <map>
 
-#include "platform/Log.h"
-#include "platform/TapGesture.h"
 #include "backends/sdl/SdlAudioDevice.h"
 #include "backends/sdl/SdlSpriteCache.h"
 #include "backends/sdl/SdlTextCache.h"
 #include "backends/sdl/SdlTexture.h"
 #include "platform/Log.h"
+#include "platform/TapGesture.h"
 
 namespace brisolia {
 
@@ -60,6 +59,7 @@ int FindDriver(const std::string& name) {
   return -1;
 }
 
+constexpr int kReleaseWaitMs = 30;
 }  // namespace
 
 struct SdlBackend::Impl {
@@ -530,7 +530,17 @@ bool SdlBackend::PollEvents(std::vector<InputEvent>& out, int waitMs) {
   const size_t before = out.size();
   SDL_Event e;
   bool have = waitMs > 0 ? SDL_WaitEventTimeout(&e, waitMs) != 0 : SDL_PollEvent(&e) != 0;
-  for (; have; have = SDL_PollEvent(&e) != 0) {
+  bool waitedForRelease = false;
+  for (;;) {
+    if (!have) {
+      // A quick click's release comes a moment after its press: take the two together, so the
+      // frame the press draws does not stand between them and stretch the press in time.
+      const bool pressOpen = impl_->mouse.pressed() || !impl_->fingers.empty();
+      const bool pressedNow = out.size() > before && out.back().kind == InputEvent::Press;
+      if (waitedForRelease || !pressOpen || !pressedNow) break;
+      waitedForRelease = true;
+      if (SDL_WaitEventTimeout(&e, kReleaseWaitMs) == 0) break;
+    }
     switch (e.type) {
       case SDL_QUIT:  // also what SDL turns SIGINT into
         out.push_back({InputEvent::Quit, {}, 0});
@@ -558,11 +568,13 @@ bool SdlBackend::PollEvents(std::vector<InputEvent>& out, int waitMs) {
           out.push_back({InputEvent::Key, {}, InputEvent::kEscape});
         else if (e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
         break;
-      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONDOWN: {
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-        impl_->mouse.Press(impl_->ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
-                           e.button.timestamp, impl_->OutputSize().x);
+        const Vec2 at = impl_->ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        impl_->mouse.Press(at, e.button.timestamp, impl_->OutputSize().x);
+        out.push_back({InputEvent::Press, at, 0});
         break;
+      }
       case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
         impl_->mouse.Move(impl_->ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
@@ -570,12 +582,14 @@ bool SdlBackend::PollEvents(std::vector<InputEvent>& out, int waitMs) {
       case SDL_MOUSEBUTTONUP: {
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
         const Vec2 at = impl_->ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-        if (impl_->mouse.Release(at, e.button.timestamp)) out.push_back({InputEvent::Tap, at, 0});
+        if (!impl_->mouse.pressed()) break;
+        out.push_back({impl_->mouse.Release(at, e.button.timestamp) ? InputEvent::Tap : InputEvent::Release, at, 0});
         break;
       }
       case SDL_FINGERDOWN: {
-        impl_->fingers[e.tfinger.fingerId].Press(impl_->FingerToPixels(e.tfinger.x, e.tfinger.y),
-                                                 e.tfinger.timestamp, impl_->OutputSize().x);
+        const Vec2 at = impl_->FingerToPixels(e.tfinger.x, e.tfinger.y);
+        impl_->fingers[e.tfinger.fingerId].Press(at, e.tfinger.timestamp, impl_->OutputSize().x);
+        out.push_back({InputEvent::Press, at, 0});
         break;
       }
       case SDL_FINGERMOTION: {
@@ -587,12 +601,13 @@ bool SdlBackend::PollEvents(std::vector<InputEvent>& out, int waitMs) {
         auto it = impl_->fingers.find(e.tfinger.fingerId);
         if (it == impl_->fingers.end()) break;
         const Vec2 at = impl_->FingerToPixels(e.tfinger.x, e.tfinger.y);
-        if (it->second.Release(at, e.tfinger.timestamp)) out.push_back({InputEvent::Tap, at, 0});
+        out.push_back({it->second.Release(at, e.tfinger.timestamp) ? InputEvent::Tap : InputEvent::Release, at, 0});
         impl_->fingers.erase(it);
         break;
       }
       default: break;
     }
+    have = SDL_PollEvent(&e) != 0;
   }
   return out.size() > before;
 }
