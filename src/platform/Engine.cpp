@@ -17,6 +17,7 @@
 #include "platform/OfflineHttpClient.h"
 #include "platform/ParticleSystem.h"
 #include "platform/Random.h"
+#include "platform/PhysicsWorld.h"
 #include "platform/Rigidbody.h"
 #include "platform/Scheduler.h"
 #include "platform/SpriteMask.h"

@@ -6,10 +6,10 @@
 namespace brisolia {
 
 struct HttpRequest {
-  std::string url;          ///< plain http://host:port/path
+  std::string url{};        ///< plain http://host:port/path
   int retries = 0;          ///< further attempts after a failed one
   double retryDelay = 0;    ///< seconds between attempts
-  std::optional<std::string> body;
+  std::optional<std::string> body{};
   double timeout = 5.0;     ///< connect and read timeout per attempt, seconds
 };
 

@@ -1,7 +1,4 @@
 #pragma once
-#include <memory>
-#include <vector>
-
 #include "platform/Component.h"
 #include "platform/Vec.h"
 
@@ -17,8 +14,8 @@ class Rigidbody : public Component {
   ~Rigidbody() override;
   Vec2 boxSize{1, 1};
   float mass = 1;
-  float jointFrequency = 4.5f;   ///< Hz
-  float jointDamping = 0.72f;    ///< ratio; below 1 the body reaches its target
+  float jointFrequency = 4.5f;  ///< Hz
+  float jointDamping = 0.72f;   ///< ratio; below 1 the body reaches its target
   float jointMaxForce = 4000;
 
   void SetColliderEnabled(bool on);
@@ -42,26 +39,6 @@ class Rigidbody : public Component {
   Vec3 lastPosition_;
   Vec3 lastParentPosition_;
   bool registered_ = false;
-};
-
-/// The Box2D world: zero gravity, stepped after the fixed updates.
-class PhysicsWorld {
- public:
-  PhysicsWorld();
-  ~PhysicsWorld();
-  PhysicsWorld(const PhysicsWorld&) = delete;
-  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
-  void Add(Rigidbody& body);
-  void Remove(Rigidbody& body);
-  void Step(float dt);
-  size_t bodyCount() const { return bodies_.size(); }
-
- private:
-  friend class Rigidbody;
-  void CreateBody(Rigidbody& body);
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
-  std::vector<Rigidbody*> bodies_;
 };
 
 }  // namespace brisolia

@@ -142,7 +142,9 @@ TEST_F(GridLayoutTest, Issue11_ARestartShowsTheOldGemsLeavingAndTheTilesAlive) {
   EXPECT_LE(stillFrames, 3);
   Advance(2.0);
   for (auto& child : grid().container->children()) {
-    if (child->name == "Cell") EXPECT_FLOAT_EQ(child->localScale.x, 1.f);
+    if (child->name == "Cell") {
+      EXPECT_FLOAT_EQ(child->localScale.x, 1.f);
+    }
   }
 }
 

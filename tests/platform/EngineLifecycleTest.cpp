@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "platform/Engine.h"
+#include "platform/PhysicsWorld.h"
 #include "platform/Rigidbody.h"
 #include "platform/Scheduler.h"
 #include "platform/Sequence.h"

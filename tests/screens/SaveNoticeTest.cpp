@@ -117,6 +117,24 @@ TEST(SaveNoticeTest, Issue15_AWriteThatFailsDuringPlayIsToldOnceAndUndone) {
   EXPECT_EQ(prefs->GetInt("gold", -1), f.gold());
 }
 
+TEST(SaveNoticeTest, Issue15_AWinThatCannotBeSavedKeepsTheStoredLevelAndGold) {
+  auto prefs = Flow::Prefs({{"level", 3}, {"gold", 500}});
+  Flow f(prefs);
+  Notice notice{f};
+  f.StartLevel();
+  const int health = f.health();
+  prefs->SetFailing(true);  // the disk fills during the level
+  f.Win(31.2f);
+  f.game.Advance(1.0);
+  EXPECT_EQ(f.level(), 3);
+  EXPECT_EQ(f.gold(), 500);
+  EXPECT_EQ(f.health(), health);
+  EXPECT_EQ(prefs->GetInt("level", -1), 3);
+  EXPECT_EQ(prefs->GetInt("gold", -1), 500);
+  EXPECT_TRUE(notice.shown());
+  EXPECT_EQ(notice.text(), SaveNotice::kWriteFailed);
+}
+
 TEST(SaveNoticeTest, Issue15_PreferencesThatCannotBeKeptAreToldAtStartOnce) {
   auto prefs = std::make_shared<UnsavedPreferences>();
   Flow f(prefs);
