@@ -31,7 +31,7 @@ TEST(Tune, WritesPacksThatPassTheCheckAndTheRecipesThatMakeThem) {
   // A hard level and the breather after it: both need the bot, with few runs and two candidates.
   std::ostringstream out, err;
   ASSERT_EQ(RunLevelsTool({"tune", "--seed", seed, "--out", (dir / "tuned").string(), "--recipes",
-                           (dir / "recipes.txt").string(), "--levels", "20-21", "--runs", "4", "--rounds", "2"},
+                           (dir / "recipes.txt").string(), "--levels", "20,21", "--runs", "4", "--rounds", "2"},
                           out, err),
             0)
       << err.str();
