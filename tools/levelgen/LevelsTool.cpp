@@ -18,7 +18,7 @@ namespace {
 constexpr const char* usage =
     "usage: brisolia-levels generate --seed N --out DIR [--recipes FILE] | brisolia-levels check DIR | "
     "brisolia-levels tune --seed N --out DIR --recipes FILE [--levels 20,21,30-40] [--levels-file FILE] [--runs R] "
-    "[--jobs J] [--rounds K] "
+    "[--jobs J] [--rounds K] [--floor-runs L] "
     "[--assets DIR]";
 
 bool ReadFile(const fs::path& path, std::string& text) {
@@ -48,7 +48,7 @@ struct CommandLine {
   std::uint64_t seed = 0;
   bool haveSeed = false;
   std::string dir, recipes, assets;
-  int runs = 40, jobs = 1, rounds = 14;
+  int runs = 40, jobs = 1, rounds = 14, floorRuns = 0;
   std::vector<int> levels;  ///< empty: all of them
 };
 
@@ -68,6 +68,7 @@ bool Parse(const std::vector<std::string>& args, bool tune, CommandLine& c) {
     } else if (tune && key == "--runs" && ParseInt(value, c.runs, 1, 10000)) {
     } else if (tune && key == "--jobs" && ParseInt(value, c.jobs, 1, 256)) {
     } else if (tune && key == "--rounds" && ParseInt(value, c.rounds, 1, 100)) {
+    } else if (tune && key == "--floor-runs" && ParseInt(value, c.floorRuns, 0, 10000)) {
     } else if (tune && key == "--levels") {
       const auto list = bot::ParseLevelList(value, packCount * levelsPerPack);
       if (!list) return false;
@@ -121,6 +122,7 @@ int TuneCommand(const std::vector<std::string>& args, std::ostream& out, std::os
   options.runs = c.runs;
   options.jobs = c.jobs;
   options.rounds = c.rounds;
+  options.floorRuns = c.floorRuns;
   const TuneResult result = Tune(options, out);
   std::ofstream file(c.recipes, std::ios::binary | std::ios::trunc);
   file << FormatRecipes(result.recipes);

@@ -25,6 +25,7 @@ constexpr int kNarrowest = 12;         // a difficulty bracket this narrow is se
 constexpr double kMargin = 0.03;       // a candidate must land this far inside its band: runs are noisy
 constexpr double kStepPerMiss = 1500;  // difficulty points per unit of pass rate missed
 constexpr int kMinStep = 15, kMaxStep = 300;
+constexpr double kFloorRisk = 0.40;  // `targets` below this: lookahead checks the floor
 
 /// The search for one level: a bracket of difficulties, the current candidate, the closest so far.
 struct Search {
@@ -70,6 +71,18 @@ void Step(Search& s, double passRate, int plannedDifficulty) {
   int next = tooEasy ? d + step : d - step;
   if (next <= s.lo || next >= s.hi) next = (s.lo + s.hi + 1) / 2;
   s.current.difficulty = std::clamp(next, 0, 1000);
+}
+
+/// Records a candidate's result: kept when closest so far, done when inside its band, else the
+/// next candidate. `steerRate` is the pass rate the next step aims from (the measured one by default).
+void Judge(Search& s, double passRate, double miss, std::uint64_t seed, int& hits, double steerRate = -1) {
+  if (miss < s.bestMiss) s.bestMiss = miss, s.best = s.current;
+  if (miss == 0) {
+    s.done = true;
+    ++hits;
+    return;
+  }
+  Step(s, steerRate >= 0 ? steerRate : passRate, PlannedDifficulty(seed, s.level - 1));
 }
 
 bool WritePackFolder(const fs::path& dir, std::uint64_t seed, const Recipes& recipes) {
@@ -134,17 +147,34 @@ TuneResult Tune(const TuneOptions& options, std::ostream& log) {
         if (!s.done && s.band.policy == policy) playing.push_back(&s), batch.levels.push_back(s.level);
       if (playing.empty()) continue;
       const auto stats = bot::RunBatch(batch);
+      std::vector<Search*> landed;
+      std::vector<double> landedRate;
       for (std::size_t i = 0; i < stats.size(); ++i) {
         Search& s = *playing[i];
         ++open;
         const double miss = Miss(s.band, stats[i].passRate);
-        if (miss < s.bestMiss) s.bestMiss = miss, s.best = s.current;
-        if (miss == 0) {
-          s.done = true;
-          ++hits;
+        if (miss == 0 && options.floorRuns > 0 && stats[i].passRate < kFloorRisk) {
+          // Hard enough that a skilled player might fall under the floor: lookahead has the last word.
+          landed.push_back(&s), landedRate.push_back(stats[i].passRate);
           continue;
         }
-        Step(s, stats[i].passRate, PlannedDifficulty(options.seed, s.level - 1));
+        Judge(s, stats[i].passRate, miss, options.seed, hits);
+      }
+      if (landed.empty()) continue;
+      bot::BatchOptions floor = batch;
+      floor.policy = PolicyKind::Lookahead;
+      floor.runs = options.floorRuns;
+      floor.levels.clear();
+      for (const Search* s : landed) floor.levels.push_back(s->level);
+      const auto floorStats = bot::RunBatch(floor);
+      for (std::size_t i = 0; i < floorStats.size(); ++i) {
+        Search& s = *landed[i];
+        if (floorStats[i].passRate >= bot::kLookaheadFloor + kMargin) {
+          Judge(s, landedRate[i], 0, options.seed, hits);
+        } else {
+          // Under the floor counts as too hard, a little short of the band's bottom.
+          Judge(s, landedRate[i], kMargin, options.seed, hits, s.band.low - kMargin);
+        }
       }
     }
     log << "round " << round + 1 << ": " << open << " level(s) played, " << hits << " landed in their band"
