@@ -7,6 +7,7 @@
 #include <fstream>
 #include <ostream>
 #include <random>
+#include <utility>
 
 #include "Batch.h"
 #include "DesignedCurve.h"
@@ -35,7 +36,20 @@ struct Search {
   Recipe current, best;
   double bestMiss = 1e9;
   bool done = false;
+  bool pinned = false;  // this draw's colours and targets are held while the difficulty moves the rest
+  bool retune = false;  // a tuned level that missed again: its difficulty was searched before
 };
+
+/// The colours and targets a recipe's level has.
+void Pin(std::uint64_t seed, int level, Recipe& r) {
+  const LevelData data = GenerateLevel(seed, level - 1, r);
+  std::vector<int> seen;
+  for (const auto& row : data.values)
+    for (int v : row)
+      if (v >= 0 && std::find(seen.begin(), seen.end(), v) == seen.end()) seen.push_back(v);
+  r.colours = static_cast<int>(seen.size());
+  r.targets = static_cast<int>(data.targets.size());
+}
 
 /// The band a candidate has to reach: the level's band less a margin at the ends that can be missed.
 Band Inner(const Band& band) {
@@ -53,18 +67,30 @@ double Miss(const Band& band, double passRate) {
 
 /// Next candidate after a miss: harder when the level was won too often, easier when too rarely,
 /// by a step that grows with the miss and stays inside what earlier candidates bracketed.
-void Step(Search& s, double passRate, int plannedDifficulty) {
+void Step(Search& s, double passRate, int plannedDifficulty, std::uint64_t seed) {
   const int d = s.current.difficulty >= 0 ? s.current.difficulty : plannedDifficulty;
   const bool tooEasy = passRate > s.band.high;
   if (tooEasy) s.lo = std::max(s.lo, d);
   else s.hi = std::min(s.hi, d);
-  if (s.hi - s.lo <= kNarrowest) {
-    // The bracket is spent on this draw: try another draw around the same difficulty.
-    s.current.attempt += 1;
-    s.lo = std::max(0, d - 200);
-    s.hi = std::min(1000, d + 200);
+  const bool retune = std::exchange(s.retune, false);
+  if (s.hi - s.lo <= kNarrowest || (retune && !s.pinned)) {
     s.current.difficulty = d;
-    return;
+    if (!s.pinned) {
+      // The difficulty jumps over the band here, mostly where a colour or a target comes or goes:
+      // keep this candidate's colours and targets and let holes and clumps make up the rest.
+      Pin(seed, s.level, s.current);
+      s.pinned = true;
+      s.lo = tooEasy ? d : 0;
+      s.hi = tooEasy ? 1000 : d;
+    } else {
+      // Spent on this draw too: another draw around the same difficulty.
+      s.current.attempt += 1;
+      s.current.colours = s.current.targets = 0;
+      s.pinned = false;
+      s.lo = std::max(0, d - 200);
+      s.hi = std::min(1000, d + 200);
+      return;
+    }
   }
   const double centre = (s.band.low + s.band.high) / 2;
   const int step = std::clamp(static_cast<int>(std::abs(passRate - centre) * kStepPerMiss), kMinStep, kMaxStep);
@@ -82,7 +108,7 @@ void Judge(Search& s, double passRate, double miss, std::uint64_t seed, int& hit
     ++hits;
     return;
   }
-  Step(s, steerRate >= 0 ? steerRate : passRate, PlannedDifficulty(seed, s.level - 1));
+  Step(s, steerRate >= 0 ? steerRate : passRate, PlannedDifficulty(seed, s.level - 1), seed);
 }
 
 bool WritePackFolder(const fs::path& dir, std::uint64_t seed, const Recipes& recipes) {
@@ -114,6 +140,8 @@ TuneResult Tune(const TuneOptions& options, std::ostream& log) {
     s.level = level;
     s.band = Inner(bot::DesignedBand(level));
     s.current = result.recipes[level - 1];
+    s.pinned = s.current.colours > 0;
+    s.retune = s.current.difficulty >= 0;
     s.best = s.current;
     searches.push_back(s);
   }
