@@ -11,6 +11,7 @@
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
 #include "screens/MenuHeader.h"
 
 namespace brisolia {
@@ -77,7 +78,7 @@ void Float72::HandleClick() {
   {
     PreferenceBatch claim(engine().preferences());  // the offer taken and its health: both or neither
     engine().preferences().SetInt(kKey, 0);
-    if (auto* header = MenuHeader::Singleton.get()) header->AddHealth(kHealth);
+    if (auto* header = MenuHeader::Singleton.get()) header->AddHealth(kHealth, engine().ui().PixelCentre(gameObject()));
     else AccountStore::Singleton().AddHealth(kHealth);
   }
   if (auto* h = heart.get()) {

@@ -12,6 +12,7 @@
 #include "platform/TimeParse.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/UiSystem.h"
 #include "screens/MenuHeader.h"
 
 namespace brisolia {
@@ -41,7 +42,8 @@ Sequence FreeHealth::Init() {
     co_return;
   }
   auto time = ParseServerTime(*answer.value);
-  if (!time) {
+  // -1 means "no answer yet" here, and no time server lives before 1970.
+  if (!time || *time < 0) {
     Log::Warn("free health: time server ", url, " answered something that is not a time");
     SetError();
     co_return;
@@ -71,7 +73,12 @@ Sequence FreeHealth::CurrentTimeTick() {
       if (auto* l = timeText.get()) l->text = SecondsToTime(static_cast<float>(leftTime));
       if (leftTime == 0) Refresh();
     }
-    ++currentTime;
+    if (currentTime < INT32_MAX) {
+      ++currentTime;
+    } else if (!clockStopped_) {
+      clockStopped_ = true;
+      Log::Warn("free health: the time server's clock reached the end of 32-bit time; it stays there");
+    }
     co_await Wait(1);
   }
 }
@@ -80,7 +87,7 @@ void FreeHealth::GetHealth() {
   if (leftTime > 0) return;
   PreferenceBatch claim(engine().preferences());  // the claim time and the health: both or neither
   engine().preferences().SetInt(key, currentTime);
-  if (auto* header = MenuHeader::Singleton.get()) header->AddHealth(value);
+  if (auto* header = MenuHeader::Singleton.get()) header->AddHealth(value, engine().ui().PixelCentre(gameObject()));
   else AccountStore::Singleton().AddHealth(value);
   // A claim that could not be saved did not happen: the gift stays there to take.
   if (claim.Commit()) leftTime = delay;

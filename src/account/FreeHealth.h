@@ -39,6 +39,8 @@ class FreeHealth : public Component {
 
  private:
   void SetClaimable(bool value);
+
+  bool clockStopped_ = false;
 };
 
 }  // namespace brisolia

@@ -9,6 +9,7 @@
 #include "platform/PreferenceStore.h"
 #include "platform/Tween.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/UiSystem.h"
 #include "screens/IconPulse.h"
 #include "screens/MenuHeader.h"
 
@@ -45,15 +46,21 @@ void ShopItem::FixedUpdate() {
 
 void ShopItem::Buy() {
   auto& account = AccountStore::Singleton();
-  if (account.gold() < price) return;
+  if (account.gold() < price) {
+    // Refused: the price says "no".
+    if (auto* label = priceText.get())
+      if (auto* group = label->gameObject().parent()) Tween::Shake(*group, 36, 0.45f);
+    return;
+  }
   PreferenceBatch purchase(engine().preferences());  // the gold and the item: both or neither
   account.SubGold(price);
   auto* header = MenuHeader::Singleton.get();
   switch (type) {
     case ShopItemType::Health:
       // Without a menu header (a bare shop) the gain still counts, only without its pulse.
-      if (header) header->AddHealth(1);
-      else account.AddHealth(1);
+      if (header) {
+        header->AddHealth(1, engine().ui().PixelCentre(gameObject()));
+      } else account.AddHealth(1);
       break;
     case ShopItemType::Dynamite: BoosterStore::Singleton().AddDynamite(); break;
     case ShopItemType::Bomb: BoosterStore::Singleton().AddBomb(); break;

@@ -2,12 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include <charconv>
 #include <cmath>
 #include <iostream>
-#include <sstream>
 #include <vector>
 
+#include "app/ScriptCommand.h"
 #include "platform/AppEvents.h"
 #include "platform/Engine.h"
 #include "platform/Random.h"
@@ -18,25 +17,6 @@
 namespace brisolia {
 
 namespace {
-
-std::vector<std::string> Words(const std::string& line) {
-  std::istringstream s(line);
-  std::vector<std::string> words;
-  for (std::string w; s >> w;) words.push_back(w);
-  return words;
-}
-
-bool ToDouble(const std::string& s, double& out) {
-  const char* end = s.data() + s.size();
-  auto [p, ec] = std::from_chars(s.data(), end, out);
-  return ec == std::errc() && p == end && std::isfinite(out);
-}
-
-bool ToInt(const std::string& s, long long& out) {
-  const char* end = s.data() + s.size();
-  auto [p, ec] = std::from_chars(s.data(), end, out);
-  return ec == std::errc() && p == end;
-}
 
 nlohmann::json Error(const std::string& text) { return {{"error", text}}; }
 nlohmann::json Ok() { return {{"ok", true}}; }
@@ -56,73 +36,60 @@ nlohmann::json ScriptRunner::Click(const std::string& name) {
     for (auto& m : matches) list += (list.empty() ? "" : ", ") + m.path;
     return Error("ambiguous button '" + name + "': " + list);
   }
+  // Only what a player could tap: a button off screen or under a window stays untouched.
+  if (!engine_.ui().TapPoint(matches.front()))
+    return Error("button '" + matches.front().path + "' is off screen or covered");
   matches.front().button->Invoke();
   return Ok();
 }
 
 nlohmann::json ScriptRunner::Execute(const std::string& line, bool& quit) {
-  auto w = Words(line);
-  if (w.empty()) return Error("empty command");
-  const auto& cmd = w[0];
-  if (cmd == "advance") {
-    double s;
-    if (w.size() != 2 || !ToDouble(w[1], s) || s < 0 || s > 86400) return Error("usage: advance SECONDS (0 to 86400)");
-    engine_.Advance(s);
-    return Ok();
-  }
-  if (cmd == "tap" || cmd == "tap-cell") {
-    long long x, y;
-    if (w.size() != 3 || !ToInt(w[1], x) || !ToInt(w[2], y)) return Error("usage: " + cmd + " X Y (integers)");
-    Vec2 pixel{static_cast<float>(x), static_cast<float>(y)};
-    if (cmd == "tap-cell") {
-      auto p = hooks_.cellToPixel ? hooks_.cellToPixel(static_cast<int>(x), static_cast<int>(y)) : std::nullopt;
-      if (!p) return Error("no board cell " + w[1] + " " + w[2]);
-      pixel = *p;
+  std::string error;
+  const auto command = ScriptCommand::Parse(line, error);
+  if (!command) return Error(error);
+  const ScriptCommand& c = *command;
+  switch (c.kind) {
+    case ScriptCommand::Kind::Advance: engine_.Advance(c.seconds); return Ok();
+    case ScriptCommand::Kind::Tap:
+    case ScriptCommand::Kind::TapCell: {
+      Vec2 pixel{static_cast<float>(c.x), static_cast<float>(c.y)};
+      if (c.kind == ScriptCommand::Kind::TapCell) {
+        auto p = hooks_.cellToPixel ? hooks_.cellToPixel(c.x, c.y) : std::nullopt;
+        if (!p) return Error("no board cell " + std::to_string(c.x) + " " + std::to_string(c.y));
+        pixel = *p;
+      } else {
+        // Window pixels of the default window, mapped onto the actual window.
+        const Vec2 screen = engine_.screenSize();
+        pixel = {pixel.x * screen.x / ScriptCommand::kWindowWidth, pixel.y * screen.y / ScriptCommand::kWindowHeight};
+      }
+      engine_.input().DeliverTap(pixel);
+      return Ok();
     }
-    // Window pixels of the default 540 x 960 window, mapped onto the actual window.
-    Vec2 screen = engine_.screenSize();
-    if (cmd == "tap") pixel = {pixel.x * screen.x / 540.f, pixel.y * screen.y / 960.f};
-    engine_.input().DeliverTap(pixel);
-    return Ok();
+    case ScriptCommand::Kind::Click: return Click(c.name);
+    case ScriptCommand::Kind::Seed: engine_.random().InitState(c.seed); return Ok();
+    case ScriptCommand::Kind::State: {
+      nlohmann::json s = hooks_.state ? hooks_.state() : nlohmann::json::object();
+      s["time"] = engine_.time();
+      s["scene"] = engine_.sceneName();
+      nlohmann::json buttons = nlohmann::json::array();
+      const Vec2 screen = engine_.screenSize();
+      const float kx = ScriptCommand::kWindowWidth / screen.x, ky = ScriptCommand::kWindowHeight / screen.y;
+      for (auto& b : engine_.ui().Buttons())
+        buttons.push_back({{"name", b.path},
+                           {"rect",
+                            {std::lround(b.pixels.x * kx), std::lround(b.pixels.y * ky), std::lround(b.pixels.w * kx),
+                             std::lround(b.pixels.h * ky)}}});
+      s["buttons"] = buttons;
+      // Where the board's cells are, in the same frame: cell (0, 0) and the step to (1, 1).
+      if (hooks_.cellToPixel)
+        if (auto a = hooks_.cellToPixel(0, 0), b = hooks_.cellToPixel(1, 1); a && b)
+          s["cells"] = {{"origin", {a->x * kx, a->y * ky}}, {"step", {(b->x - a->x) * kx, (b->y - a->y) * ky}}};
+      return s;
+    }
+    case ScriptCommand::Kind::Back: engine_.Context<AppEvents>().Deliver(AppEvent::Back); return Ok();
+    case ScriptCommand::Kind::Quit: quit = true; return Ok();
   }
-  if (cmd == "click") {
-    if (w.size() != 2) return Error("usage: click NAME");
-    return Click(w[1]);
-  }
-  if (cmd == "seed") {
-    long long n;
-    if (w.size() != 2 || !ToInt(w[1], n)) return Error("usage: seed N");
-    engine_.random().InitState(static_cast<int>(n));
-    return Ok();
-  }
-  if (cmd == "state") {
-    nlohmann::json s = hooks_.state ? hooks_.state() : nlohmann::json::object();
-    s["time"] = engine_.time();
-    s["scene"] = engine_.sceneName();
-    nlohmann::json buttons = nlohmann::json::array();
-    Vec2 screen = engine_.screenSize();
-    float kx = 540.f / screen.x, ky = 960.f / screen.y;
-    for (auto& b : engine_.ui().Buttons())
-      buttons.push_back({{"name", b.path},
-                         {"rect", {std::lround(b.pixels.x * kx), std::lround(b.pixels.y * ky),
-                                   std::lround(b.pixels.w * kx), std::lround(b.pixels.h * ky)}}});
-    s["buttons"] = buttons;
-    // Where the board's cells are, in the same 540 x 960 frame: cell (0, 0) and the step to (1, 1).
-    if (hooks_.cellToPixel)
-      if (auto a = hooks_.cellToPixel(0, 0), b = hooks_.cellToPixel(1, 1); a && b)
-        s["cells"] = {{"origin", {a->x * kx, a->y * ky}}, {"step", {(b->x - a->x) * kx, (b->y - a->y) * ky}}};
-    return s;
-  }
-  if (cmd == "back") {
-    if (w.size() != 1) return Error("usage: back");
-    engine_.Context<AppEvents>().Deliver(AppEvent::Back);
-    return Ok();
-  }
-  if (cmd == "quit") {
-    quit = true;
-    return Ok();
-  }
-  return Error("unknown command '" + cmd + "' (advance, tap, tap-cell, click, back, seed, state, quit)");
+  return Error("unknown command");
 }
 
 int ScriptRunner::Run(std::istream& in, std::ostream& out) {

@@ -1,8 +1,9 @@
 #include "app/Settings.h"
 
-#include <filesystem>
-#include <sstream>
 #include <toml++/toml.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace brisolia {
 
@@ -16,20 +17,39 @@ std::string Where(const toml::source_region& r) {
 
 bool AppSettings::LoadFile(const std::string& path, AppSettings& s, std::string& error) {
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return true;
+  const auto status = std::filesystem::status(path, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return true;
+  if (ec || !std::filesystem::is_regular_file(status)) {
+    error = path + ": not a readable file" + (ec ? " (" + ec.message() + ")" : std::string());
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!in) {
+    error = path + ": cannot read it";
+    return false;
+  }
+  return LoadText(text.str(), path, s, error);
+}
+
+bool AppSettings::LoadText(std::string_view text, const std::string& path, AppSettings& s, std::string& error) {
   toml::table table;
   try {
-    table = toml::parse_file(path);
+    table = toml::parse(text, path);
   } catch (const toml::parse_error& e) {
     error = path + ": " + std::string(e.description()) + " at " + Where(e.source());
     return false;
   }
-  for (auto&& [key, node] : table) {
+  for (auto&& entry : table) {
+    const auto& key = entry.first;
+    const toml::node& node = entry.second;  // named, not bound: lambdas below capture it
     std::string k(key.str());
     auto where = path + ": " + Where(node.source());
     auto needInt = [&](int& out, int low, int high) {
-      auto v = node.value<int64_t>();
-      if (!v || !node.is_integer() || *v < low || *v > high) {
+      // Integer first: toml++ converts a float like 5e108 to int64 unchecked.
+      const auto v = node.is_integer() ? node.value<int64_t>() : std::nullopt;
+      if (!v || *v < low || *v > high) {
         error = where + ": '" + k + "' must be an integer from " + std::to_string(low) + " to " + std::to_string(high);
         return false;
       }
@@ -38,7 +58,8 @@ bool AppSettings::LoadFile(const std::string& path, AppSettings& s, std::string&
     };
     auto needNumber = [&](double& out, double low, double high) {
       auto v = node.value<double>();
-      if (!v || !(node.is_floating_point() || node.is_integer()) || *v < low || *v > high) {
+      // Written so that NaN fails too: it compares false with everything.
+      if (!v || !(node.is_floating_point() || node.is_integer()) || !(*v >= low && *v <= high)) {
         std::ostringstream m;
         m << where << ": '" << k << "' must be a number from " << low << " to " << high;
         error = m.str();

@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brisolia {
@@ -10,7 +11,7 @@ namespace brisolia {
 struct AppSettings {
   int windowWidth = 540;
   int windowHeight = 960;
-  bool windowSizeSet = false;  ///< the file or the command line chose the size (else the last one is kept)
+  bool windowSizeSet = false;         ///< the file or the command line chose the size (else the last one is kept)
   std::string renderer = "software";  ///< software keeps GL out of the process; or "accelerated"
   bool vsync = false;
   bool audio = true;
@@ -19,13 +20,15 @@ struct AppSettings {
   std::string adUnitRewarded = "house-rewarded";
   std::string adUnitInterstitial = "house-interstitial";
   std::string adUnitBanner = "house-banner";
-  double adFillRate = 1.0;        ///< share of ad loads that succeed, 0..1
-  double adLoadLatency = 1.5;     ///< seconds an ad takes to load
-  double rewardedSeconds = 5.0;   ///< countdown of a rewarded house ad
+  double adFillRate = 1.0;       ///< share of ad loads that succeed, 0..1
+  double adLoadLatency = 1.5;    ///< seconds an ad takes to load
+  double rewardedSeconds = 5.0;  ///< countdown of a rewarded house ad
 
   /// Reads a settings file over the defaults. Unknown keys and bad values are errors
   /// (with line and column); a missing file is no error.
   static bool LoadFile(const std::string& path, AppSettings& settings, std::string& error);
+  /// The same for the file's text; `path` names it in errors.
+  static bool LoadText(std::string_view text, const std::string& path, AppSettings& settings, std::string& error);
   /// The settings file as the README documents it, with the defaults.
   static std::string DefaultFileText();
 };

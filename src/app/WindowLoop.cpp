@@ -1,24 +1,24 @@
 #include "app/WindowLoop.h"
 
+#include <malloc.h>
+#include <sys/resource.h>
+#include <chrono>
+#include <csignal>
+#include <iostream>
 #include "app/WindowPlacement.h"
 #include "platform/AppEvents.h"
 #include "platform/AudioDevice.h"
 #include "platform/PreferenceStore.h"
-#include <chrono>
-#include <csignal>
-#include <iostream>
-#include <malloc.h>
-#include <sys/resource.h>
 
-#include "platform/DrawList.h"
-#include "platform/Engine.h"
 #include "backends/local/HouseAdService.h"
 #include "backends/local/HttplibClient.h"
 #include "backends/local/JsonlAnalytics.h"
+#include "backends/sdl/SdlBackend.h"
+#include "platform/DrawList.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/MainThreadQueue.h"
 #include "platform/TouchInput.h"
-#include "backends/sdl/SdlBackend.h"
 
 namespace brisolia {
 
@@ -53,8 +53,8 @@ int RunWindow(const WindowOptions& o) {
   config.assetsDir = o.assetsDir;
   config.randomSeed = o.seed;
   config.analytics = std::make_shared<JsonlAnalytics>(o.dataDir + "/analytics.jsonl");
-  config.ads = std::make_shared<HouseAdService>(
-      HouseAdOptions{o.settings.adFillRate, o.settings.adLoadLatency, o.settings.rewardedSeconds, o.seed, HouseAdArtwork()});
+  config.ads = std::make_shared<HouseAdService>(HouseAdOptions{o.settings.adFillRate, o.settings.adLoadLatency,
+                                                               o.settings.rewardedSeconds, o.seed, HouseAdArtwork()});
   // The HTTP worker posts from its own thread, also while the engine is being torn down:
   // it holds the queue, which the engine closes first when it goes.
   auto queue = std::make_shared<MainThreadQueue>();
@@ -70,10 +70,12 @@ int RunWindow(const WindowOptions& o) {
   auto last = Clock::now();
   auto nextFrame = last;
   DrawList shown, building;
+  Vec2 drawnSize = engine.screenSize();
   bool anyShown = false, screenshotDone = o.screenshot.empty();
   long framesDrawn = 0;
   auto nextLook = last;
   double unchangedFor = 0;  // seconds the picture has stood still
+  auto redrawUntil = last;  // after a resize, every frame is drawn for a moment
   std::vector<InputEvent> events;
   auto& app = engine.Context<AppEvents>();
   // Minimised or hidden, the game stands still, as a phone game does when the player leaves it;
@@ -92,7 +94,13 @@ int RunWindow(const WindowOptions& o) {
       switch (e.kind) {
         case InputEvent::Quit: quit = true; break;
         case InputEvent::Tap: engine.input().DeliverTap(e.position); break;
-        case InputEvent::Resize: engine.SetScreenSize(backend->WindowSize()); break;
+        case InputEvent::Press: engine.input().Press(e.position); break;
+        case InputEvent::Release: engine.input().CancelPress(); break;
+        case InputEvent::Resize:
+          // The renderer may take the new size a little after the event: a picture drawn meanwhile
+          // has the old size, and an unchanged scene would never draw it again.
+          redrawUntil = Clock::now() + std::chrono::milliseconds(500);
+          break;
         case InputEvent::Key: app.Deliver(AppEvent::Back); break;
         case InputEvent::FocusLost:
           app.Deliver(AppEvent::FocusLost);
@@ -126,13 +134,20 @@ int RunWindow(const WindowOptions& o) {
       o.everySecond(engine);
     }
     if (now < nextFrame && events.empty()) continue;
+    // The size is read again each frame: a window resized twice in quick succession may report
+    // its last size only after the events for it went by, and the game would stay laid out for
+    // the size before.
+    if (const Vec2 size = backend->WindowSize(); size.x != engine.screenSize().x || size.y != engine.screenSize().y) {
+      engine.SetScreenSize(size);
+      redrawUntil = now + std::chrono::milliseconds(500);
+    }
     double dt = std::chrono::duration<double>(now - last).count();
     last = now;
     engine.Step(dt);
     engine.BuildDrawList(building);
     // Draw only frames that change; while the picture stands still, look less often
     // (input still wakes the loop at once), so an idle menu costs next to nothing.
-    const bool changed = !anyShown || redraw || !(building == shown);
+    const bool changed = !anyShown || redraw || now < redrawUntil || !(building == shown);
     redraw = false;
     unchangedFor = changed || !events.empty() ? 0 : unchangedFor + dt;
     auto interval = std::chrono::duration_cast<Clock::duration>(frame);
@@ -142,10 +157,16 @@ int RunWindow(const WindowOptions& o) {
     if (changed) {
       backend->Present(building);
       ++framesDrawn;
+      // The first picture at a new size (it may come long after the resize: the art is drawn anew
+      // for the size); the end-to-end runs wait for it.
+      if (const Vec2 size = engine.screenSize(); size.x != drawnSize.x || size.y != drawnSize.y) {
+        if (anyShown) Log::Info("drawn for ", size.x, " x ", size.y);
+        drawnSize = size;
+      }
       std::swap(shown, building);
       if (!anyShown)
-        Log::Info("first frame drawn ",
-                  std::chrono::duration<double, std::milli>(Clock::now() - launched).count(), " ms after start");
+        Log::Info("first frame drawn ", std::chrono::duration<double, std::milli>(Clock::now() - launched).count(),
+                  " ms after start");
       anyShown = true;
     }
     if (!screenshotDone && engine.time() >= o.screenshotAfter) {
@@ -161,8 +182,9 @@ int RunWindow(const WindowOptions& o) {
   auto heap = mallinfo2();
   Log::Info("frames stepped ", engine.frameCount(), ", drawn ", framesDrawn);
   Log::Info("peak resident memory ", usage.ru_maxrss / 1024.0, " MB, heap in use ", heap.uordblks / 1048576.0,
-            " MB, cpu ", usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-                             usage.ru_stime.tv_usec / 1e6, " s");
+            " MB, cpu ",
+            usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6,
+            " s");
   return 0;
 }
 

@@ -13,13 +13,13 @@
 #include "app/SingleInstance.h"
 #include "app/Settings.h"
 #include "app/WindowLoop.h"
-#include "platform/Engine.h"
 #include "backends/local/FileNotificationService.h"
 #include "backends/local/HouseAdService.h"
 #include "backends/local/HttplibClient.h"
 #include "backends/local/JsonlAnalytics.h"
-#include "platform/Log.h"
 #include "backends/local/SqlitePreferenceStore.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
 #include "platform/MainThreadQueue.h"
 #include "scene/Scenes.h"
 #include "scene/StateReport.h"
@@ -27,6 +27,9 @@
 using namespace brisolia;
 
 namespace {
+
+/// Longest wait the command line takes: a week of game time.
+constexpr double kMaxSeconds = 7 * 86400.0;
 
 int Fail(const std::string& message, int code = 2) {
   std::cerr << "brisolia: " << message << std::endl;
@@ -45,7 +48,8 @@ int main(int argc, char** argv) {
   int width = 0, height = 0;
   double quitAfter = -1, screenshotAfter = 3;
   unsigned seed = 0;
-  cli.add_option("--data-dir", dataDir, "Folder for preferences, logs and analytics (default: XDG folders)");
+  auto* dataDirOption =
+      cli.add_option("--data-dir", dataDir, "Folder for preferences, logs and analytics (default: XDG folders)");
   cli.add_option("--assets", assetsDir, "Folder of the game's assets")->check(CLI::ExistingDirectory);
   cli.add_flag("--headless", headless, "Run without a window on a virtual clock (tests, bots)");
   cli.add_option("--script", script, "With --headless: read commands from FILE ('-' for standard input)");
@@ -55,9 +59,21 @@ int main(int argc, char** argv) {
   cli.add_option("--renderer", renderer, "software, accelerated, opengl or opengles2")
       ->check(CLI::IsMember({"software", "accelerated", "opengl", "opengles2"}));
   cli.add_option("--seed", seed, "Seed of the shared random generator");
-  cli.add_option("--quit-after", quitAfter, "Quit after this many seconds of game time");
+  // NaN slips through a range check (every comparison is false): test for being inside instead.
+  const auto seconds = CLI::Validator(
+      [](std::string& text) {
+        double v = 0;
+        try {
+          v = std::stod(text);
+        } catch (const std::exception&) {
+          return std::string("must be a number");
+        }
+        return v >= 0 && v <= kMaxSeconds ? std::string() : "must be from 0 to " + std::to_string(int(kMaxSeconds));
+      },
+      "SECONDS");
+  cli.add_option("--quit-after", quitAfter, "Quit after this many seconds of game time")->check(seconds);
   cli.add_option("--screenshot", screenshot, "Window mode: save a PNG of the window after --screenshot-after seconds");
-  cli.add_option("--screenshot-after", screenshotAfter, "Seconds before the screenshot (default 3)");
+  cli.add_option("--screenshot-after", screenshotAfter, "Seconds before the screenshot (default 3)")->check(seconds);
   cli.add_flag("--deliver-notifications", deliverNotifications,
                "Show the notifications that are due (through notify-send), mark them delivered and exit");
   cli.add_option("--notification", notificationId, "Start as if opened from the notification with this id")
@@ -72,6 +88,12 @@ int main(int argc, char** argv) {
     return Fail(std::string(e.what()) + " (see --help)");
   }
   if (!script.empty() && !headless) return Fail("--script needs --headless");
+  // An empty folder name would quietly mean the default folder, someone else's data.
+  if (dataDirOption->count() > 0 && dataDir.empty()) return Fail("--data-dir needs a folder name");
+  if (script != "-" && !script.empty()) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(script, ec)) return Fail("--script " + script + " is a folder, not a file", 1);
+  }
 
   Paths paths = Paths::Resolve(dataDir);
   std::string error;
@@ -182,6 +204,7 @@ int main(int argc, char** argv) {
     std::ifstream in(script);
     if (!in) return Fail("cannot read script " + script, 1);
     runner.Run(in, std::cout);
+    if (in.bad()) return Fail("reading script " + script + " failed", 1);
   }
   enginePtr.reset();
   return 0;

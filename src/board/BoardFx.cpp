@@ -41,11 +41,12 @@ GameObject& BoardFx::Pop(const std::string& sprite, Vec3 at, float fromSize, flo
   Tween::Scale(o, toSize, duration).Delay(delay);
   Ref<SpriteRenderer> ref(r);
   if (delay > 0) r.color.a = 0;
-  Tween::Float(Ref<Object>(r), [] { return 1.f; },
-               [ref](float a) {
-                 if (auto* s = ref.get()) s->color.a = a;
-               },
-               0.f, duration)
+  Tween::Float(
+      Ref<Object>(r), [] { return 1.f; },
+      [ref](float a) {
+        if (auto* s = ref.get()) s->color.a = a;
+      },
+      0.f, duration)
       .Delay(delay)
       .OnComplete([ref] {
         if (auto* s = ref.get()) s->engine().Destroy(s->gameObject());
@@ -65,17 +66,18 @@ void BoardFx::Streak(Vec3 from, Vec3 to, float duration, float delay) {
   r.color.a = 0;
   Ref<SpriteRenderer> ref(r);
   // t runs 0..1.4: the head travels to the gem, then the tail catches up and it fades.
-  Tween::Float(Ref<Object>(r), [] { return 0.f; },
-               [ref, from, dx, dy, length](float t) {
-                 auto* s = ref.get();
-                 if (!s) return;
-                 const float head = std::min(t, 1.f), tail = std::max(0.f, t - 0.4f);
-                 const float mid = (head + tail) / 2;
-                 s->gameObject().localPosition = {from.x + dx * mid, from.y + dy * mid, 1};
-                 s->size = {std::max(0.2f, length * (head - tail)), 0.5f};
-                 s->color.a = t < 1 ? 1.f : std::max(0.f, 1 - (t - 1) / 0.4f);
-               },
-               1.4f, duration * 1.4f)
+  Tween::Float(
+      Ref<Object>(r), [] { return 0.f; },
+      [ref, from, dx, dy, length](float t) {
+        auto* s = ref.get();
+        if (!s) return;
+        const float head = std::min(t, 1.f), tail = std::max(0.f, t - 0.4f);
+        const float mid = (head + tail) / 2;
+        s->gameObject().localPosition = {from.x + dx * mid, from.y + dy * mid, 1};
+        s->size = {std::max(0.2f, length * (head - tail)), 0.5f};
+        s->color.a = t < 1 ? 1.f : std::max(0.f, 1 - (t - 1) / 0.4f);
+      },
+      1.4f, duration * 1.4f)
       .Delay(delay)
       .OnComplete([ref] {
         if (auto* s = ref.get()) s->engine().Destroy(s->gameObject());

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/BoardFx.h"
+#include "board/BoardLayout.h"
 #include "board/Gem.h"
 #include "boosters/BoosterButton.h"
 #include "boosters/BoosterFactory.h"
@@ -23,7 +24,6 @@
 #include "platform/SpriteRenderer.h"
 #include "platform/Tween.h"
 #include "platform/ui/Label.h"
-#include "board/BoardLayout.h"
 
 namespace brisolia {
 
@@ -87,7 +87,9 @@ bool ForceGroup(const std::vector<Gem*>& pieces, std::vector<CellPos>& cells) {
     for (size_t j = i + 1; j < pieces.size() && !twins; ++j)
       if (pieces[i]->value == pieces[j]->value) twins = std::make_pair(i, j);
   if (!twins) return false;
-  auto indexOf = [&cells](CellPos c) { return static_cast<size_t>(std::find(cells.begin(), cells.end(), c) - cells.begin()); };
+  auto indexOf = [&cells](CellPos c) {
+    return static_cast<size_t>(std::find(cells.begin(), cells.end(), c) - cells.begin());
+  };
   std::swap(cells[indexOf(pair->first)], cells[twins->first]);
   std::swap(cells[indexOf(pair->second)], cells[twins->second]);
   return true;
@@ -178,8 +180,9 @@ Sequence Grid::Init(std::vector<std::vector<int>> values, bool cells) {
   if (cells) {
     emptyCells = {};
     if (frameTemplate && container)
-      engine().Instantiate(frameTemplate, container.get(),
-                           {cellSize * static_cast<float>(size.x - 1) / 2, cellSize * static_cast<float>(size.y - 1) / 2, 1});
+      engine().Instantiate(
+          frameTemplate, container.get(),
+          {cellSize * static_cast<float>(size.x - 1) / 2, cellSize * static_cast<float>(size.y - 1) / 2, 1});
     for (int x = 0; x < size.x; ++x)
       for (int y = 0; y < size.y; ++y) {
         if (values[y][x] == -1) emptyCells.push_back({x, y});
@@ -260,6 +263,8 @@ void Grid::Hide() {
     if (auto* grid = self.get()) grid->Clear();
   });
 }
+
+bool Grid::IsClearing() const { return clearing_ && container; }
 
 void Grid::Clear() {
   clearing_ = false;

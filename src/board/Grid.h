@@ -6,9 +6,9 @@
 #include "boosters/BoosterType.h"
 #include "platform/Component.h"
 #include "platform/GameObject.h"
-#include "platform/Template.h"
 #include "platform/Ref.h"
 #include "platform/Sequence.h"
+#include "platform/Template.h"
 #include "platform/Vec.h"
 
 namespace brisolia {
@@ -44,7 +44,7 @@ class Grid : public Component {
   void Hide();
   void Clear();
   /// Between Hide and the Clear at its end: a layout made now would be cleared with the old one.
-  bool IsClearing() const { return clearing_ && container; }
+  bool IsClearing() const;
   void CreateCell(CellPos cell);
   Gem& CreateGem(CellPos cell, int value);
   Gem* GetGem(CellPos cell) const;

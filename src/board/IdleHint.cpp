@@ -15,7 +15,7 @@
 namespace brisolia {
 
 namespace {
-constexpr float kPulse = 0.07f;      // of the gem's size: gentle
+constexpr float kPulse = 0.07f;  // of the gem's size: gentle
 constexpr float kPulseHz = 1.6f;
 constexpr float kTwoPi = 6.2831853f;
 }  // namespace

@@ -91,6 +91,17 @@ class LevelParser {
       data.values.push_back(ParseRow((*rows)[fileRow], fileRow, y < rules_.height));
     }
     std::reverse(data.values.begin(), data.values.end());
+    if (!broken_ && !HasGem(data)) Fail("the board has no gem");
+  }
+
+  /// Whether the area the board reads holds a gem (a level without one has nothing to tap).
+  bool HasGem(const LevelData& data) const {
+    for (int y = 0; y < rules_.height && y < static_cast<int>(data.values.size()); ++y) {
+      const auto& row = data.values[y];
+      for (int x = 0; x < rules_.width && x < static_cast<int>(row.size()); ++x)
+        if (row[x] != -1) return true;
+    }
+    return false;
   }
 
   std::vector<int> ParseRow(const json& row, int fileRow, bool readByBoard) {
@@ -133,7 +144,8 @@ class LevelParser {
         continue;
       }
       if (*value < 0 || *value >= rules_.gemKinds) {
-        Fail(where() + " is " + std::to_string(*value) + ", a target must be 0.." + std::to_string(rules_.gemKinds - 1));
+        Fail(where() + " is " + std::to_string(*value) + ", a target must be 0.." +
+             std::to_string(rules_.gemKinds - 1));
       }
       data.targets.push_back(*value);
     }
@@ -150,8 +162,9 @@ PartialPack ParsePartial(std::string_view text, const PackRules& rules) {
   json root;
   try {
     root = json::parse(text.begin(), text.end());
-  } catch (const json::parse_error& e) {
-    // Drop the library's "[json.exception.parse_error.101] " prefix; keep line and column.
+  } catch (const json::exception& e) {
+    // A parse error or a number out of range ("1e999"). Drop the library's
+    // "[json.exception.parse_error.101] " prefix; keep line and column.
     std::string what = e.what();
     if (const auto end = what.find("] "); what.rfind("[json.exception", 0) == 0 && end != std::string::npos) {
       what.erase(0, end + 2);
@@ -208,8 +221,8 @@ void DiagnoseParts(std::optional<int> levelsCount, std::optional<int> levelsRead
                            std::to_string(LevelPackReader::levelsPerPack) + ") in " + file});
   }
   if (levelsRead && levelsCount && *levelsRead != *levelsCount) {
-    out.push_back({-1, "Invalid `levelsCount` attribute (" + std::to_string(*levelsRead) + " != " +
-                           std::to_string(*levelsCount) + ") in " + file});
+    out.push_back({-1, "Invalid `levelsCount` attribute (" + std::to_string(*levelsRead) +
+                           " != " + std::to_string(*levelsCount) + ") in " + file});
   }
   for (std::size_t i = 0; i < levels.size(); ++i) {
     const LevelData* level = levels[i];

@@ -1,6 +1,7 @@
 #include "levels/LevelStore.h"
 
 #include <algorithm>
+#include <exception>
 #include <string>
 
 #include "board/BoardLayout.h"
@@ -65,7 +66,15 @@ bool LevelStore::LoadPack(int id) {
   const std::string path = "Levels/" + std::to_string(id);
   auto text = Engine::Current().assets().LoadText(path);
   if (!text) return false;
-  auto read = LevelPackReader::Read(*text, BoardRules());
+  PackReadResult read;
+  try {
+    read = LevelPackReader::Read(*text, BoardRules());
+  } catch (const std::exception& e) {
+    // Out of memory on a huge pack, say: unusable like any broken pack, reported once.
+    if (reportedBrokenPack_ != id) Log::Error("levels: ", path, ".json is not usable: ", e.what());
+    reportedBrokenPack_ = id;
+    return false;
+  }
   if (!read.pack) {
     // A broken pack is treated like a missing one: play ends before it rather than crashing in it.
     if (reportedBrokenPack_ == id) return false;
@@ -138,8 +147,7 @@ void LevelStore::Reset() {
 void LevelStore::AnalyzeLevels() {
   for (int id = 1; LoadPack(id); ++id) {
     const int read = static_cast<int>(data_.levels.size());
-    if (read != levelsPerPack_)
-      Log::Error("Invalid levels count (", read, "/", levelsPerPack_, ") in ", id, ".json");
+    if (read != levelsPerPack_) Log::Error("Invalid levels count (", read, "/", levelsPerPack_, ") in ", id, ".json");
     if (read != data_.levelsCount)
       Log::Error("Invalid `levelsCount` attribute (", read, " != ", data_.levelsCount, ") in ", id, ".json");
   }

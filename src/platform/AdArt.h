@@ -17,7 +17,7 @@ struct AdArt {
   std::string giftSprite;
   std::string closeSprite;
   std::string interstitialButtonSprite;  ///< nine-sliced
-  std::string rewardedButtonSprite;      ///< nine-sliced
+  std::string countdownSprite;           ///< the clock beside the rewarded card's countdown
   std::string bannerSprite;              ///< the strip (nine-sliced)
 };
 

@@ -11,7 +11,7 @@ namespace brisolia {
 class Engine;
 
 /// Loads clips by asset path and plays them on the device (silence when there is none).
-/// Every play is recorded, which is what tests read.
+/// While recording is on (tests turn it on), every play is recorded.
 class AudioSystem {
  public:
   AudioSystem(Engine& engine, std::shared_ptr<AudioDevice> device);
@@ -33,6 +33,8 @@ class AudioSystem {
   };
   const std::vector<PlayRecord>& played() const { return played_; }
   void ClearPlayed() { played_.clear(); }
+  /// Off by default: a long session would otherwise keep every play it ever made.
+  void RecordPlays(bool on) { recordPlays_ = on; }
 
   /// Length in seconds of an OGG Vorbis or WAV file; 0 when it cannot be read.
   static double ReadDuration(const std::string& file);
@@ -43,6 +45,7 @@ class AudioSystem {
   std::shared_ptr<AudioDevice> device_;
   std::map<std::string, std::shared_ptr<AudioClip>> clips_;
   std::vector<PlayRecord> played_;
+  bool recordPlays_ = false;
 };
 
 /// Plays on the game clock without making a sound: a voice lasts its clip's duration.

@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/Analytics.h"
 #include "platform/Assets.h"
 #include "platform/AudioSystem.h"
 #include "platform/Backend.h"
@@ -24,7 +25,6 @@
 #include "platform/SpriteRenderer.h"
 #include "platform/TouchInput.h"
 #include "platform/Tween.h"
-#include "platform/Analytics.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiSystem.h"
 
@@ -277,7 +277,9 @@ GameObject* Engine::Find(const std::string& path) const {
 
 // ---------------------------------------------------------------- scenes
 
-void Engine::RegisterScene(const std::string& name, std::function<void(Engine&)> build) { scenes_[name] = std::move(build); }
+void Engine::RegisterScene(const std::string& name, std::function<void(Engine&)> build) {
+  scenes_[name] = std::move(build);
+}
 
 void Engine::LoadScene(const std::string& name) {
   if (!scenes_.count(name)) {
@@ -453,7 +455,8 @@ void Engine::BuildDrawList(DrawList& out) {
   std::vector<WorldItem> world;
   float ppu = camera_->PixelsPerUnit();
   for (auto& r : roots_) CollectWorld(*r, *camera_, mask, world, ppu);
-  std::stable_sort(world.begin(), world.end(), [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
+  std::stable_sort(world.begin(), world.end(),
+                   [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
   if (!worldLift_) {
     for (auto& w : world) out.items.push_back(std::move(w.item));
     ui_->Draw(out);

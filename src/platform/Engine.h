@@ -139,12 +139,13 @@ class Engine {
   T& Context() {
     auto key = std::type_index(typeid(T));
     auto it = context_.find(key);
-    if (it == context_.end())
-      it = context_.emplace(key, std::shared_ptr<void>(std::make_shared<T>())).first;
+    if (it == context_.end()) it = context_.emplace(key, std::shared_ptr<void>(std::make_shared<T>())).first;
     return *static_cast<T*>(it->second.get());
   }
   template <class T>
-  bool HasContext() const { return context_.count(std::type_index(typeid(T))) > 0; }
+  bool HasContext() const {
+    return context_.count(std::type_index(typeid(T))) > 0;
+  }
 
  private:
   friend class GameObject;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,14 +11,15 @@ struct HttpRequest {
   int retries = 0;          ///< further attempts after a failed one
   double retryDelay = 0;    ///< seconds between attempts
   std::optional<std::string> body{};
-  double timeout = 5.0;     ///< connect and read timeout per attempt, seconds
+  double timeout = 5.0;     ///< deadline for a whole attempt (connect, send, answer), seconds
+  size_t maxBody = 4096;    ///< a longer answer is a failed attempt
 };
 
 struct HttpResponse {
-  bool ok = false;          ///< a response arrived (any status); false: error after all attempts
-  int status = 0;
+  bool ok = false;  ///< a 2xx answer arrived in time and within size; false: error after all attempts
+  int status = 0;   ///< of the last answer, also when it was not 2xx
   std::string body;
-  std::string error;        ///< why it failed, when !ok
+  std::string error;  ///< why it failed, when !ok
 };
 
 /// Sends HTTP requests off the main thread. The callback runs once, on the main thread

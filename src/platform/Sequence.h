@@ -31,9 +31,10 @@ class Sequence {
     Scope::Token scope;  ///< the span this sequence belongs to (none: it runs to its end)
     promise_type() = default;
     template <class C, class... A>
-      requires std::derived_from<std::remove_cvref_t<C>, Object>
+    requires std::derived_from<std::remove_cvref_t<C>, Object>
     explicit promise_type(C& self, A&&...)
-        : keepAlive(static_cast<Object&>(self).shared_from_this()), keepAnchor(static_cast<Object&>(self).KeepAlsoAlive()) {}
+        : keepAlive(static_cast<Object&>(self).shared_from_this()),
+          keepAnchor(static_cast<Object&>(self).KeepAlsoAlive()) {}
     Sequence get_return_object() noexcept { return {}; }
     std::suspend_never initial_suspend() noexcept { return {}; }
     std::suspend_never final_suspend() noexcept { return {}; }

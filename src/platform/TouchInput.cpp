@@ -14,9 +14,30 @@ int TouchInput::Subscribe(std::function<void(const Tap&)> handler) {
 
 void TouchInput::Unsubscribe(int id) { handlers_.erase(id); }
 
+void TouchInput::Press(Vec2 pixel) {
+  Release();
+  pressing_ = true;
+  auto hit = engine_.ui().HitTest(pixel);
+  if (hit.button && hit.button->interactable) {
+    pressed_ = hit.button;
+    hit.button->SetPressed(true);
+  }
+}
+
+void TouchInput::Release() {
+  if (auto* b = pressed_.get()) b->SetPressed(false);
+  pressed_ = nullptr;
+  pressing_ = false;
+}
+
+void TouchInput::CancelPress() { Release(); }
+
 void TouchInput::DeliverTap(Vec2 pixel) {
   auto hit = engine_.ui().HitTest(pixel);
-  if (hit.button) hit.button->Click();
+  // Sliding from one button to another, or onto a button from elsewhere, clicks nothing.
+  const bool sameButton = !pressing_ || hit.button == pressed_.get();
+  Release();
+  if (hit.button && sameButton) hit.button->Click();
   Tap tap{pixel, hit.overInterface};
   auto handlers = handlers_;  // a handler may unsubscribe
   for (auto& [id, fn] : handlers)

@@ -1,6 +1,7 @@
 #include "platform/Tween.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 // tweeny needs the fixed-width integer types before it.
 #include <tweeny/easing.h>
@@ -23,8 +24,7 @@ Tween& Tween::OnComplete(std::function<void()> fn) {
 }
 
 namespace {
-Tween Make(Ref<Object> target, std::function<float()> get, std::function<void(float)> set, float to,
-           float duration) {
+Tween Make(Ref<Object> target, std::function<float()> get, std::function<void(float)> set, float to, float duration) {
   auto& engine = Engine::Current();
   TweenState s;
   s.hasTarget = !target.Is(nullptr);
@@ -40,46 +40,98 @@ Tween Make(Ref<Object> target, std::function<float()> get, std::function<void(fl
 
 Tween Tween::MoveX(GameObject& o, float to, float d) {
   GameObject* p = &o;
-  return Make(Ref<Object>(p), [p] { return p->position().x; },
-              [p](float v) { auto w = p->position(); w.x = v; p->SetPosition(w); }, to, d);
+  return Make(
+      Ref<Object>(p), [p] { return p->position().x; },
+      [p](float v) {
+        auto w = p->position();
+        w.x = v;
+        p->SetPosition(w);
+      },
+      to, d);
 }
 Tween Tween::MoveY(GameObject& o, float to, float d) {
   GameObject* p = &o;
-  return Make(Ref<Object>(p), [p] { return p->position().y; },
-              [p](float v) { auto w = p->position(); w.y = v; p->SetPosition(w); }, to, d);
+  return Make(
+      Ref<Object>(p), [p] { return p->position().y; },
+      [p](float v) {
+        auto w = p->position();
+        w.y = v;
+        p->SetPosition(w);
+      },
+      to, d);
 }
 Tween Tween::LocalMoveX(GameObject& o, float to, float d) {
   GameObject* p = &o;
-  return Make(Ref<Object>(p), [p] { return p->localPosition.x; }, [p](float v) { p->localPosition.x = v; }, to, d);
+  return Make(
+      Ref<Object>(p), [p] { return p->localPosition.x; }, [p](float v) { p->localPosition.x = v; }, to, d);
 }
 Tween Tween::LocalMoveY(GameObject& o, float to, float d) {
   GameObject* p = &o;
-  return Make(Ref<Object>(p), [p] { return p->localPosition.y; }, [p](float v) { p->localPosition.y = v; }, to, d);
+  return Make(
+      Ref<Object>(p), [p] { return p->localPosition.y; }, [p](float v) { p->localPosition.y = v; }, to, d);
 }
 Tween Tween::Scale(GameObject& o, float to, float d) {
   GameObject* p = &o;
-  return Make(Ref<Object>(p), [p] { return p->localScale.x; },
-              [p](float v) { p->localScale.x = v; p->localScale.y = v; }, to, d);
+  return Make(
+      Ref<Object>(p), [p] { return p->localScale.x; },
+      [p](float v) {
+        p->localScale.x = v;
+        p->localScale.y = v;
+      },
+      to, d);
 }
 Tween Tween::Scale(GameObject& o, Vec3 to, float d) {
   // One driver from 0 to 1 interpolating all three axes from their start values.
   GameObject* p = &o;
   auto from = std::make_shared<Vec3>();
-  auto t = Make(Ref<Object>(p), [p, from] { *from = p->localScale; return 0.f; },
-                [p, from, to](float k) { p->localScale = *from + (to - *from) * k; }, 1.f, d);
+  auto t = Make(
+      Ref<Object>(p),
+      [p, from] {
+        *from = p->localScale;
+        return 0.f;
+      },
+      [p, from, to](float k) { p->localScale = *from + (to - *from) * k; }, 1.f, d);
   return t;
 }
 Tween Tween::AnchorX(RectTransform& r, float to, float d) {
   RectTransform* p = &r;
-  return Make(Ref<Object>(p), [p] { return p->anchoredPosition.x; }, [p](float v) { p->anchoredPosition.x = v; }, to, d);
+  return Make(
+      Ref<Object>(p), [p] { return p->anchoredPosition.x; }, [p](float v) { p->anchoredPosition.x = v; }, to, d);
 }
 Tween Tween::AnchorY(RectTransform& r, float to, float d) {
   RectTransform* p = &r;
-  return Make(Ref<Object>(p), [p] { return p->anchoredPosition.y; }, [p](float v) { p->anchoredPosition.y = v; }, to, d);
+  return Make(
+      Ref<Object>(p), [p] { return p->anchoredPosition.y; }, [p](float v) { p->anchoredPosition.y = v; }, to, d);
+}
+void Tween::Pulse(GameObject& o, float scale, float up, float down) {
+  Ref<GameObject> ref(o);
+  Scale(o, scale, up).OnComplete([ref, down] {
+    if (auto* g = ref.get()) Scale(*g, 1.f, down);
+  });
+}
+
+Tween Tween::Shake(GameObject& o, float amplitude, float d) {
+  GameObject* p = &o;
+  // Moves by the change of its own offset only, so a slide or a second shake running at the same
+  // time adds up with it and the object rests where it would have without the shake.
+  auto last = std::make_shared<float>(0.f);
+  auto x = [p]() -> float& {
+    if (auto* r = p->GetComponent<RectTransform>()) return r->anchoredPosition.x;
+    return p->localPosition.x;
+  };
+  return Make(Ref<Object>(p), [] { return 0.f; },
+              [x, last, amplitude](float k) {
+                constexpr float kSwings = 3;
+                const float offset = amplitude * std::sin(k * kSwings * 2 * 3.14159265f) * (1 - k);
+                x() += offset - *last;
+                *last = offset;
+              },
+              1.f, d);
 }
 Tween Tween::Fade(FadeGroup& g, float to, float d) {
   FadeGroup* p = &g;
-  return Make(Ref<Object>(p), [p] { return p->alpha; }, [p](float v) { p->alpha = v; }, to, d);
+  return Make(
+      Ref<Object>(p), [p] { return p->alpha; }, [p](float v) { p->alpha = v; }, to, d);
 }
 Tween Tween::Float(Ref<Object> owner, std::function<float()> get, std::function<void(float)> set, float to, float d) {
   return Make(owner, std::move(get), std::move(set), to, d);

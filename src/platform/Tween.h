@@ -14,12 +14,12 @@ class RectTransform;
 
 /// One running tween. Created through the Tween helpers, advanced by the TweenManager.
 struct TweenState {
-  Ref<Object> target;                  // the tween dies quietly with it
-  bool hasTarget = false;              // without one there is nothing to outlive: it runs to its end
+  Ref<Object> target;      // the tween dies quietly with it
+  bool hasTarget = false;  // without one there is nothing to outlive: it runs to its end
   std::function<float()> get;
   std::function<void(float)> set;
   float from = 0, to = 0;
-  double start = 0, duration = 0;      // game-clock seconds
+  double start = 0, duration = 0;  // game-clock seconds
   bool begun = false, finished = false;
   std::function<void()> onComplete;
 };
@@ -44,9 +44,13 @@ class Tween {
   static Tween AnchorX(RectTransform& r, float to, float duration);
   static Tween AnchorY(RectTransform& r, float to, float duration);
   static Tween Fade(FadeGroup& g, float to, float duration);
+  /// Grows to `scale` in `up` seconds and back to 1 in `down`: "look here".
+  static void Pulse(GameObject& o, float scale, float up, float down);
+  /// A side-to-side shake that dies out: "no". Screen objects shake their anchored x.
+  static Tween Shake(GameObject& o, float amplitude, float duration);
   /// A plain float through a getter and a setter; it stops when `owner` is gone.
-  static Tween Float(Ref<Object> owner, std::function<float()> get, std::function<void(float)> set,
-                     float to, float duration);
+  static Tween Float(Ref<Object> owner, std::function<float()> get, std::function<void(float)> set, float to,
+                     float duration);
   /// Stops every tween of `target` where it stands, without their completions.
   static void Stop(const Object& target);
 

@@ -15,7 +15,7 @@ AdArt HouseAdArtwork() {
   art.giftSprite = "Sprites/UI/gift";
   art.closeSprite = "Sprites/UI/close";
   art.interstitialButtonSprite = "Sprites/UI/button_green";
-  art.rewardedButtonSprite = "Sprites/UI/button_pink";
+  art.countdownSprite = "Sprites/UI/clock";
   art.bannerSprite = "Sprites/UI/button_pink";
   return art;
 }

@@ -7,6 +7,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/SortingLift.h"
+#include "scene/CanvasOrder.h"
 #include "scene/LevelScreen.h"
 #include "scene/Windows.h"
 #include "screens/Menu.h"
@@ -27,12 +29,21 @@ constexpr float kEdgeButton = 116;
 void BuildHeader(Engine& engine, GameObject& gui, MenuScreen& out, Ref<RectTransform>& rect) {
   auto& strip = Ui(engine, "menuHeader", gui);
   Rect(strip).Anchor({0.5f, 1}, {0, kMenuHeaderY}, {1080, kMenuHeaderHeight}, {0.5f, 1});
+  // The bar spans the window at any width; the counters stay in the middle.
+  Rect(strip).anchorMin.x = 0;
+  Rect(strip).anchorMax.x = 1;
+  Rect(strip).sizeDelta.x = 0;
   auto& bar = Ui(engine, "bar", strip);
   Rect(bar).Stretch(-20, 0, -20, -40);
   AddImage(bar, "Sprites/UI/bar").sliceUnits = 40;
   bar.GetComponent<Image>()->sliceFraction = 0.3f;
 
-  auto counter = [&](const std::string& name, const std::string& icon, float x) -> std::pair<GameObject*, Label*> {
+  struct Counter {
+    GameObject* icon;
+    GameObject* plate;
+    Label* label;
+  };
+  auto counter = [&](const std::string& name, const std::string& icon, float x) -> Counter {
     auto& group = Ui(engine, name, strip);
     Rect(group).Anchor({0.5f, 0.5f}, {x, -10}, {380, 120});
     auto& plate = Ui(engine, "counter", group);
@@ -46,16 +57,22 @@ void BuildHeader(Engine& engine, GameObject& gui, MenuScreen& out, Ref<RectTrans
     auto& iconObject = Ui(engine, name == "gold" ? "goldIcon" : "healthIcon", group);
     Rect(iconObject).Anchor({0.5f, 0.5f}, {-130, 0}, {118, 118});
     AddImage(iconObject, icon).preserveAspect = true;
-    return {&iconObject, &label};
+    return {&iconObject, &plate, &label};
   };
-  auto [goldIcon, goldText] = counter("gold", "Sprites/UI/gold", -290);
-  auto [healthIcon, healthText] = counter("health", "Sprites/UI/health", 290);
+  Counter gold = counter("gold", "Sprites/UI/gold", -290);
+  Counter health = counter("health", "Sprites/UI/health", 290);
 
   auto& header = strip.AddComponent<MenuHeader>();
-  header.goldIcon = goldIcon;
-  header.goldText = goldText;
-  header.healthIcon = healthIcon;
-  header.healthText = healthText;
+  header.goldIcon = gold.icon;
+  header.goldText = gold.label;
+  header.goldCounter = gold.plate;
+  header.healthIcon = health.icon;
+  header.healthText = health.label;
+  header.healthCounter = health.plate;
+  // Over the windows' dimming while gains fly into it; under the house ads.
+  auto& lift = strip.AddComponent<SortingLift>();
+  lift.sortingOrder = layout::kLiftedHeaderOrder;
+  out.headerLift = &lift;
   out.header = &header;
   rect = &Rect(strip);
 }
@@ -66,7 +83,10 @@ Ref<FadeGroup> BuildMenuBackdrop(Engine& engine, GameObject& gui) {
   auto& backdrop = Ui(engine, "menuBackdrop", gui);
   Rect(backdrop).Stretch();
   // It takes the taps of the menu's empty space, so none reaches the world while the menu shows.
-  AddImage(backdrop, "Sprites/Backgrounds/menu", true);
+  auto& picture = AddImage(backdrop, "Sprites/Backgrounds/menu", true);
+  // Any window shape: the picture keeps its proportions, its ground on the screen's bottom edge.
+  picture.cover = true;
+  picture.aspect = 1080.f / 1920.f;
   auto& fade = backdrop.AddComponent<FadeGroup>();
 
   auto& logo = Ui(engine, "Logo", backdrop);
@@ -102,14 +122,18 @@ MenuScreen BuildMenuScreen(Engine& engine, GameObject& gui, const LevelScreen& l
   // Left edge: places for the shop and the gold shop, which come with the account screens.
   auto& left = Ui(engine, "menuLeftButtons", gui);
   Rect(left).Anchor({0, 0.5f}, {kEdgeButtonX, 120}, {130, 300});
-  for (auto [name, icon, y] : {std::tuple{"shopButton", "Sprites/UI/shop", 75.f},
-                               std::tuple{"goldShopButton", "Sprites/UI/gold", -75.f}}) {
+  for (auto [name, icon, caption, y] : {std::tuple{"shopButton", "Sprites/UI/shop", "Shop", 105.f},
+                                        std::tuple{"goldShopButton", "Sprites/UI/gold", "Gold", -55.f}}) {
     auto& place = Ui(engine, name, left);
     Rect(place).Anchor({0.5f, 0.5f}, {0, y}, {kEdgeButton, kEdgeButton});
     AddImage(place, "Sprites/UI/button_round");
     auto& glyph = Ui(engine, "icon", place);
     Rect(glyph).Stretch(24, 24, 24, 24);
     AddImage(glyph, icon).preserveAspect = true;
+    // What the icon opens, under it.
+    auto& label = Ui(engine, "label", place);
+    Rect(label).Anchor({0.5f, 0}, {0, 2}, {170, 44}, {0.5f, 1});
+    AddLabel(label, 38, caption);
   }
 
   auto& settings =

@@ -10,12 +10,14 @@ class Button;
 class FadeGroup;
 class Menu;
 class MenuHeader;
+class SortingLift;
 struct LevelScreen;
 
 /// What the menu's builder made, for the scene to bind.
 struct MenuScreen {
   Ref<Menu> menu;
   Ref<MenuHeader> header;
+  Ref<SortingLift> headerLift;
   Ref<Button> startButton;
   Ref<Button> resetButton;
   Ref<Button> settingsButton;

@@ -15,6 +15,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
 #include "scene/BoardTemplates.h"
 #include "scene/LevelScreen.h"
 #include "scene/MenuScreen.h"
@@ -28,6 +29,10 @@
 #include "services/Banner.h"
 #include "services/LevelAd.h"
 #include "scene/Backdrop.h"
+#include "scene/CanvasOrder.h"
+#include "screens/Confetti.h"
+#include "screens/RewardFlight.h"
+#include "platform/AudioSystem.h"
 #include "sound/BackgroundMusic.h"
 #include "sound/ButtonSound.h"
 
@@ -75,7 +80,9 @@ Label& TextPlate(Engine& engine, GameObject& parent, const std::string& name, Ve
 
 void BuildLoading(Engine& engine) {
   auto& canvas = MakeCanvas(engine, "Canvas", 5);
-  FullScreenImage(engine, canvas, "Background", "Sprites/Backgrounds/menu");
+  auto& picture = *FullScreenImage(engine, canvas, "Background", "Sprites/Backgrounds/menu").GetComponent<Image>();
+  picture.cover = true;
+  picture.aspect = 1080.f / 1920.f;
   auto& logo = engine.CreateObject("Logo", &canvas);
   logo.AddComponent<RectTransform>().Anchor({0.5f, 0.62f}, {0, 0}, {860, 322});
   logo.AddComponent<Image>().sprite = "Sprites/Logo/logo";
@@ -114,6 +121,35 @@ void OpensOnClick(const Ref<Button>& button, const Ref<Modal>& modal) {
     });
 }
 
+/// Over every window: gains flying into the header.
+void BuildCelebration(Engine& engine, GameObject& canvas, const MenuScreen& menu) {
+  auto& layer = engine.CreateObject("flights", &canvas);
+  layer.AddComponent<RectTransform>().Stretch();
+  auto& flight = layer.AddComponent<RewardFlight>();
+  flight.layer = &layer;
+  flight.counterLift = menu.headerLift;
+  flight.landSound = engine.audio().Load("Sounds/Coin");
+  // A house ad's card (a canvas above this one that takes the taps) hides the screen: the coins
+  // fly once it closes. A strip above that takes no taps (the save notice) hides nothing.
+  Engine* e = &engine;
+  flight.covered = [e] {
+    const Vec2 size = e->screenSize();
+    const auto hit = e->ui().HitTest({size.x / 2, size.y / 2});
+    GameObject* root = hit.object;
+    while (root && root->parent()) root = root->parent();
+    auto* canvas = root ? root->GetComponent<Canvas>() : nullptr;
+    return canvas && canvas->sortingOrder > layout::kCelebrationOrder;
+  };
+}
+
+/// Confetti at a level's end: bright in the moment after the last target, then under the level end
+/// window's dimming as the window comes up.
+void BuildConfetti(Engine& engine, GameObject& canvas) {
+  auto& shower = engine.CreateObject("confetti", &canvas);
+  shower.AddComponent<RectTransform>().Stretch();
+  shower.AddComponent<Confetti>().layer = &shower;
+}
+
 void BuildMain(Engine& engine, const SceneSettings& settings) {
   auto& camera = engine.camera();
   camera.position = kCameraPosition;
@@ -133,7 +169,7 @@ void BuildMain(Engine& engine, const SceneSettings& settings) {
   auto& gui = MakeCanvas(engine, "CanvasGUI", 5);
   auto& overlayCanvas = MakeCanvas(engine, "CanvasOverlay", 4);
   // Above the dimming, so a window opened while a booster is armed still takes its taps.
-  auto& windowsCanvas = MakeCanvas(engine, "CanvasWindows", 10);
+  auto& windowsCanvas = MakeCanvas(engine, "CanvasWindows", layout::kWindowsOrder);
 
   auto backdrop = BuildMenuBackdrop(engine, gui);
   LevelScreen level = BuildLevelScreen(engine, gui, overlayCanvas, false);
@@ -152,6 +188,8 @@ void BuildMain(Engine& engine, const SceneSettings& settings) {
   OpensOnClick(menu.backButton, windows.pauseModal);
   OpensOnClick(menu.resetButton, windows.resetModal);
   BuildShops(engine, windowsCanvas, settings);
+  BuildCelebration(engine, MakeCanvas(engine, "CanvasCelebration", layout::kCelebrationOrder), menu);
+  BuildConfetti(engine, MakeCanvas(engine, "CanvasConfetti", layout::kConfettiOrder));
   auto& navigation = engine.CreateObject("Navigation").AddComponent<Navigation>();
   navigation.windows = &windowsCanvas;
   navigation.pauseModal = windows.pauseModal;

@@ -9,6 +9,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/Tween.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Image.h"
@@ -17,6 +18,7 @@
 #include "scene/Scenes.h"
 #include "scene/Windows.h"
 #include "screens/FreeHealthNotification.h"
+#include "screens/Menu.h"
 #include "screens/Modal.h"
 
 namespace brisolia {
@@ -46,7 +48,8 @@ Label& InkText(GameObject& o, float size, const std::string& text) {
   return label;
 }
 
-ShopItem& ShopRow(Engine& engine, GameObject& panel, ShopItemType type, const std::string& name, int price, float y) {
+ShopItem& ShopRow(Engine& engine, GameObject& panel, ShopItemType type, const std::string& name,
+                  const std::string& title, int price, float y) {
   auto& row = Ui(engine, name, panel);
   Rect(row).Anchor({0.5f, 1}, {0, y}, {1150, kRowHeight - 20});
 
@@ -65,12 +68,22 @@ ShopItem& ShopRow(Engine& engine, GameObject& panel, ShopItemType type, const st
     *kinds[i].first = &icon;
   }
 
+  // What it is, and how many the player has.
+  auto& itemName = Ui(engine, "name", row);
+  Rect(itemName).Anchor({0, 0.5f}, {230, 42}, {340, 90}, {0, 0.5f});
+  InkText(itemName, 58, title).align = TextAlign::Left;
+  auto& owned = Ui(engine, "owned", row);
+  Rect(owned).Anchor({0, 0.5f}, {230, -48}, {130, 80}, {0, 0.5f});
+  auto& ownedLabel = InkText(owned, 44, "have");
+  ownedLabel.align = TextAlign::Left;
+  ownedLabel.color = Color::Rgb(0x9a5aa6);
   auto& count = Ui(engine, "countText", row);
-  Rect(count).Anchor({0, 0.5f}, {300, 0}, {200, 120});
-  auto& countLabel = InkText(count, 80, "0");
+  Rect(count).Anchor({0, 0.5f}, {372, -46}, {150, 90}, {0, 0.5f});
+  auto& countLabel = InkText(count, 72, "0");
+  countLabel.align = TextAlign::Left;
 
   auto& priceGroup = Ui(engine, "price", row);
-  Rect(priceGroup).Anchor({0.5f, 0.5f}, {100, 0}, {300, 120});
+  Rect(priceGroup).Anchor({0.5f, 0.5f}, {115, 0}, {300, 120});
   auto& gold = Ui(engine, "gold", priceGroup);
   Rect(gold).Anchor({0, 0.5f}, {50, 0}, {100, 100});
   AddImage(gold, "Sprites/UI/gold").preserveAspect = true;
@@ -78,7 +91,7 @@ ShopItem& ShopRow(Engine& engine, GameObject& panel, ShopItemType type, const st
   Rect(priceText).Anchor({0, 0.5f}, {200, 0}, {180, 120});
   auto& priceLabel = InkText(priceText, 80, std::to_string(price));
 
-  auto& buy = PillButton(engine, row, "buyButton", "green", "Buy", {1, 0.5f}, {-170, 0}, {300, 150});
+  auto& buy = PillButton(engine, row, "buyButton", "green", "Buy", {1, 0.5f}, {-170, 0}, {300, 164});
 
   auto& item = row.AddComponent<ShopItem>();
   item.type = type;
@@ -106,6 +119,29 @@ GameObject* FindOrWarn(Engine& engine, const std::string& name) {
   return o;
 }
 
+/// Play at 0 health: the button says "no", then points to more health: the heart offer when it
+/// is up, else the shop (which sells health).
+std::function<void()> NoHealthAnswer(Engine& engine, const ShopScreens& shops) {
+  Ref<GameObject> start(engine.Find("startButton"));
+  Ref<Float72> offer = shops.float72;
+  Ref<Modal> shop = shops.boosterShopModal;
+  return [start, offer, shop] {
+    if (auto* s = start.get()) Tween::Shake(*s, 26, 0.45f);
+    auto* heart = offer.get();
+    if (heart && heart->visible) {
+      if (auto* label = heart->text.get()) Tween::Pulse(label->gameObject(), 1.35f, 0.14f, 0.3f);
+      return;
+    }
+    // After the shake has been seen.
+    if (auto* m = shop.get())
+      Tween::Float(
+          Ref<Object>(m), [] { return 0.f; }, [](float) {}, 1.f, 0.4f)
+          .OnComplete([shop] {
+            if (auto* modal = shop.get()) modal->Show();
+          });
+  };
+}
+
 }  // namespace
 
 void BuildBoosterShop(Engine& engine, GameObject& canvas, ShopScreens& out) {
@@ -113,15 +149,16 @@ void BuildBoosterShop(Engine& engine, GameObject& canvas, ShopScreens& out) {
   struct Entry {
     ShopItemType type;
     const char* name;
+    const char* title;
     int price;
   };
-  const Entry entries[] = {{ShopItemType::Health, "healthItem", prices::kHealth},
-                           {ShopItemType::Dynamite, "dynamiteItem", prices::kDynamite},
-                           {ShopItemType::Bomb, "bombItem", prices::kBomb},
-                           {ShopItemType::Spinner, "spinnerItem", prices::kSpinner}};
+  const Entry entries[] = {{ShopItemType::Health, "healthItem", "Heart", prices::kHealth},
+                           {ShopItemType::Dynamite, "dynamiteItem", "Dynamite", prices::kDynamite},
+                           {ShopItemType::Bomb, "bombItem", "Bomb", prices::kBomb},
+                           {ShopItemType::Spinner, "spinnerItem", "Spinner", prices::kSpinner}};
   float y = kRowsTop + 50;
   for (const auto& e : entries) {
-    out.items[static_cast<int>(e.type)] = &ShopRow(engine, *w.panel, e.type, e.name, e.price, y);
+    out.items[static_cast<int>(e.type)] = &ShopRow(engine, *w.panel, e.type, e.name, e.title, e.price, y);
     y -= kRowHeight;
   }
   out.boosterShopModal = w.modal;
@@ -132,6 +169,19 @@ void BuildGoldShop(Engine& engine, GameObject& canvas, const std::string& reward
   auto& text = Ui(engine, "text", *w.panel);
   Rect(text).Anchor({0.5f, 1}, {0, -300}, {1150, 200});
   InkText(text, 68, "Watch a short video\nfor " + std::to_string(FreeGoldEntry::kReward) + " gold").wrap = true;
+
+  // The reward itself, large: a heap of coins and its amount.
+  auto& reward = Ui(engine, "reward", *w.panel);
+  Rect(reward).Anchor({0.5f, 0}, {0, 390}, {700, 200});
+  const Vec2 heap[] = {{-230, -10}, {-150, 20}, {-190, 60}};
+  for (auto at : heap) {
+    auto& coin = Ui(engine, "coin", reward);
+    Rect(coin).Anchor({0.5f, 0.5f}, at, {150, 150});
+    AddImage(coin, "Sprites/UI/gold").preserveAspect = true;
+  }
+  auto& amount = Ui(engine, "amount", reward);
+  Rect(amount).Anchor({0.5f, 0.5f}, {110, 10}, {420, 180});
+  AddLabel(amount, 140, "+" + std::to_string(FreeGoldEntry::kReward), Color::Rgb(0xffe066));
 
   auto& button = PillButton(engine, *w.panel, "freeGoldButton", "orange", "Free gold", {0.5f, 0}, {0, 170}, {640, 190});
   auto& entry = button.gameObject().AddComponent<FreeGoldEntry>();
@@ -241,7 +291,10 @@ ShopScreens BuildShops(Engine& engine, GameObject& canvas, const SceneSettings& 
     out.freeHealth = &BuildFreeHealth(engine, *column, settings.timeServer, {0, -240});
   if (auto* place = FindOrWarn(engine, "float72")) out.float72 = &BuildFloat72(engine, *place);
   // The menu runs it when it starts, after its own first steps.
-  if (auto* menu = FindOrWarn(engine, "Menu")) menu->AddComponent<FreeHealthNotification>();
+  if (auto* menu = FindOrWarn(engine, "Menu")) {
+    menu->AddComponent<FreeHealthNotification>();
+    if (auto* m = menu->GetComponent<Menu>()) m->onNoHealth = NoHealthAnswer(engine, out);
+  }
   return out;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
 #include "screens/GameOver.h"
+#include "screens/LevelEndShow.h"
 #include "screens/Modal.h"
 #include "screens/OutOfMoves.h"
 #include "screens/Pause.h"
@@ -24,6 +25,11 @@ namespace brisolia {
 namespace {
 
 using namespace widgets;
+
+// Window buttons, in panel units: 156 at the panel's 0.62 is 48 px in a 540 x 960 window.
+constexpr float kButtonHeight = 160;
+constexpr float kBottomRowY = 178;  // its lower edge clear of the panel's rim
+constexpr float kNextY = 355;
 
 /// Text on the panel's cream inside.
 Label& PanelText(Engine& engine, GameObject& panel, const std::string& name, const std::string& text, Vec2 anchor,
@@ -60,9 +66,15 @@ void BuildGameOver(Engine& engine, GameObject& canvas, Windows& out) {
   auto& stars = Ui(engine, "starsContainer", panel);
   Rect(stars).Anchor({0.5f, 1}, {0, -315}, {900, 240});
   const std::array<Vec2, 3> places = {Vec2{-270, -10}, Vec2{0, 20}, Vec2{270, -10}};
+  std::array<Image*, 3> slots{};
   for (int i = 0; i < 3; ++i) {
-    auto& s = Ui(engine, "star" + std::to_string(i), stars);
     const float size = i == 1 ? 250.f : 210.f;  // the middle one stands out
+    auto& slot = Ui(engine, "slot" + std::to_string(i), stars);
+    Rect(slot).Anchor({0.5f, 0.5f}, places[i], {size, size});
+    slots[i] = &AddImage(slot, end.starEmpty);
+    slots[i]->preserveAspect = true;
+    slots[i]->SetEnabled(false);
+    auto& s = Ui(engine, "star" + std::to_string(i), stars);
     Rect(s).Anchor({0.5f, 0.5f}, places[i], {size, size});
     auto& image = AddImage(s, end.starEmpty);
     image.preserveAspect = true;
@@ -71,9 +83,23 @@ void BuildGameOver(Engine& engine, GameObject& canvas, Windows& out) {
   end.starsContainer = &stars;
 
   auto& gold = Ui(engine, "goldContainer", panel);
-  Rect(gold).Anchor({0.5f, 1}, {0, -525}, {700, 160});
+  Rect(gold).Anchor({0.5f, 1}, {0, -490}, {700, 160});
+  gold.localScale = {0.8f, 0.8f, 1};  // room for Next under it
   end.goldText = &IconCounter(engine, gold, "Sprites/UI/gold", "+0");
   end.goldContainer = &gold;
+
+  auto& show = w.root->AddComponent<LevelEndShow>();
+  for (int i = 0; i < 3; ++i) {
+    show.stars[i] = end.stars[i];
+    show.slots[i] = slots[i];
+  }
+  show.earnedSprite = end.star;
+  show.goldText = end.goldText;
+  // The counting number stands where the gold label does.
+  auto& counting = Ui(engine, "goldCount", *end.goldText->gameObject().parent());
+  Rect(counting).Stretch(90, 0, 20, 0);
+  show.goldCount = &AddLabel(counting, 104, "", Color::Rgb(0xffe066));
+  show.starSound = engine.audio().Load("Sounds/Star");
 
   auto& health = Ui(engine, "healthContainer", panel);
   Rect(health).Anchor({0.5f, 1}, {0, -380}, {700, 170});
@@ -81,17 +107,20 @@ void BuildGameOver(Engine& engine, GameObject& canvas, Windows& out) {
   end.healthContainer = &health;
 
   Ref<GameOver> ref(end);
-  auto& next = PillButton(engine, panel, "continueButton", "green", "Next", {0.5f, 0}, {0, 265}, {820, 160});
+  // From the bottom: Retry and Menu clear of the panel's rim, then Next clear of them; every button
+  // at least 48 px high in a 540 x 960 window (the panel stands at 0.62).
+  auto& next = PillButton(engine, panel, "continueButton", "green", "Next", {0.5f, 0}, {0, kNextY}, {760, kButtonHeight});
   next.AddListener([ref] {
     if (auto* e = ref.get()) e->Continue();
   });
   end.continueButton = &next.gameObject();
-  PillButton(engine, panel, "restartButton", "orange", "Retry", {0.5f, 0}, {-250, 95}, {460, 150})
+  PillButton(engine, panel, "restartButton", "orange", "Retry", {0.5f, 0}, {-250, kBottomRowY}, {460, kButtonHeight})
       .AddListener([ref] {
         if (auto* e = ref.get()) e->Restart();
       });
-  PillButton(engine, panel, "menuButton", "blue", "Menu", {0.5f, 0}, {250, 95}, {460, 150}).AddListener([ref] {
-    if (auto* e = ref.get()) e->OpenMenu();
+  PillButton(engine, panel, "menuButton", "blue", "Menu", {0.5f, 0}, {250, kBottomRowY}, {460, kButtonHeight})
+      .AddListener([ref] {
+        if (auto* e = ref.get()) e->OpenMenu();
   });
 
   end.winSound = engine.audio().Load("Sounds/Win");
@@ -102,7 +131,9 @@ void BuildGameOver(Engine& engine, GameObject& canvas, Windows& out) {
 void BuildOutOfMoves(Engine& engine, GameObject& canvas, const std::string& adUnitId, Windows& out) {
   WindowParts w = MakeWindow(engine, canvas, "OutOfMoves", "Out of moves!", 820);
   auto& panel = *w.panel;
-  w.title->fontSize = 96;
+  // The longest title: smaller, with room to the ribbon's ends.
+  w.title->fontSize = 80;
+  Rect(w.title->gameObject()).Stretch(110, 44, 110, 30);
   auto& offer = w.root->AddComponent<OutOfMoves>();
   offer.adUnitId = adUnitId;
   offer.modal = w.modal;
@@ -133,10 +164,10 @@ void BuildPause(Engine& engine, GameObject& canvas, Windows& out) {
             {1150, 200}, 68);
   Ref<Pause> ref(pause);
   Ref<Modal> modal(w.modal);
-  PillButton(engine, panel, "closeButton", "green", "Resume", {0.5f, 0}, {-250, 130}, {460, 170}).AddListener([modal] {
+  PillButton(engine, panel, "closeButton", "green", "Resume", {0.5f, 0}, {-250, kBottomRowY}, {460, kButtonHeight}).AddListener([modal] {
     if (auto* m = modal.get()) m->Hide();
   });
-  PillButton(engine, panel, "menuButton", "blue", "Menu", {0.5f, 0}, {250, 130}, {460, 170}).AddListener([ref] {
+  PillButton(engine, panel, "menuButton", "blue", "Menu", {0.5f, 0}, {250, kBottomRowY}, {460, kButtonHeight}).AddListener([ref] {
     if (auto* p = ref.get()) p->OpenMenu();
   });
   out.pause = &pause;
@@ -166,10 +197,10 @@ void BuildResetLevels(Engine& engine, GameObject& canvas, Windows& out) {
   PanelText(engine, panel, "text", "Play every level again\nfrom level 1", {0.5f, 1}, {0, -280}, {1150, 200}, 72);
   Ref<ResetLevels> ref(reset);
   Ref<Modal> modal(w.modal);
-  PillButton(engine, panel, "closeButton", "grey", "Cancel", {0.5f, 0}, {-250, 130}, {460, 170}).AddListener([modal] {
+  PillButton(engine, panel, "closeButton", "grey", "Cancel", {0.5f, 0}, {-250, kBottomRowY}, {460, kButtonHeight}).AddListener([modal] {
     if (auto* m = modal.get()) m->Hide();
   });
-  PillButton(engine, panel, "confirmButton", "pink", "Reset", {0.5f, 0}, {250, 130}, {460, 170}).AddListener([ref] {
+  PillButton(engine, panel, "confirmButton", "pink", "Reset", {0.5f, 0}, {250, kBottomRowY}, {460, kButtonHeight}).AddListener([ref] {
     if (auto* r = ref.get()) r->Reset();
   });
   out.resetLevels = &reset;
@@ -180,10 +211,14 @@ void BuildResetLevels(Engine& engine, GameObject& canvas, Windows& out) {
 Switch& SwitchRow(Engine& engine, GameObject& panel, const std::string& key, const std::string& caption, float y) {
   PanelText(engine, panel, key + "Label", caption, {0.5f, 1}, {-230, y}, {560, 150}, 92).align = TextAlign::Left;
 
+  // The control is finger-sized (its unseen plate takes the taps); the track drawn inside it is smaller.
   auto& track = Ui(engine, "switch_" + key, panel);
-  Rect(track).Anchor({0.5f, 1}, {330, y}, {256, 128});
-  AddImage(track, "Sprites/UI/switch_track", true);
-  auto& onObject = Ui(engine, "on", track);
+  Rect(track).Anchor({0.5f, 1}, {330, y}, {336, 176});
+  AddImage(track, "", true).color = Color{1, 1, 1, 0};
+  auto& trackImage = Ui(engine, "track", track);
+  Rect(trackImage).Anchor({0.5f, 0.5f}, {0, 0}, {256, 128});
+  AddImage(trackImage, "Sprites/UI/switch_track");
+  auto& onObject = Ui(engine, "on", trackImage);
   Rect(onObject).Stretch();
   auto& onPlate = AddImage(onObject, "Sprites/UI/button_green");
   onPlate.sliceFraction = 0.4f;

@@ -14,6 +14,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
+#include "screens/Confetti.h"
+#include "screens/LevelEndShow.h"
 #include "screens/Menu.h"
 #include "screens/Modal.h"
 #include "services/LevelAd.h"
@@ -65,6 +67,8 @@ Sequence GameOver::Win() {
   co_await InScope(State::Attempt());
   ++winCalls;
   LogLevelEvent(engine(), "level_completed");
+  // The last target is in: the celebration starts at once, the window follows.
+  if (auto* confetti = Confetti::Singleton.get()) confetti->Burst();
   co_await Wait(kShowDelay);
   isWin = true;
   SetActive(starsContainer, true);
@@ -79,6 +83,7 @@ Sequence GameOver::Win() {
   }
   SetHeight(kWinHeight);
   ShowModal(winSound);
+  if (auto* show = gameObject().GetComponent<LevelEndShow>()) show->Play(gold);
 }
 
 Sequence GameOver::Fail() {

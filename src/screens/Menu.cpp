@@ -80,7 +80,10 @@ void Menu::StartLevel() {
   // The old board is still sliding out; its clear would take the new layout's tiles with it.
   if (auto* grid = Grid::Singleton.get(); grid && grid->IsClearing()) return;
   auto& account = AccountStore::Singleton();
-  if (account.health() == 0) return;
+  if (account.health() == 0) {
+    if (onNoHealth) onNoHealth();
+    return;
+  }
   account.SubHealth();
   if (auto* header = MenuHeader::Singleton.get()) header->Refresh();
   startBlockedUntil_ = engine().time() + kSlideTime;

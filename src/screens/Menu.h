@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "platform/Component.h"
 #include "platform/Ref.h"
 
@@ -27,6 +29,8 @@ class Menu : public Component {
   float boostersHiddenX = 162;
   Ref<RectTransform> float72;
   Ref<FadeGroup> backdrop;  ///< the menu's background and logo, faded with the slides
+  /// A start refused for want of health: shows the way to more (bound by the scene).
+  std::function<void()> onNoHealth;
 
   /// How long the arrangements take to swap; the start button ignores presses meanwhile.
   static constexpr float kSlideTime = 0.5f;

@@ -4,9 +4,9 @@
 
 #include "account/AccountStore.h"
 #include "platform/GameObject.h"
-#include "platform/Tween.h"
 #include "platform/ui/Label.h"
 #include "screens/IconPulse.h"
+#include "screens/RewardFlight.h"
 
 namespace brisolia {
 
@@ -22,16 +22,25 @@ void MenuHeader::Refresh() {
   if (auto* label = healthText.get()) label->text = std::to_string(account.health());
 }
 
-void MenuHeader::AddGold(int amount) {
+void MenuHeader::AddGold(int amount, std::optional<Vec2> fromPixel) {
   AccountStore::Singleton().AddGold(amount);
   if (auto* icon = goldIcon.get()) Pulse(*icon);
   Refresh();
+  FlyIn("Sprites/UI/gold", goldIcon.get(), goldCounter.get(), amount, fromPixel);
 }
 
-void MenuHeader::AddHealth(int amount) {
+void MenuHeader::AddHealth(int amount, std::optional<Vec2> fromPixel) {
   AccountStore::Singleton().AddHealth(amount);
   if (auto* icon = healthIcon.get()) Pulse(*icon);
   Refresh();
+  FlyIn("Sprites/UI/health", healthIcon.get(), healthCounter.get(), amount, fromPixel);
+}
+
+void MenuHeader::FlyIn(const char* sprite, GameObject* icon, GameObject* counter, int amount,
+                       std::optional<Vec2> from) {
+  auto* flight = RewardFlight::Singleton.get();
+  if (!flight || !icon) return;
+  flight->Fly(sprite, from.value_or(flight->ScreenCentre()), *icon, counter ? *counter : *icon, amount);
 }
 
 void MenuHeader::Pulse(GameObject& icon) { PulseIcon(icon); }

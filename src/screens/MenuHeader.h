@@ -1,6 +1,9 @@
 #pragma once
+#include <optional>
+
 #include "platform/Component.h"
 #include "platform/Ref.h"
+#include "platform/Vec.h"
 
 namespace brisolia {
 
@@ -15,10 +18,14 @@ class MenuHeader : public Component {
   Ref<GameObject> healthIcon;
   Ref<Label> goldText;
   Ref<Label> healthText;
+  Ref<GameObject> goldCounter;  ///< the number plates, bumped as flown icons land
+  Ref<GameObject> healthCounter;
 
   void Refresh();
-  void AddGold(int amount);
-  void AddHealth(int amount);
+  /// Gains, with the header's pulse; the icons fly in from `fromPixel` (the screen's centre when
+  /// not given).
+  void AddGold(int amount, std::optional<Vec2> fromPixel = std::nullopt);
+  void AddHealth(int amount, std::optional<Vec2> fromPixel = std::nullopt);
 
  protected:
   void Awake() override;
@@ -26,6 +33,7 @@ class MenuHeader : public Component {
 
  private:
   static void Pulse(GameObject& icon);
+  static void FlyIn(const char* sprite, GameObject* icon, GameObject* counter, int amount, std::optional<Vec2> from);
 };
 
 }  // namespace brisolia

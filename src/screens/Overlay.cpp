@@ -25,9 +25,7 @@ void Overlay::Awake() {
   gameObject().SetActive(false);
 }
 
-bool Overlay::IsLifted(const GameObject& object) const {
-  return parents.count(const_cast<GameObject*>(&object)) > 0;
-}
+bool Overlay::IsLifted(const GameObject& object) const { return parents.count(const_cast<GameObject*>(&object)) > 0; }
 
 void Overlay::Show(GameObject& object) {
   // An object destroyed while lifted would otherwise hold the dimming up for ever

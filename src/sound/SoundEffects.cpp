@@ -18,8 +18,8 @@ struct Entry {
 };
 // By Effect; quieter for the frequent ones.
 constexpr Entry kEffects[] = {
-    {"Sounds/Bomb", 0.55f},  {"Sounds/Dynamite", 0.45f}, {"Sounds/Spinner", 0.45f}, {"Sounds/Coin", 0.35f},
-    {"Sounds/Target", 0.22f}, {"Sounds/Praise", 0.35f},   {"Sounds/Star", 0.4f},
+    {"Sounds/Bomb", 0.55f},   {"Sounds/Dynamite", 0.45f}, {"Sounds/Spinner", 0.45f},
+    {"Sounds/Target", 0.22f}, {"Sounds/Praise", 0.35f},
 };
 static_assert(std::size(kEffects) == static_cast<size_t>(SoundEffects::Effect::kCount));
 }  // namespace

@@ -212,7 +212,9 @@ INSTANTIATE_TEST_SUITE_P(Bodies, FreeHealthBodyTest,
                          ::testing::Values(BodyCase{"1700000000\n", true}, BodyCase{" +1700000000 ", true},
                                            BodyCase{"abcdef", false}, BodyCase{"", false},
                                            BodyCase{"1700000000abc", false}, BodyCase{"<html>1700000000</html>", false},
-                                           BodyCase{"99999999999", false}));
+                                           BodyCase{"99999999999", false},
+                                           // Issue 15: a time before 1970 is no time the clock can count from.
+                                           BodyCase{"-1", false}, BodyCase{"-5", false}));
 
 TEST_F(FreeHealthTest, ServerDownGivesErrorAfterThreeRetries) {
   Boot("", "connection refused");
@@ -225,6 +227,17 @@ TEST_F(FreeHealthTest, ServerDownGivesErrorAfterThreeRetries) {
   engine->Advance(5.0);
   EXPECT_EQ(http->requests().size(), 1u);
   EXPECT_EQ(TimeText(), "Error");
+}
+
+TEST_F(FreeHealthTest, Issue15_TheLastTimeOf32BitsStopsTheClockInsteadOfOverflowing) {
+  prefs->SetInt(kKey, INT32_MAX - 3598);
+  Boot(std::to_string(INT32_MAX));
+  AwaitAnswer();
+  ASSERT_EQ(health->currentTime, INT32_MAX);
+  ASSERT_EQ(TimeText(), "00:02");
+  for (int i = 0; i < 3; ++i) OneSecond();
+  EXPECT_EQ(health->currentTime, INT32_MAX);
+  EXPECT_TRUE(Claimable()) << "the countdown still runs";
 }
 
 TEST_F(FreeHealthTest, ClaimBeforeAFailureKeepsCountingDown) {
@@ -240,8 +253,8 @@ TEST_F(FreeHealthTest, ClaimBeforeAFailureKeepsCountingDown) {
 }
 
 TEST(SecondsToTimeTest, MinutesAndSecondsWithoutWrapping) {
-  const std::pair<float, const char*> cases[] = {
-      {3600, "60:00"}, {3599, "59:59"}, {65, "01:05"}, {9, "00:09"}, {6000, "100:00"}, {0, "00:00"}, {59.9f, "00:59"}};
+  const std::pair<float, const char*> cases[] = {{3600, "60:00"},  {3599, "59:59"}, {65, "01:05"},   {9, "00:09"},
+                                                 {6000, "100:00"}, {0, "00:00"},    {59.9f, "00:59"}};
   for (auto [seconds, text] : cases) EXPECT_EQ(FreeHealth::SecondsToTime(seconds), text) << seconds;
 }
 

@@ -6,6 +6,7 @@
 #include "account/ShopFixture.h"
 #include "boosters/BoosterStore.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/RectTransform.h"
 #include "scene/ShopScreens.h"
 
 namespace brisolia::testing {
@@ -131,6 +132,32 @@ TEST(ShopItemTest, CloseButtonClosesTheShop) {
   g.game.Advance(0.4);
   EXPECT_FALSE(g.Find("BoosterShop/modalWindow").activeSelf());
   EXPECT_FALSE(g.game.Click("healthItem/buyButton"));
+}
+
+}  // namespace
+}  // namespace brisolia::testing
+
+namespace brisolia::testing {
+namespace {
+
+// Issue 11: a refused buy says so where the player looks, at its price, and nothing else moves.
+TEST(ShopItemTest, Issue11_ARefusedBuyShakesItsPriceAndThePriceComesBackToRest) {
+  ShopGame g(ShopGame::Prefs({{"gold", prices::kBomb - 1}}));
+  ASSERT_TRUE(g.game.Click("shopButton"));
+  g.game.Advance(0.3);
+  auto& price = *g.Find("bombItem/price").GetComponent<RectTransform>();
+  auto& other = *g.Find("spinnerItem/price").GetComponent<RectTransform>();
+  const float rest = price.anchoredPosition.x;
+  ASSERT_TRUE(g.game.Click("bombItem/buyButton"));
+  float widest = 0;
+  for (int i = 0; i < 30; ++i) {
+    g.game.Advance(0.02);
+    widest = std::max(widest, std::abs(price.anchoredPosition.x - rest));
+    EXPECT_FLOAT_EQ(other.anchoredPosition.x, rest);
+  }
+  EXPECT_GT(widest, 5.f);
+  EXPECT_NEAR(price.anchoredPosition.x, rest, 1e-3);
+  EXPECT_EQ(g.gold(), prices::kBomb - 1);
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ class BoardWorld {
     config.analytics = analytics;
     config.randomSeed = 7;
     engine = std::make_unique<Engine>(config);
+    engine->audio().RecordPlays(true);  // the tests read what was played
     auto& camera = engine->camera();
     camera.position = {4.02f, 3.2f, -10};
     camera.orthographicSize = 9.6f;

@@ -32,7 +32,7 @@ TEST(IdleHintTable, Issue11_PicksTheGroupWithMostTargetGemsThenTheLargest) {
     std::set<std::pair<int, int>> expected;
   };
   const Case cases[] = {
-      {true, {{0, 8}, {1, 8}}},                    // one target gem beats four plain ones
+      {true, {{0, 8}, {1, 8}}},                   // one target gem beats four plain ones
       {false, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}},  // no target gems anywhere: the largest
   };
   for (const Case& c : cases) {

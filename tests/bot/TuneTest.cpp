@@ -52,13 +52,18 @@ TEST(Tune, WritesPacksThatPassTheCheckAndTheRecipesThatMakeThem) {
   Recipes recipes;
   ASSERT_EQ(ReadRecipes(ReadText(dir / "recipes.txt"), recipes), "");
   ASSERT_EQ(recipes.size(), static_cast<size_t>(packCount * levelsPerPack));
-  for (int level = 1; level <= packCount * levelsPerPack; ++level)
-    if (level != 20 && level != 21) EXPECT_EQ(recipes[level - 1], Recipe{}) << "level " << level;
+  for (int level = 1; level <= packCount * levelsPerPack; ++level) {
+    if (level != 20 && level != 21) {
+      EXPECT_EQ(recipes[level - 1], Recipe{}) << "level " << level;
+    }
+  }
   const auto planned = GeneratePacks(20261223);
   for (int pack = 1; pack <= packCount; ++pack) {
     const std::string name = std::to_string(pack) + ".json";
     EXPECT_EQ(ReadText(dir / "tuned" / name), ReadText(dir / "again" / name)) << name;
-    if (pack > 1) EXPECT_EQ(ReadText(dir / "tuned" / name), planned[pack - 1]) << name;
+    if (pack > 1) {
+      EXPECT_EQ(ReadText(dir / "tuned" / name), planned[pack - 1]) << name;
+    }
   }
   fs::remove_all(dir);
 }

@@ -3,7 +3,6 @@ xdotool, the game headless on its script interface, the preference database and 
 import atexit
 import json
 import os
-import random
 import shutil
 import signal
 import sqlite3
@@ -11,6 +10,15 @@ import subprocess
 import sys
 import tempfile
 import time
+
+try:
+    from PIL import ImageChops, ImageGrab, ImageStat
+except ImportError:  # a python of its own (pyenv, a venv) does not see Debian's packages
+    sys.path.append("/usr/lib/python3/dist-packages")
+    try:
+        from PIL import ImageChops, ImageGrab, ImageStat
+    except ImportError:
+        ImageGrab = None
 
 # Board geometry in 540 x 960 window pixels: the centre of cell (0, 0) and the cell pitch.
 CELL0 = (59, 703)
@@ -166,23 +174,24 @@ def end_process(p):
             p.wait()
 
 
-def free_display():
-    for _ in range(200):
-        n = random.randint(100, 899)
-        if not os.path.exists("/tmp/.X%d-lock" % n) and not os.path.exists("/tmp/.X11-unix/X%d" % n):
-            return ":%d" % n
-    raise RuntimeError("no free display")
-
-
 class Display:
     """A private Xvfb server."""
 
     def __init__(self, size="1080x1920", window_manager=False):
         self.wm = None
         for _ in range(5):
-            self.name = free_display()
-            self.p = subprocess.Popen(["Xvfb", self.name, "-screen", "0", size + "x24", "-nolisten", "tcp"],
-                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            # The server picks a free display number itself: a number chosen here could be taken by
+            # another test run before the server starts, and checks would then talk to that one.
+            r, w = os.pipe()
+            self.p = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", size + "x24", "-nolisten", "tcp"],
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(w,))
+            os.close(w)
+            with os.fdopen(r) as f:
+                number = f.readline().strip()
+            if not number:
+                self.stop()
+                continue
+            self.name = ":" + number
             for _ in range(50):
                 if self.p.poll() is not None:
                     break
@@ -218,6 +227,7 @@ class Window:
         self.display = display.name
         self.scale = width / 540
         self.scale_y = height / 960  # another shape than 9:16 stretches the 540 x 960 frame unevenly
+        self.size = (width, height)
         self.folder = folder
         size = ["--width", str(width), "--height", str(height)] if (width, height) != (540, 960) else []
         e = env()
@@ -226,7 +236,7 @@ class Window:
         self.p = subprocess.Popen([binary, "--data-dir", folder, *size, *extra], stdout=self.log,
                                   stderr=subprocess.STDOUT, env=e)
         self.wid = None
-        deadline = time.time() + 15
+        deadline = time.time() + 40  # a loaded machine can take long to map a window
         while time.time() < deadline and self.p.poll() is None:
             r = self.x(["xdotool", "search", "--name", "Brisolia"])
             ids = r.stdout.split()
@@ -235,8 +245,12 @@ class Window:
                 break
             time.sleep(0.05)
         if not self.wid:
+            code = self.p.poll()
             self.stop()
-            raise RuntimeError("the game window did not appear")
+            with open(os.path.join(folder, "window-run.log")) as f:
+                tail = f.read()[-800:]
+            why = "it exited with %s" % code if code is not None else "still not mapped after 40 s"
+            raise RuntimeError("the game window did not appear (%s); its log ends:\n%s" % (why, tail))
         self.started = time.time()
 
     def x(self, argv, timeout=10):
@@ -257,12 +271,60 @@ class Window:
         if left > 0:
             time.sleep(left)
 
+    def pixel(self, at):
+        """A point given in 540 x 960 window pixels (as the script interface reports buttons), in this window."""
+        return str(int(at[0] * self.size[0] / 540)), str(int(at[1] * self.size[1] / 960))
+
     def click(self, at, pause=0.0):
-        x, y = at
-        self.x(["xdotool", "mousemove", "--window", self.wid, str(int(x * self.scale)), str(int(y * self.scale_y)),
-                "click", "1"])
+        self.x(["xdotool", "mousemove", "--window", self.wid, *self.pixel(at), "click", "1"])
         if pause:
             time.sleep(pause)
+
+    def click_and_wait(self, at, pause, timeout=10.0):
+        """Clicks AT, waits until the picture answers (a busy machine may take seconds to draw a
+        window's art for a large window), then PAUSE more. Without Pillow, just PAUSE."""
+        grab = self.grab()
+        if not grab:
+            return self.click(at, pause)
+        before = grab().convert("L")
+        self.click(at)
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            time.sleep(0.1)
+            now = grab().convert("L")
+            if ImageStat.Stat(ImageChops.difference(before, now)).mean[0] > 2.5:  # of 255: more than a twinkle
+                break
+        time.sleep(pause)
+
+    def press(self, at):
+        """Holds the mouse button down at AT (540 x 960 pixels)."""
+        self.x(["xdotool", "mousemove", "--window", self.wid, *self.pixel(at), "mousedown", "1"])
+
+    def release(self, at):
+        """Moves to AT and lets the mouse button go."""
+        self.x(["xdotool", "mousemove", "--window", self.wid, *self.pixel(at), "mouseup", "1"])
+
+    def resize(self, width, height, settle=0.5):
+        """Gives the window another size; the game lays itself out again."""
+        # Centred windows are cut off by the screen's edge when they grow: move to the corner first.
+        self.x(["xdotool", "windowmove", self.wid, "0", "0"])
+        line = "drawn for %d x %d" % (width, height)
+        before = self.logged(line)
+        self.x(["xdotool", "windowsize", self.wid, str(width), str(height)])
+        self.size = (width, height)
+        self.scale = width / 540
+        self.scale_y = height / 960
+        # A busy machine may take seconds to draw the art anew for the size: wait for the picture.
+        deadline = time.time() + 20
+        while self.logged(line) == before and time.time() < deadline:
+            time.sleep(0.05)
+        time.sleep(settle)
+
+    def logged(self, text):
+        """How many lines of the game's log so far contain TEXT."""
+        self.log.flush()
+        with open(self.log.name) as log:
+            return sum(text in l for l in log)
 
     def key(self, name, pause=0.0):
         # With no window manager the keyboard follows the pointer; XTEST keys, not sent events.
@@ -287,6 +349,21 @@ class Window:
     def shot(self, path):
         self.x(["import", "-window", self.wid, path], timeout=20)
         return os.path.exists(path)
+
+    def grab(self):
+        """The window as a picture in memory, in some 25 ms (a PNG from import takes ten times
+        that): frames of a motion, close together. None without Pillow."""
+        if ImageGrab is None:
+            return None
+        r = self.x(["xwininfo", "-id", self.wid])
+        at = {}
+        for line in r.stdout.splitlines():
+            k, _, v = line.strip().partition(":")
+            if k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
+                at[k.split()[-1]] = int(v)
+        x, y = at.get("X", 0), at.get("Y", 0)
+        box = (x, y, x + at.get("Width", self.size[0]), y + at.get("Height", self.size[1]))
+        return lambda: ImageGrab.grab(bbox=box, xdisplay=self.display)
 
     def pixels(self):
         """The window as (width, height, RGB bytes)."""
@@ -333,10 +410,10 @@ def spread(path):
 
 def difference(a, b, crop=None):
     """Normalised RMSE between two images (or a CROP 'WxH+X+Y' of both); 1 when unreadable."""
-    args = []
-    if crop:
-        args = ["-crop", crop, "+repage"]
-    r = subprocess.run(["convert", a, *args, b, *args, "-compose", "difference", "-composite", "-colorspace",
+    # Each picture cropped on its own: an operator outside parentheses applies to every picture read so far.
+    args = ["-crop", crop, "+repage"] if crop else []
+    r = subprocess.run(["convert", "(", a, *args, ")", "(", b, *args, ")", "-compose", "difference", "-composite",
+                        "-colorspace",
                         "Gray", "-format", "%[fx:mean]", "info:"], capture_output=True, text=True)
     try:
         return float(r.stdout.strip())

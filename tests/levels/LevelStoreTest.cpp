@@ -170,6 +170,7 @@ TEST_F(LevelStoreTest, MissingOrBrokenPackEndsPlayBeforeIt) {
       {"not JSON", "{\"levelsCount\": 30, \"levels\": [", true},
       {"too few rows", shortLevel, true},
       {"not a number", "{\"levelsCount\":\"30\",\"levels\":[]}", true},
+      {"Issue15 number out of range", "{\"levelsCount\": 1e999, \"levels\": []}", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -167,7 +167,8 @@ TEST_F(EngineTest, SequenceWhoseObjectWasDestroyedRunsOnSafely) {
 TEST_F(EngineTest, InvokeSkipsCallsWhoseOwnerIsGone) {
   auto& o = engine.CreateObject("o");
   int calls = 0;
-  Invoke(0.1, [&] { ++calls; }, Ref<Object>(&o));
+  Invoke(
+      0.1, [&] { ++calls; }, Ref<Object>(&o));
   Invoke(0.1, [&] { calls += 10; });
   engine.Destroy(o);
   engine.Advance(0.2);
@@ -239,7 +240,8 @@ TEST_F(EngineTest, Issue10_ASequenceOrCallOfAnEndedScopeStopsAtItsNextResume) {
   attempt.Begin();
   s.Run(attempt.token(), "first");
   int calls = 0;
-  Invoke(0.5, [&] { ++calls; }, {}, attempt.token());
+  Invoke(
+      0.5, [&] { ++calls; }, {}, attempt.token());
   auto bound = attempt.Bind([&] { calls += 10; });
   engine.Advance(0.4);
   attempt.Begin();  // a new attempt: the first one's pending steps are dropped
@@ -248,9 +250,9 @@ TEST_F(EngineTest, Issue10_ASequenceOrCallOfAnEndedScopeStopsAtItsNextResume) {
   engine.Advance(1.0);
   bound();
   EXPECT_EQ(calls, 0);
-  EXPECT_EQ(s.steps, (std::vector<std::string>{"first began", "first resumed", "second began", "unscoped began",
-                                               "second resumed", "unscoped resumed", "second ended",
-                                               "unscoped ended"}));
+  EXPECT_EQ(s.steps,
+            (std::vector<std::string>{"first began", "first resumed", "second began", "unscoped began",
+                                      "second resumed", "unscoped resumed", "second ended", "unscoped ended"}));
   EXPECT_EQ(engine.scheduler().pendingCount(), 0u);
 
   attempt.End();
@@ -306,9 +308,9 @@ TEST_F(EngineTest, Issue10_AnAwakeThatDestroysAnEarlierSiblingDoesNotSkipTheNext
       },
       nullptr);
   engine.Advance(0.05);
-  EXPECT_EQ(log, (std::vector<std::string>{"first.Awake", "first.OnEnable", "third.Awake", "third.OnEnable",
-                                           "third.Start", "first.OnDisable", "first.OnDestroy",
-                                           "third.FirstFixedUpdate"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"first.Awake", "first.OnEnable", "third.Awake", "third.OnEnable", "third.Start",
+                                      "first.OnDisable", "first.OnDestroy", "third.FirstFixedUpdate"}));
 }
 
 TEST(PhysicsWorldTest, Issue10_TheWorldCannotBeCopied) {

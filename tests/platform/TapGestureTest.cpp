@@ -8,7 +8,7 @@ namespace brisolia {
 namespace {
 
 struct Press {
-  float distance;    ///< px between press and release
+  float distance;  ///< px between press and release
   unsigned heldMs;
   float windowWidth;
   float detour = 0;  ///< px the press wandered to on the way, 0 for a straight line
@@ -16,6 +16,7 @@ struct Press {
 };
 
 TEST(TapGestureTest, Issue11_PressesThatAreTapsAndPressesThatAreNot) {
+  // clang-format off
   const Press presses[] = {
       {0, 80, 540, 0, true},
       {15, 300, 540, 0, true},     // a 15 px drift on a small window: inside 3 % (16.2 px)
@@ -30,6 +31,7 @@ TEST(TapGestureTest, Issue11_PressesThatAreTapsAndPressesThatAreNot) {
       {10, 300, 1080, 25, true},   // a wobble within the allowance on the way
       {4, 100, 100, 0, true},      // a tiny window still forgives a few pixels
   };
+  // clang-format on
   for (const Press& p : presses) {
     TapGesture g;
     g.Press({100, 200}, 1000, p.windowWidth);

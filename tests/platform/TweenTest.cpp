@@ -59,19 +59,39 @@ TEST(TweenTest, CompletionMayStartTheNextTween) {
   EXPECT_NEAR(end, 0.09 + 0.28, 2.0 / 60);
 }
 
+TEST(TweenTest, ShakesOverlappingASlideEndWhereTheSlideEnds) {
+  Engine engine{EngineConfig{}};
+  auto& o = engine.CreateObject("o");
+  Tween::LocalMoveX(o, 100.f, 0.5f);
+  Tween::Shake(o, 20.f, 0.4f);
+  engine.Advance(0.05);
+  Tween::Shake(o, 20.f, 0.4f);  // a second "no" before the first is over
+  float widest = 0;
+  for (int i = 0; i < 12; ++i) {
+    engine.Advance(0.02);
+    widest = std::max(widest, std::abs(o.localPosition.x - 100.f * TweenManager::Ease((0.05f + 0.02f * (i + 1)) / 0.5f)));
+  }
+  EXPECT_GT(widest, 5.f);  // it did move
+  engine.Advance(1.0);
+  EXPECT_FLOAT_EQ(o.localPosition.x, 100.f);
+}
+
 TEST(TweenTest, Issue10_NoOwnerMeansNothingToOutliveForTweensAsForInvoke) {
   Engine engine{EngineConfig{}};
   float value = 0;
   bool tweenDone = false, callDone = false, goneDone = false;
-  Tween::Float(Ref<Object>(), [&] { return value; }, [&](float v) { value = v; }, 1.f, 0.2f)
+  Tween::Float(
+      Ref<Object>(), [&] { return value; }, [&](float v) { value = v; }, 1.f, 0.2f)
       .OnComplete([&] { tweenDone = true; });
   Invoke(0.2, [&] { callDone = true; });
   // An owner that is already gone when the tween or call is made: it never runs.
   auto& o = engine.CreateObject("o");
   Ref<Object> gone(&o);
   engine.Destroy(o);
-  Tween::Float(gone, [] { return 0.f; }, [&](float) { goneDone = true; }, 1.f, 0.1f);
-  Invoke(0.1, [&] { goneDone = true; }, gone);
+  Tween::Float(
+      gone, [] { return 0.f; }, [&](float) { goneDone = true; }, 1.f, 0.1f);
+  Invoke(
+      0.1, [&] { goneDone = true; }, gone);
   engine.Advance(0.5);
   EXPECT_TRUE(tweenDone);
   EXPECT_FLOAT_EQ(value, 1.f);

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "board/Gem.h"
 #include "board/Grid.h"
@@ -40,7 +41,8 @@ TEST(Issue10_StuckBoard, ARefillThatLeavesNoGroupIsShuffledIntoOneWithoutSpendin
   // Deal the settled board again as rows without two equal neighbours, and one pair in the top row.
   for (auto& ref : grid.gems) {
     Gem& gem = *ref;
-    gem.value = (gem.cell.y % 2 == 0 ? std::vector{0, 1, 2, 3, 4, 0, 1, 2} : std::vector{3, 4, 0, 1, 2, 3, 4, 0})[gem.cell.x];
+    gem.value =
+        (gem.cell.y % 2 == 0 ? std::vector{0, 1, 2, 3, 4, 0, 1, 2} : std::vector{3, 4, 0, 1, 2, 3, 4, 0})[gem.cell.x];
     gem.isTarget = false;
   }
   grid.GetGem({1, 8})->value = grid.GetGem({2, 8})->value;
@@ -52,15 +54,14 @@ TEST(Issue10_StuckBoard, ARefillThatLeavesNoGroupIsShuffledIntoOneWithoutSpendin
   ASSERT_TRUE(game.TapCell(1, 8));
   // What the board holds before anything settles: the new gems are in, and have taken their look
   // (the target flag is drawn in their Start).
-  for (int frame = 0; frame < 120 && game.State()["board"]["gems"].size() < 72u; ++frame)
-    game.engine().Step(1.0 / 60);
+  for (int frame = 0; frame < 120 && game.State()["board"]["gems"].size() < 72u; ++frame) game.engine().Step(1.0 / 60);
   for (int frame = 0; frame < 2; ++frame) game.engine().Step(1.0 / 60);
   const auto dealt = CountByValue(game.State());
   const bool stuck = !HasGroup(game.State());
   game.Advance(4.0);
   const auto settled = game.State();
-  EXPECT_TRUE(HasGroup(settled)) << "stuck with " << settled["moves"] << " moves and no group: "
-                                 << settled["board"]["gems"].dump();
+  EXPECT_TRUE(HasGroup(settled)) << "stuck with " << settled["moves"]
+                                 << " moves and no group: " << settled["board"]["gems"].dump();
   EXPECT_EQ(settled["moves"].get<int>(), moves - 1) << "only the blast spent a move";
   EXPECT_EQ(settled["board"]["gems"].size(), 72u);
   EXPECT_TRUE(settled["windows"].empty());

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backends/fake/RecordingAnalytics.h"
+#include "platform/AudioSystem.h"
 #include "platform/Log.h"
 #include "platform/TouchInput.h"
 #include "platform/ui/Button.h"
@@ -36,6 +37,7 @@ GameHarness::GameHarness(Options o) : allowErrors_(o.allowErrors) {
     config.http = fakeHttp_;
   }
   engine_ = std::make_unique<Engine>(config);
+  engine_->audio().RecordPlays(true);  // the tests read what was played
   RegisterScenes(*engine_, SceneSettings{});
   engine_->LoadScene(o.scene);
 }

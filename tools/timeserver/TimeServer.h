@@ -10,14 +10,21 @@ namespace brisolia {
 
 /// A tiny HTTP time server: POST / answers the current time in whole seconds, as decimal
 /// text and nothing else. Other paths get 404, other methods on / get 405, bodies over
-/// kMaxBody bytes get 413. Serves on background threads between Start and Stop.
+/// kMaxBody bytes get 413. One thread serves every connection between Start and Stop
+/// (non-blocking sockets), so slow or idle clients cannot hold up others:
+/// - a request must arrive whole within the request deadline (else 408 and close);
+/// - a connection with no request under way is closed after the idle timeout;
+/// - beyond the connection cap a new connection is answered 503 and closed.
 class TimeServer {
  public:
-  using Clock = std::function<int64_t()>;                  ///< seconds since the epoch
-  using LogSink = std::function<void(std::string_view)>;   ///< one line, no line break
+  using Clock = std::function<int64_t()>;                 ///< seconds since the epoch
+  using LogSink = std::function<void(std::string_view)>;  ///< one line, no line break
 
   static constexpr size_t kMaxBody = 1024;
-  static constexpr size_t kDefaultThreads = 128;
+  static constexpr size_t kMaxHead = 8192;  ///< request line and headers
+  static constexpr size_t kDefaultMaxConnections = 4096;
+  static constexpr double kDefaultRequestSeconds = 5;
+  static constexpr double kDefaultIdleSeconds = 1;
 
   /// `clock` defaults to the system clock.
   explicit TimeServer(Clock clock = nullptr);
@@ -26,8 +33,10 @@ class TimeServer {
   TimeServer(const TimeServer&) = delete;
   TimeServer& operator=(const TimeServer&) = delete;
 
-  /// Worker threads; every open keep-alive connection holds one. Set before Start.
-  void SetThreads(size_t threads);
+  /// Open connections served at once; more get 503. Set before Start.
+  void SetMaxConnections(size_t connections);
+  /// The whole-request deadline and the idle timeout, seconds. Set before Start.
+  void SetTimeouts(double requestSeconds, double idleSeconds);
   /// Where the per-request lines ("POST / 200 127.0.0.1:5000") go; nullptr silences them.
   /// Defaults to stderr. Set before Start.
   void SetLogSink(LogSink sink);
@@ -35,7 +44,7 @@ class TimeServer {
   /// Binds `address:port` (port 0 picks a free one) and starts serving. On failure returns
   /// false and Error() says why in one line.
   bool Start(const std::string& address, int port);
-  /// Stops serving and waits for the threads. Safe to call more than once.
+  /// Stops serving, closes every connection and waits for the thread. Safe to call more than once.
   void Stop();
 
   int Port() const { return port_; }  ///< the bound port, 0 when not started

@@ -1,5 +1,8 @@
 // brisolia-timeserver: answers POST / with the current Unix time in whole seconds.
 #include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +19,7 @@ constexpr const char* kName = "brisolia-timeserver";
 struct Options {
   std::string address = "127.0.0.1";
   int port = 8765;
-  size_t threads = brisolia::TimeServer::kDefaultThreads;
+  size_t maxConnections = brisolia::TimeServer::kDefaultMaxConnections;
   bool quiet = false;
   bool help = false;
 };
@@ -28,12 +31,12 @@ void PrintHelp() {
       "\n"
       "  --address ADDR   address to listen on (default 127.0.0.1)\n"
       "  --port N         port to listen on, 0 picks a free one (default 8765)\n"
-      "  --threads N      worker threads, one per open connection (default %zu)\n"
+      "  --max-connections N  connections served at once, more are answered 503 (default %zu)\n"
       "  --quiet          do not log requests\n"
       "  --help           show this help\n"
       "\n"
       "Logs one line per request to stderr. Stops on SIGINT or SIGTERM.\n",
-      kName, brisolia::TimeServer::kDefaultThreads);
+      kName, brisolia::TimeServer::kDefaultMaxConnections);
 }
 
 std::optional<long> ParseNumber(std::string_view text, long low, long high) {
@@ -82,17 +85,27 @@ std::optional<std::string> ParseArgs(int argc, char** argv, Options& options) {
       const auto port = ParseNumber(*v, 0, 65535);
       if (!port) return "--port must be a number from 0 to 65535, got '" + std::string(*v) + "'";
       options.port = static_cast<int>(*port);
-    } else if (arg == "--threads") {
+    } else if (arg == "--max-connections") {
       const auto v = value();
-      if (!v) return "--threads needs a value";
-      const auto threads = ParseNumber(*v, 1, 4096);
-      if (!threads) return "--threads must be a number from 1 to 4096, got '" + std::string(*v) + "'";
-      options.threads = static_cast<size_t>(*threads);
+      if (!v) return "--max-connections needs a value";
+      const auto count = ParseNumber(*v, 1, 100000);
+      if (!count) return "--max-connections must be a number from 1 to 100000, got '" + std::string(*v) + "'";
+      options.maxConnections = static_cast<size_t>(*count);
     } else {
       return "unknown argument '" + std::string(argv[i]) + "' (see --help)";
     }
   }
   return std::nullopt;
+}
+
+/// Each connection is a descriptor: let the process have enough for the cap, as far as allowed.
+void RaiseDescriptorLimit(size_t connections) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  const rlim_t wanted = static_cast<rlim_t>(connections) + 64;
+  if (limit.rlim_cur >= wanted) return;
+  limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+  setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 }  // namespace
@@ -117,15 +130,16 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);  // a client hanging up must not kill the server
 
   brisolia::TimeServer server;
-  server.SetThreads(options.threads);
+  RaiseDescriptorLimit(options.maxConnections);
+  server.SetMaxConnections(options.maxConnections);
   if (options.quiet) server.SetLogSink(nullptr);
   if (!server.Start(options.address, options.port)) {
     std::fprintf(stderr, "%s: %s\n", kName, server.Error().c_str());
     return 1;
   }
   const bool ipv6 = options.address.find(':') != std::string::npos;
-  std::printf("%s: listening on http://%s%s%s:%d/\n", kName, ipv6 ? "[" : "", options.address.c_str(),
-              ipv6 ? "]" : "", server.Port());
+  std::printf("%s: listening on http://%s%s%s:%d/\n", kName, ipv6 ? "[" : "", options.address.c_str(), ipv6 ? "]" : "",
+              server.Port());
   std::fflush(stdout);
 
   int signalNumber = 0;

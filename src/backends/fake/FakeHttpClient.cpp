@@ -10,10 +10,12 @@ FakeHttpClient::FakeHttpClient(PostFunction postToMainThread) : post_(std::move(
 }
 
 void FakeHttpClient::QueueResponse(std::string body, int status) {
+  // As the real client: only a 2xx answer is a success; any other is an error after all attempts.
   HttpResponse response;
-  response.ok = true;
   response.status = status;
-  response.body = std::move(body);
+  response.ok = status >= 200 && status <= 299;
+  if (response.ok) response.body = std::move(body);
+  else response.error = "HTTP status " + std::to_string(status);
   script_.push_back(std::move(response));
 }
 

@@ -18,7 +18,7 @@ class FakeHttpClient : public HttpClient {
 
   explicit FakeHttpClient(PostFunction postToMainThread);
 
-  /// The next Post gets this response.
+  /// The next Post gets this answer: a success when `status` is 2xx, else an error as after all attempts.
   void QueueResponse(std::string body, int status = 200);
   /// The next Post fails with this error, as after all its attempts.
   void QueueError(std::string error);

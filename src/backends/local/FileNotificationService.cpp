@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +55,24 @@ NotificationChannel::LockScreen LockScreenFrom(const std::string& s) {
   return NotificationChannel::LockScreen::Private;
 }
 
+/// A JSON integer within low..high; anything else throws, naming `what`.
+int64_t Integer(const json& value, const char* what, int64_t low, int64_t high) {
+  bool fits = false;
+  int64_t out = 0;
+  if (value.is_number_unsigned()) {
+    const auto u = value.get<uint64_t>();
+    fits = u <= static_cast<uint64_t>(INT64_MAX);
+    out = fits ? static_cast<int64_t>(u) : 0;
+  } else if (value.is_number_integer()) {
+    out = value.get<int64_t>();
+    fits = true;
+  }
+  if (!fits || out < low || out > high)
+    throw std::runtime_error(std::string("\"") + what + "\" is " + value.dump() + ", not an integer from " +
+                             std::to_string(low) + " to " + std::to_string(high));
+  return out;
+}
+
 bool WriteAll(int fd, const std::string& text) {
   const char* p = text.data();
   size_t left = text.size();
@@ -72,49 +93,21 @@ FileNotificationService::FileNotificationService(std::string path, std::optional
 
 int64_t FileNotificationService::Now() {
   if (clock_) return clock_();
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 FileNotificationService::Data FileNotificationService::Read() {
-  Data data;
   std::ifstream in(path_, std::ios::binary);
-  if (!in) return data;  // no file yet: nothing kept
+  if (!in) return Data{};  // no file yet: nothing kept
   std::stringstream buffer;
   buffer << in.rdbuf();
   in.close();
   try {
-    json doc = json::parse(buffer.str());
-    data.nextId = doc.at("nextId").get<int>();
-    for (const auto& c : doc.at("channels")) {
-      NotificationChannel channel;
-      channel.id = c.at("id").get<std::string>();
-      channel.name = c.value("name", "");
-      channel.description = c.value("description", "");
-      channel.importance = ImportanceFrom(c.value("importance", "default"));
-      channel.canBypassDnd = c.value("canBypassDnd", false);
-      channel.canShowBadge = c.value("canShowBadge", false);
-      channel.enableLights = c.value("enableLights", false);
-      channel.enableVibration = c.value("enableVibration", false);
-      channel.lockScreenVisibility = LockScreenFrom(c.value("lockScreenVisibility", "private"));
-      data.channels.push_back(channel);
-    }
-    for (const auto& n : doc.at("notifications")) {
-      Stored s;
-      s.id = n.at("id").get<int>();
-      s.channel = n.at("channel").get<std::string>();
-      s.notification.title = n.at("title").get<std::string>();
-      s.notification.text = n.at("text").get<std::string>();
-      s.notification.fireTime = n.at("fireTime").get<int64_t>();
-      s.notification.intentData = n.at("intentData").get<std::string>();
-      s.status = n.at("status").get<std::string>();
-      if (s.status != kScheduled && s.status != kDelivered) throw std::runtime_error("unknown status " + s.status);
-      data.notifications.push_back(s);
-    }
+    return Parse(buffer.str());
   } catch (const std::exception& e) {
     // Keep the broken file for inspection and go on with none kept.
-    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                     std::chrono::system_clock::now().time_since_epoch()).count();
+    auto stamp =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     std::string aside = path_ + ".corrupt-" + std::to_string(stamp);
     std::error_code ec;
     for (int n = 1; std::filesystem::exists(aside, ec); ++n)  // an earlier one of the same second stays
@@ -124,7 +117,59 @@ FileNotificationService::Data FileNotificationService::Read() {
                ec ? " failed: " + ec.message() : std::string());
     return Data{};
   }
+}
+
+FileNotificationService::Data FileNotificationService::Parse(const std::string& text) {
+  Data data;
+  json doc = json::parse(text);
+  const json& nextId = doc.at("nextId");
+  for (const auto& c : doc.at("channels")) {
+    NotificationChannel channel;
+    channel.id = c.at("id").get<std::string>();
+    channel.name = c.value("name", "");
+    channel.description = c.value("description", "");
+    channel.importance = ImportanceFrom(c.value("importance", "default"));
+    channel.canBypassDnd = c.value("canBypassDnd", false);
+    channel.canShowBadge = c.value("canShowBadge", false);
+    channel.enableLights = c.value("enableLights", false);
+    channel.enableVibration = c.value("enableVibration", false);
+    channel.lockScreenVisibility = LockScreenFrom(c.value("lockScreenVisibility", "private"));
+    data.channels.push_back(channel);
+  }
+  int highest = 0;
+  for (const auto& n : doc.at("notifications")) {
+    Stored s;
+    s.id = static_cast<int>(Integer(n.at("id"), "id", 1, INT_MAX));
+    s.channel = n.at("channel").get<std::string>();
+    s.notification.title = n.at("title").get<std::string>();
+    s.notification.text = n.at("text").get<std::string>();
+    s.notification.fireTime = Integer(n.at("fireTime"), "fireTime", INT64_MIN, INT64_MAX);
+    s.notification.intentData = n.at("intentData").get<std::string>();
+    s.status = n.at("status").get<std::string>();
+    if (s.status != kScheduled && s.status != kDelivered) throw std::runtime_error("unknown status " + s.status);
+    highest = std::max(highest, s.id);
+    data.notifications.push_back(s);
+  }
+  // A counter that cannot give a fresh id is rebuilt from the ids in use; the notifications stay.
+  try {
+    data.nextId = static_cast<int>(Integer(nextId, "nextId", 1, INT_MAX));
+  } catch (const std::runtime_error& e) {
+    data.nextId = highest < INT_MAX ? highest + 1 : 1;
+    Log::Warn("notifications: ", e.what(), "; counting on from ", data.nextId);
+  }
   return data;
+}
+
+int FileNotificationService::TakeId(Data& data) {
+  const auto used = [&](int id) {
+    return std::any_of(data.notifications.begin(), data.notifications.end(),
+                       [id](const Stored& s) { return s.id == id; });
+  };
+  int id = data.nextId >= 1 ? data.nextId : 1;
+  while (used(id)) id = id == INT_MAX ? 1 : id + 1;  // ends: far fewer notifications than ids
+  if (id == INT_MAX) Log::Warn("notifications: ids reached ", INT_MAX, "; the next one starts again from 1");
+  data.nextId = id == INT_MAX ? 1 : id + 1;
+  return id;
 }
 
 bool FileNotificationService::Write(const Data& data) {
@@ -191,7 +236,7 @@ std::vector<NotificationChannel> FileNotificationService::Channels() {
 int FileNotificationService::Send(const Notification& notification, const std::string& channel) {
   int id = 0;
   Modify([&](Data& d) {
-    id = d.nextId++;
+    id = TakeId(d);
     d.notifications.push_back({id, channel, notification, kScheduled});
     return true;
   });

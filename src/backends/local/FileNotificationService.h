@@ -18,8 +18,7 @@ class FileNotificationService : public NotificationService {
   using Notifier = std::function<bool(int id, const std::string& title, const std::string& text)>;
 
   /// `launchId`: the notification the game was opened from (`--notification ID`).
-  explicit FileNotificationService(std::string path, std::optional<int> launchId = std::nullopt,
-                                   Clock clock = nullptr);
+  explicit FileNotificationService(std::string path, std::optional<int> launchId = std::nullopt, Clock clock = nullptr);
 
   void RegisterChannel(const NotificationChannel& channel) override;
   int Send(const Notification& notification, const std::string& channel) override;
@@ -44,7 +43,6 @@ class FileNotificationService : public NotificationService {
   const std::string& path() const { return path_; }
   std::vector<NotificationChannel> Channels();
 
- private:
   struct Stored {
     int id = 0;
     std::string channel;
@@ -56,6 +54,13 @@ class FileNotificationService : public NotificationService {
     std::vector<NotificationChannel> channels;
     std::vector<Stored> notifications;
   };
+  /// The file's contents; throws when they are not a notifications file. A counter that cannot
+  /// give a fresh id is rebuilt from the ids in use, with a log line.
+  static Data Parse(const std::string& text);
+  /// A fresh positive id, never one in use; the counter starts again from 1 after INT_MAX.
+  static int TakeId(Data& data);
+
+ private:
   /// Runs `change` on the file's contents under the lock; writes back when it returns true.
   void Modify(const std::function<bool(Data&)>& change);
   Data Read();

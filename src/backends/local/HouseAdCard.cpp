@@ -89,10 +89,18 @@ HouseAdCard BuildHouseAdCard(Engine& engine, const AdArt& art, bool rewarded, st
 
   auto& plate = Node(engine, "plate", card);
   plate.GetComponent<RectTransform>()->Anchor({0.5f, 0}, {0, 150}, {600, 150});
-  Picture(plate, rewarded ? art.rewardedButtonSprite : art.interstitialButtonSprite).sliceFraction = kButtonSlice;
+  // The rewarded card's countdown is a notice, not a control: a clock and a line of text on the
+  // card itself, with nothing around them that could pass for a button.
+  if (rewarded) {
+    auto& clock = Node(engine, "clock", plate);
+    clock.GetComponent<RectTransform>()->Anchor({0, 0.5f}, {110, 0}, {80, 80});
+    Picture(clock, art.countdownSprite).preserveAspect = true;
+  } else {
+    Picture(plate, art.interstitialButtonSprite).sliceFraction = kButtonSlice;
+  }
   auto& plateText = Node(engine, "text", plate);
-  plateText.GetComponent<RectTransform>()->Stretch(20, 10, 20, 10);
-  Label& plateLabel = Text(plateText, 58, rewarded ? "" : art.playText);
+  plateText.GetComponent<RectTransform>()->Stretch(rewarded ? 160 : 20, 10, rewarded ? 60 : 20, 10);
+  Label& plateLabel = Text(plateText, rewarded ? 50 : 58, rewarded ? "" : art.playText);
 
   // A direct child of the root so that it is found as "HouseAd/closeButton"; drawn last, on top.
   auto& close = Node(engine, "closeButton", root);

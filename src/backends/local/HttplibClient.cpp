@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -19,38 +20,25 @@ constexpr double kDefaultTimeout = 5.0;
 constexpr double kMaxTimeout = 3600.0;
 constexpr double kMaxRetryDelay = 86400.0;
 
-bool IsUrlChar(char c) { return c > ' ' && c != '\x7f'; }
-
-bool StartsWithNoCase(const std::string& text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
-std::optional<HttpUrl> Fail(std::string* error, std::string why) {
-  if (error) *error = std::move(why);
-  return std::nullopt;
-}
-
-std::optional<int> ParsePort(std::string_view text) {
-  if (text.empty() || text.size() > 5) return std::nullopt;
-  int port = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    port = port * 10 + (c - '0');
-  }
-  if (port < 1 || port > 65535) return std::nullopt;
-  return port;
-}
-
 /// Seconds and microseconds for httplib's timeout setters.
 std::pair<time_t, time_t> SplitSeconds(double seconds) {
   const auto micros = static_cast<int64_t>(std::llround(seconds * 1e6));
   return {static_cast<time_t>(micros / 1000000), static_cast<time_t>(micros % 1000000)};
+}
+
+/// Whether a Content-Length value says more than `limit` bytes (a malformed one is left to httplib).
+bool LengthOver(const std::string& length, size_t limit) {
+  if (length.empty() || !std::all_of(length.begin(), length.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  const size_t digits = length.size() - std::min(length.find_first_not_of('0'), length.size());
+  if (digits > 18) return true;
+  return std::stoull(length) > limit;
+}
+
+std::string FormatSeconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g s", seconds);
+  return text;
 }
 
 double SaneTimeout(double seconds) {
@@ -60,60 +48,9 @@ double SaneTimeout(double seconds) {
 
 }  // namespace
 
-std::optional<HttpUrl> ParseHttpUrl(const std::string& url, std::string* error) {
-  constexpr std::string_view scheme = "http://";
-  if (!StartsWithNoCase(url, scheme)) {
-    const auto sep = url.find("://");
-    if (sep != std::string::npos && sep > 0)
-      return Fail(error, "unsupported URL scheme '" + url.substr(0, sep) + "' (only http): " + url);
-    return Fail(error, "not an http://host:port/path URL: '" + url + "'");
-  }
-  if (!std::all_of(url.begin(), url.end(), IsUrlChar))
-    return Fail(error, "URL contains white space or control characters");
-
-  const std::string rest = url.substr(scheme.size());
-  const size_t authorityEnd = std::min(rest.find_first_of("/?#"), rest.size());
-  const std::string authority = rest.substr(0, authorityEnd);
-  if (authority.find('@') != std::string::npos)
-    return Fail(error, "URL user information is not supported: " + url);
-
-  HttpUrl result;
-  std::string_view portText;
-  bool hasPort = false;
-  if (!authority.empty() && authority.front() == '[') {
-    const size_t close = authority.find(']');
-    if (close == std::string::npos) return Fail(error, "unterminated IPv6 address in URL: " + url);
-    result.host = authority.substr(1, close - 1);
-    const std::string_view after = std::string_view(authority).substr(close + 1);
-    if (!after.empty()) {
-      if (after.front() != ':') return Fail(error, "junk after IPv6 address in URL: " + url);
-      portText = after.substr(1);
-      hasPort = true;
-    }
-  } else {
-    const size_t colon = authority.find(':');
-    result.host = authority.substr(0, colon);
-    if (colon != std::string::npos) {
-      portText = std::string_view(authority).substr(colon + 1);
-      hasPort = true;
-    }
-  }
-  if (result.host.empty()) return Fail(error, "URL has no host: " + url);
-  if (hasPort) {
-    const auto port = ParsePort(portText);
-    if (!port) return Fail(error, "bad port '" + std::string(portText) + "' in URL: " + url);
-    result.port = *port;
-  }
-
-  std::string path = rest.substr(authorityEnd);
-  path = path.substr(0, path.find('#'));  // a fragment never goes on the wire
-  if (path.empty() || path.front() == '?') path.insert(0, "/");
-  result.path = std::move(path);
-  return result;
-}
-
 HttplibClient::HttplibClient(PostFunction postToMainThread) : post_(std::move(postToMainThread)) {
   if (!post_) throw std::invalid_argument("HttplibClient needs a function that posts to the main thread");
+  watchdog_ = std::thread([this] { Watch(); });
   worker_ = std::thread([this] { Run(); });
 }
 
@@ -126,6 +63,7 @@ HttplibClient::~HttplibClient() {
   }
   wake_.notify_all();
   worker_.join();
+  watchdog_.join();
 }
 
 void HttplibClient::Post(const HttpRequest& request, std::function<void(const HttpResponse&)> callback) {
@@ -167,12 +105,31 @@ bool HttplibClient::WaitRetryDelay(double seconds) {
   return !stopping_;
 }
 
+void HttplibClient::Watch() {
+  std::unique_lock lock(mutex_);
+  while (!stopping_) {
+    if (!cancelCurrent_) {
+      wake_.wait(lock, [this] { return stopping_ || cancelCurrent_; });
+      continue;
+    }
+    const auto deadline = deadline_;
+    const int attempt = attempts_.load();
+    wake_.wait_until(lock, deadline, [&] { return stopping_ || !cancelCurrent_ || attempts_.load() != attempt; });
+    if (stopping_ || !cancelCurrent_ || attempts_.load() != attempt) continue;
+    if (std::chrono::steady_clock::now() < deadline) continue;
+    timedOut_ = true;
+    cancelCurrent_();
+    cancelCurrent_ = nullptr;  // once per attempt
+  }
+}
+
 std::optional<HttpResponse> HttplibClient::Perform(const HttpRequest& request) {
   HttpResponse response;
   const auto url = ParseHttpUrl(request.url, &response.error);
   if (!url) return response;
 
-  const auto [timeoutSec, timeoutUsec] = SplitSeconds(SaneTimeout(request.timeout));
+  const double timeout = SaneTimeout(request.timeout);
+  const auto [timeoutSec, timeoutUsec] = SplitSeconds(timeout);
   const int64_t attempts = 1 + int64_t{std::max(0, request.retries)};
   std::string lastError;
   for (int64_t attempt = 0; attempt < attempts; ++attempt) {
@@ -180,30 +137,70 @@ std::optional<HttpResponse> HttplibClient::Perform(const HttpRequest& request) {
 
     httplib::Client client(url->host, url->port);
     client.set_tcp_nodelay(true);  // without it each request waits ~40 ms for a delayed ACK
+    // Per-operation limits; the watchdog bounds the attempt as a whole (a trickled answer).
     client.set_connection_timeout(timeoutSec, timeoutUsec);
     client.set_read_timeout(timeoutSec, timeoutUsec);
     client.set_write_timeout(timeoutSec, timeoutUsec);
+
+    httplib::Request req;
+    req.method = "POST";
+    req.path = url->path;
+    if (request.body) {
+      req.body = *request.body;
+      req.set_header("Content-Type", "text/plain");
+    }
+    std::string body;
+    std::string refused;  // why the answer was cut off, when it was
+    req.response_handler = [&](const httplib::Response& res) {
+      const std::string length = res.get_header_value("Content-Length");
+      if (LengthOver(length, request.maxBody)) {
+        refused = "answer of " + length + " bytes is over the limit of " + std::to_string(request.maxBody);
+        return false;
+      }
+      return true;
+    };
+    req.content_receiver = [&](const char* data, size_t size, uint64_t, uint64_t) {
+      if (body.size() + size > request.maxBody) {
+        refused = "answer is over the limit of " + std::to_string(request.maxBody) + " bytes";
+        return false;
+      }
+      body.append(data, size);
+      return true;
+    };
+
     {
       std::lock_guard lock(mutex_);
       if (stopping_) return std::nullopt;
       cancelCurrent_ = [&client] { client.stop(); };
+      deadline_ = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                         std::chrono::duration<double>(timeout));
+      timedOut_ = false;
+      ++attempts_;
     }
-    ++attempts_;
-    httplib::Result result = request.body ? client.Post(url->path, *request.body, "text/plain")
-                                          : client.Post(url->path);
+    wake_.notify_all();
+    httplib::Result result = client.send(req);
+    bool timedOut;
     {
       std::lock_guard lock(mutex_);
       cancelCurrent_ = nullptr;
+      timedOut = timedOut_;
       if (stopping_) return std::nullopt;
     }
-    if (result) {
+    if (result) response.status = result->status;
+    if (timedOut) {
+      lastError = "no complete answer within " + FormatSeconds(timeout);
+    } else if (!refused.empty()) {
+      lastError = refused;
+    } else if (!result) {
+      lastError = httplib::to_string(result.error());
+    } else if (result->status < 200 || result->status > 299) {
+      lastError = "HTTP status " + std::to_string(result->status);
+    } else {
       response.ok = true;
-      response.status = result->status;
-      response.body = std::move(result->body);
+      response.body = std::move(body);
       response.error.clear();
       return response;
     }
-    lastError = httplib::to_string(result.error());
   }
   response.error = "POST " + request.url + " failed after " + std::to_string(attempts) +
                    (attempts == 1 ? " attempt: " : " attempts: ") + lastError;

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -9,22 +10,15 @@
 #include <string>
 #include <thread>
 
+#include "backends/local/HttpUrl.h"
 #include "platform/HttpClient.h"
 
 namespace brisolia {
 
-/// The parts of a plain "http://host[:port][/path]" address.
-struct HttpUrl {
-  std::string host;
-  int port = 80;
-  std::string path = "/";
-};
-
-/// Splits an http URL; on failure returns nullopt and, when given, says why in `error`.
-std::optional<HttpUrl> ParseHttpUrl(const std::string& url, std::string* error = nullptr);
-
 /// HttpClient on cpp-httplib. Requests run one after another on a single worker thread;
 /// each result is handed to `postToMainThread` exactly once, which must be thread-safe.
+/// An attempt fails on a non-2xx status, an answer over `maxBody` bytes or when it is not
+/// complete by its deadline (a watchdog thread cuts it off); failed attempts are retried.
 class HttplibClient : public HttpClient {
  public:
   using PostFunction = std::function<void(std::function<void()>)>;
@@ -52,15 +46,20 @@ class HttplibClient : public HttpClient {
   std::optional<HttpResponse> Perform(const HttpRequest& request);
   /// Sleeps between attempts; false when woken by the destructor.
   bool WaitRetryDelay(double seconds);
+  /// Cuts off the attempt in flight once its deadline has passed.
+  void Watch();
 
   PostFunction post_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job> jobs_;
   bool stopping_ = false;
-  std::function<void()> cancelCurrent_;  ///< interrupts the attempt in flight, if any
+  std::function<void()> cancelCurrent_;             ///< interrupts the attempt in flight, if any
+  std::chrono::steady_clock::time_point deadline_;  ///< of the attempt in flight
+  bool timedOut_ = false;                           ///< the watchdog cut the attempt in flight off
   std::atomic<int> attempts_{0};
-  std::thread worker_;  // last: starts after everything it uses
+  std::thread watchdog_;
+  std::thread worker_;  // last: start after everything they use
 };
 
 }  // namespace brisolia

@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <map>
 
-#include "platform/Log.h"
-#include "platform/TapGesture.h"
 #include "backends/sdl/SdlAudioDevice.h"
 #include "backends/sdl/SdlSpriteCache.h"
 #include "backends/sdl/SdlTextCache.h"
 #include "backends/sdl/SdlTexture.h"
+#include "platform/Log.h"
+#include "platform/TapGesture.h"
 
 namespace brisolia {
 
@@ -44,8 +44,8 @@ bool OnSomeDisplay(const SdlBackendOptions::Point& at, int w, int h) {
   const SDL_Rect window{at.x, at.y, w, h};
   for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
     SDL_Rect display, overlap;
-    if (SDL_GetDisplayBounds(i, &display) == 0 && SDL_IntersectRect(&window, &display, &overlap) &&
-        overlap.w >= 100 && overlap.h >= 100)
+    if (SDL_GetDisplayBounds(i, &display) == 0 && SDL_IntersectRect(&window, &display, &overlap) && overlap.w >= 100 &&
+        overlap.h >= 100)
       return true;
   }
   return false;
@@ -59,6 +59,7 @@ int FindDriver(const std::string& name) {
   return -1;
 }
 
+constexpr int kReleaseWaitMs = 30;
 }  // namespace
 
 struct SdlBackend::Impl {
@@ -183,8 +184,8 @@ struct SdlBackend::Impl {
         Tint(whole.texture, item.color);
         SDL_SetTextureBlendMode(whole.texture,
                                 whole.opaque && item.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        CopyTexture(renderer, whole.texture, whole.w, whole.h, SDL_FRect{item.dst.x, item.dst.y, item.dst.w, item.dst.h},
-                    0);
+        CopyTexture(renderer, whole.texture, whole.w, whole.h,
+                    SDL_FRect{item.dst.x, item.dst.y, item.dst.w, item.dst.h}, 0);
         return;
       }
     }
@@ -284,7 +285,7 @@ struct SdlBackend::Impl {
     RectF r = item.dst;
     float margin = 1;
     if (item.kind == DrawItem::Kind::Text) margin += item.fontPixels * 0.5f;  // outline, and a width that was estimated
-    if (item.rotation != 0) margin += std::max(r.w, r.h) * 0.21f;  // the turned corners reach past the box
+    if (item.rotation != 0) margin += std::max(r.w, r.h) * 0.21f;             // the turned corners reach past the box
     float x0 = r.x - margin, y0 = r.y - margin, x1 = r.x + r.w + margin, y1 = r.y + r.h + margin;
     float cx0 = 0, cy0 = 0, cx1 = out.x, cy1 = out.y;
     if (item.clip) {
@@ -318,15 +319,9 @@ struct SdlBackend::Impl {
       if (item.clip || clipped) SetClip(item.clip);
       clipped = item.clip.has_value();
       switch (item.kind) {
-        case DrawItem::Kind::Sprite:
-          DrawSprite(item);
-          break;
-        case DrawItem::Kind::Rect:
-          DrawRect(item);
-          break;
-        case DrawItem::Kind::Text:
-          DrawText(item);
-          break;
+        case DrawItem::Kind::Sprite: DrawSprite(item); break;
+        case DrawItem::Kind::Rect: DrawRect(item); break;
+        case DrawItem::Kind::Text: DrawText(item); break;
       }
     }
     SDL_RenderSetClipRect(renderer, nullptr);
@@ -534,7 +529,17 @@ bool SdlBackend::PollEvents(std::vector<InputEvent>& out, int waitMs) {
   const size_t before = out.size();
   SDL_Event e;
   bool have = waitMs > 0 ? SDL_WaitEventTimeout(&e, waitMs) != 0 : SDL_PollEvent(&e) != 0;
-  for (; have; have = SDL_PollEvent(&e) != 0) {
+  bool waitedForRelease = false;
+  for (;;) {
+    if (!have) {
+      // A quick click's release comes a moment after its press: take the two together, so the
+      // frame the press draws does not stand between them and stretch the press in time.
+      const bool pressOpen = impl_->mouse.pressed() || !impl_->fingers.empty();
+      const bool pressedNow = out.size() > before && out.back().kind == InputEvent::Press;
+      if (waitedForRelease || !pressOpen || !pressedNow) break;
+      waitedForRelease = true;
+      if (SDL_WaitEventTimeout(&e, kReleaseWaitMs) == 0) break;
+    }
     switch (e.type) {
       case SDL_QUIT:  // also what SDL turns SIGINT into
         out.push_back({InputEvent::Quit, {}, 0});
@@ -545,40 +550,30 @@ bool SdlBackend::PollEvents(std::vector<InputEvent>& out, int waitMs) {
             impl_->NoteWindowed();
             out.push_back({InputEvent::Resize, impl_->OutputSize(), 0});
             break;
-          case SDL_WINDOWEVENT_MOVED:
-            impl_->NoteWindowed();
-            break;
-          case SDL_WINDOWEVENT_FOCUS_LOST:
-            out.push_back({InputEvent::FocusLost, {}, 0});
-            break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED:
-            out.push_back({InputEvent::FocusGained, {}, 0});
-            break;
+          case SDL_WINDOWEVENT_MOVED: impl_->NoteWindowed(); break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: out.push_back({InputEvent::FocusLost, {}, 0}); break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back({InputEvent::FocusGained, {}, 0}); break;
           case SDL_WINDOWEVENT_MINIMIZED:
-          case SDL_WINDOWEVENT_HIDDEN:
-            out.push_back({InputEvent::Hidden, {}, 0});
-            break;
+          case SDL_WINDOWEVENT_HIDDEN: out.push_back({InputEvent::Hidden, {}, 0}); break;
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_SHOWN:
-          case SDL_WINDOWEVENT_EXPOSED:
-            out.push_back({InputEvent::Shown, {}, 0});
-            break;
-          default:
-            break;
+          case SDL_WINDOWEVENT_EXPOSED: out.push_back({InputEvent::Shown, {}, 0}); break;
+          default: break;
         }
         break;
       case SDL_KEYDOWN:
         if (e.key.repeat) break;
         if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
           out.push_back({InputEvent::Key, {}, InputEvent::kEscape});
-        else if (e.key.keysym.sym == SDLK_F11)
-          ToggleFullscreen();
+        else if (e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
         break;
-      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONDOWN: {
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-        impl_->mouse.Press(impl_->ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
-                           e.button.timestamp, impl_->OutputSize().x);
+        const Vec2 at = impl_->ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        impl_->mouse.Press(at, e.button.timestamp, impl_->OutputSize().x);
+        out.push_back({InputEvent::Press, at, 0});
         break;
+      }
       case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
         impl_->mouse.Move(impl_->ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
@@ -586,12 +581,14 @@ bool SdlBackend::PollEvents(std::vector<InputEvent>& out, int waitMs) {
       case SDL_MOUSEBUTTONUP: {
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
         const Vec2 at = impl_->ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-        if (impl_->mouse.Release(at, e.button.timestamp)) out.push_back({InputEvent::Tap, at, 0});
+        if (!impl_->mouse.pressed()) break;
+        out.push_back({impl_->mouse.Release(at, e.button.timestamp) ? InputEvent::Tap : InputEvent::Release, at, 0});
         break;
       }
       case SDL_FINGERDOWN: {
-        impl_->fingers[e.tfinger.fingerId].Press(impl_->FingerToPixels(e.tfinger.x, e.tfinger.y),
-                                                 e.tfinger.timestamp, impl_->OutputSize().x);
+        const Vec2 at = impl_->FingerToPixels(e.tfinger.x, e.tfinger.y);
+        impl_->fingers[e.tfinger.fingerId].Press(at, e.tfinger.timestamp, impl_->OutputSize().x);
+        out.push_back({InputEvent::Press, at, 0});
         break;
       }
       case SDL_FINGERMOTION: {
@@ -603,13 +600,13 @@ bool SdlBackend::PollEvents(std::vector<InputEvent>& out, int waitMs) {
         auto it = impl_->fingers.find(e.tfinger.fingerId);
         if (it == impl_->fingers.end()) break;
         const Vec2 at = impl_->FingerToPixels(e.tfinger.x, e.tfinger.y);
-        if (it->second.Release(at, e.tfinger.timestamp)) out.push_back({InputEvent::Tap, at, 0});
+        out.push_back({it->second.Release(at, e.tfinger.timestamp) ? InputEvent::Tap : InputEvent::Release, at, 0});
         impl_->fingers.erase(it);
         break;
       }
-      default:
-        break;
+      default: break;
     }
+    have = SDL_PollEvent(&e) != 0;
   }
   return out.size() > before;
 }

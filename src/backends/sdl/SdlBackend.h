@@ -34,9 +34,10 @@ struct SdlBackendOptions {
 /// Something the window system reported, already turned into what the game cares about.
 struct InputEvent {
   /// FocusLost / FocusGained: another window has the keyboard, or this one again; Hidden: minimised
-  /// or hidden; Shown: back again (or uncovered), so the picture is drawn anew.
-  enum Kind { Tap, Quit, Resize, Key, FocusLost, FocusGained, Hidden, Shown } kind = Tap;
-  Vec2 position;  ///< Tap: window pixels; Resize: the new output size
+  /// or hidden; Shown: back again (or uncovered), so the picture is drawn anew. A press is Press,
+  /// then Tap when it stayed a tap, or Release when it did not.
+  enum Kind { Tap, Quit, Resize, Key, FocusLost, FocusGained, Hidden, Shown, Press, Release } kind = Tap;
+  Vec2 position;  ///< Tap, Press, Release: window pixels; Resize: the new output size
   int key = 0;    ///< Key: kEscape (Escape or the Android back key)
   static constexpr int kEscape = 27;
 };

@@ -9,8 +9,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/Log.h"
 #include "backends/sdl/SdlTexture.h"
+#include "backends/sdl/SvgSize.h"
+#include "platform/Log.h"
 
 namespace brisolia {
 
@@ -30,37 +31,13 @@ int Bucket(float size) {
   return std::min(kMaxSide, (v + step - 1) / step * step);
 }
 
-/// Width / height from the <svg> tag (width and height, else the viewBox); 0 when it says neither in plain numbers.
-float SvgAspect(const std::string& file) {
+/// The proportions of an SVG file from its head; 0 when the tag does not say them plainly.
+float SvgFileAspect(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
-  std::string head(4096, '\0');
+  std::string head(kSvgHeadBytes, '\0');
   in.read(head.data(), static_cast<std::streamsize>(head.size()));
   head.resize(static_cast<size_t>(in.gcount()));
-  const size_t open = head.find("<svg");
-  const size_t close = open == std::string::npos ? open : head.find('>', open);
-  if (close == std::string::npos) return 0;
-  const std::string tag = head.substr(open, close - open);
-  const auto attribute = [&](const char* name) -> std::string {
-    const std::string key = std::string(" ") + name + "=\"";
-    const size_t at = tag.find(key);
-    if (at == std::string::npos) return {};
-    const size_t end = tag.find('"', at + key.size());
-    return end == std::string::npos ? std::string() : tag.substr(at + key.size(), end - at - key.size());
-  };
-  const auto number = [](const std::string& text, float* out) {
-    char* end = nullptr;
-    *out = std::strtof(text.c_str(), &end);
-    // Plain numbers or px only: other units and percentages are left to the rasteriser.
-    return end != text.c_str() && (*end == '\0' || std::string(end) == "px") && *out > 0;
-  };
-  float w = 0, h = 0;
-  if (number(attribute("width"), &w) && number(attribute("height"), &h)) return w / h;
-  float box[4] = {0, 0, 0, 0};
-  const std::string view = attribute("viewBox");
-  if (!view.empty() && std::sscanf(view.c_str(), "%f%*[ ,]%f%*[ ,]%f%*[ ,]%f", &box[0], &box[1], &box[2], &box[3]) == 4 &&
-      box[2] > 0 && box[3] > 0)
-    return box[2] / box[3];
-  return 0;
+  return SvgAspect(head);
 }
 
 SDL_Surface* RasteriseSvg(const std::string& file, int w, int h) {
@@ -91,8 +68,14 @@ SdlSpriteCache::Source& SdlSpriteCache::Find(const std::string& path) {
   if (std::filesystem::exists(base.string() + ".svg", ec)) {
     source.file = base.string() + ".svg";
     source.svg = true;
+    if (const auto bytes = std::filesystem::file_size(source.file, ec); !ec && bytes > kMaxSvgBytes) {
+      Log::Warn("sprite '", path, "': ", source.file, " is ", bytes, " bytes, over the limit of ", kMaxSvgBytes,
+                "; not drawn");
+      source.missing = true;
+      return sources_.emplace(path, std::move(source)).first->second;
+    }
     // The proportions pick the size to rasterise at; a small probe rasterisation tells them when the tag does not.
-    if (const float aspect = SvgAspect(source.file); aspect > 0) {
+    if (const float aspect = SvgFileAspect(source.file); aspect > 0) {
       source.aspect = aspect;
     } else if (SDL_Surface* probe = RasteriseSvg(source.file, 256, 256)) {
       source.aspect = static_cast<float>(probe->w) / static_cast<float>(std::max(1, probe->h));
@@ -224,7 +207,8 @@ SdlSpriteCache::Picture SdlSpriteCache::Composed(const std::string& key, int w, 
   SDL_Texture* target = nullptr;
   // The source is found (and possibly rasterised) before the target is taken.
   if (!draw(nullptr, picture.opaque)) return {};
-  target = SDL_CreateTexture(renderer_, picture.opaque ? formats_.opaque : formats_.alpha, SDL_TEXTUREACCESS_TARGET, w, h);
+  target =
+      SDL_CreateTexture(renderer_, picture.opaque ? formats_.opaque : formats_.alpha, SDL_TEXTUREACCESS_TARGET, w, h);
   if (!target) return {};
   if (SDL_SetRenderTarget(renderer_, target) != 0) {
     SDL_DestroyTexture(target);

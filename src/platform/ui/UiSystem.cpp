@@ -3,6 +3,7 @@
 #include <limits>
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/Backend.h"
 #include "platform/DrawList.h"
@@ -15,12 +16,15 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Markup.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/SortingLift.h"
 
 namespace brisolia {
 
 namespace {
 
-UiPlacement Child(const GameObject& child, const UiPlacement& parent) {
+/// `drawn`: the placement as drawn, with a held button's shrink; hit tests use the resting one,
+/// so a release at the button's edge still lands on it.
+UiPlacement Child(const GameObject& child, const UiPlacement& parent, bool drawn = false) {
   UiPlacement p = parent;
   Vec2 pivotPos;
   if (auto* r = child.GetComponent<RectTransform>()) {
@@ -42,6 +46,15 @@ UiPlacement Child(const GameObject& child, const UiPlacement& parent) {
   p.oy = parent.oy + parent.sy * (pivotPos.y - s.y * pivotPos.y);
   p.sx = parent.sx * s.x;
   p.sy = parent.sy * s.y;
+  if (drawn)
+    if (auto* b = child.GetComponent<Button>(); b && b->pressDepth > 0) {
+      // Shrinks about the rectangle's centre, whatever the pivot.
+      const float k = 1 - (1 - Button::kPressedScale) * b->pressDepth;
+      p.ox += p.sx * (p.rect.x + p.rect.w / 2) * (1 - k);
+      p.oy += p.sy * (p.rect.y + p.rect.h / 2) * (1 - k);
+      p.sx *= k;
+      p.sy *= k;
+    }
   if (auto* fade = child.GetComponent<FadeGroup>()) {
     p.alpha *= std::clamp(fade->alpha, 0.f, 1.f);
     if (fade->alpha <= 0.001f || !fade->blocksRaycasts) p.takesTaps = false;
@@ -100,6 +113,11 @@ RectF UiSystem::PixelRect(const GameObject& object) const {
   UiPlacement p;
   if (!Place(object, p)) return {};
   return ToPixels(p);
+}
+
+Vec2 UiSystem::PixelCentre(const GameObject& object) const {
+  const RectF r = PixelRect(object);
+  return {r.x + r.w / 2, r.y + r.h / 2};
 }
 
 std::vector<Canvas*> UiSystem::SortedCanvases() const {
@@ -222,40 +240,86 @@ void DrawLabel(const Label& label, const UiPlacement& p, RectF px, float f, Engi
 
 }  // namespace
 
+void UiSystem::DrawObject(GameObject& o, const UiPlacement& p, float f, DrawList& out) const {
+  if (p.alpha <= 0.001f) return;
+  RectF px = ToPixels(p);
+  if (auto* image = o.GetComponent<Image>(); image && image->enabled()) {
+    DrawItem item;
+    item.kind = image->sprite.empty() ? DrawItem::Kind::Rect : DrawItem::Kind::Sprite;
+    item.sprite = image->sprite;
+    item.dst = px;
+    if (image->preserveAspect && image->aspect > 0) {
+      // Fit the picture's own shape inside the rectangle, centred.
+      float w = px.w, h = px.w / image->aspect;
+      if (h > px.h) h = px.h, w = px.h * image->aspect;
+      item.dst = {px.x + (px.w - w) / 2, px.y + (px.h - h) / 2, w, h};
+    } else if (image->cover && image->aspect > 0) {
+      float w = px.w, h = px.w / image->aspect;
+      if (h < px.h) h = px.h, w = px.h * image->aspect;
+      // Pixels run down, the anchor's y up.
+      item.dst = {px.x + (px.w - w) * image->coverAnchor.x, px.y + (px.h - h) * (1 - image->coverAnchor.y), w, h};
+    }
+    item.rotation = image->rotation;
+    item.color = image->color;
+    if (auto* b = o.GetComponent<Button>(); b && !b->interactable)
+      item.color = {item.color.r * 0.55f, item.color.g * 0.55f, item.color.b * 0.55f, item.color.a};
+    else if (b && b->pressDepth > 0) {
+      const float k = 1 - (1 - Button::kPressedShade) * b->pressDepth;
+      item.color = {item.color.r * k, item.color.g * k, item.color.b * k, item.color.a};
+    }
+    item.color.a *= p.alpha;
+    item.sliceFraction = image->sliceFraction;
+    item.slicePixels = image->sliceUnits * f * std::abs(p.sx);
+    if (item.color.a > 0.001f) out.items.push_back(item);
+  }
+  if (auto* label = o.GetComponent<Label>(); label && label->enabled()) DrawLabel(*label, p, px, f, engine_, out);
+}
+
 void UiSystem::Draw(DrawList& out) const { Draw(out, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()); }
 
 void UiSystem::Draw(DrawList& out, int fromOrder, int toOrder) const {
+  const auto inRange = [&](int order) { return order >= fromOrder && order <= toOrder; };
+  struct Lifted {
+    int order;
+    GameObject* object;
+    UiPlacement placement;
+    float f;
+  };
+  std::vector<Lifted> lifted;
+  // A canvas outside the range is still walked for the parts lifted out of it, and drawn not.
+  std::function<void(GameObject&, const UiPlacement&, float, bool)> tree = [&](GameObject& object,
+                                                                                const UiPlacement& parent, float f,
+                                                                                bool draw) {
+    for (auto& child : object.children()) {
+      if (!child->activeSelf() || !child->exists()) continue;
+      UiPlacement p = Child(*child, parent, true);
+      if (auto* lift = child->GetComponent<SortingLift>(); lift && lift->lifted && lift->enabled()) {
+        lifted.push_back({lift->sortingOrder, child.get(), p, f});
+        continue;
+      }
+      if (draw) DrawObject(*child, p, f, out);
+      tree(*child, p, f, draw);
+    }
+  };
+  size_t next = 0;  // lifted parts drawn so far, lowest order first
+  auto drawLifted = [&](int below) {
+    std::stable_sort(lifted.begin() + next, lifted.end(),
+                     [](const Lifted& a, const Lifted& b) { return a.order < b.order; });
+    while (next < lifted.size() && lifted[next].order < below) {
+      Lifted l = lifted[next++];  // a copy: drawing may lift more
+      const bool draw = inRange(l.order);
+      if (draw) DrawObject(*l.object, l.placement, l.f, out);
+      tree(*l.object, l.placement, l.f, draw);
+    }
+  };
   for (Canvas* canvas : SortedCanvases()) {
-    if (canvas->sortingOrder < fromOrder || canvas->sortingOrder > toOrder) continue;
+    drawLifted(canvas->sortingOrder);
     UiPlacement root;
     if (!Place(canvas->gameObject(), root)) continue;
     root.rect = {0, 0, CanvasSize(*canvas).x, CanvasSize(*canvas).y};
-    float f = ScaleFactor(*canvas);
-    Walk(canvas->gameObject(), root, [&](GameObject& o, const UiPlacement& p) {
-      if (p.alpha <= 0.001f) return;
-      RectF px = ToPixels(p);
-      if (auto* image = o.GetComponent<Image>(); image && image->enabled()) {
-        DrawItem item;
-        item.kind = image->sprite.empty() ? DrawItem::Kind::Rect : DrawItem::Kind::Sprite;
-        item.sprite = image->sprite;
-        item.dst = px;
-        if (image->preserveAspect && image->aspect > 0) {
-          // Fit the picture's own shape inside the rectangle, centred.
-          float w = px.w, h = px.w / image->aspect;
-          if (h > px.h) h = px.h, w = px.h * image->aspect;
-          item.dst = {px.x + (px.w - w) / 2, px.y + (px.h - h) / 2, w, h};
-        }
-        item.color = image->color;
-        if (auto* b = o.GetComponent<Button>(); b && !b->interactable)
-          item.color = {item.color.r * 0.55f, item.color.g * 0.55f, item.color.b * 0.55f, item.color.a};
-        item.color.a *= p.alpha;
-        item.sliceFraction = image->sliceFraction;
-        item.slicePixels = image->sliceUnits * f * std::abs(p.sx);
-        if (item.color.a > 0.001f) out.items.push_back(item);
-      }
-      if (auto* label = o.GetComponent<Label>(); label && label->enabled()) DrawLabel(*label, p, px, f, engine_, out);
-    });
+    tree(canvas->gameObject(), root, ScaleFactor(*canvas), inRange(canvas->sortingOrder));
   }
+  drawLifted(std::numeric_limits<int>::max());
 }
 
 UiSystem::Hit UiSystem::HitTest(Vec2 pixel) const {
@@ -297,6 +361,23 @@ std::vector<UiButtonInfo> UiSystem::Buttons() const {
     });
   }
   return result;
+}
+
+std::optional<Vec2> UiSystem::TapPoint(const UiButtonInfo& info) const {
+  const Vec2 screen = engine_.screenSize();
+  const float left = std::max(0.f, info.pixels.x), top = std::max(0.f, info.pixels.y);
+  const float right = std::min(screen.x, info.pixels.x + info.pixels.w);
+  const float bottom = std::min(screen.y, info.pixels.y + info.pixels.h);
+  if (!(left < right && top < bottom)) return std::nullopt;  // wholly off screen
+  // The centre of the visible part first, then a grid over it: a button half covered still counts.
+  constexpr int kGrid = 5;
+  std::vector<Vec2> points{{(left + right) / 2, (top + bottom) / 2}};
+  for (int j = 0; j < kGrid; ++j)
+    for (int i = 0; i < kGrid; ++i)
+      points.push_back({left + (right - left) * (i + 0.5f) / kGrid, top + (bottom - top) * (j + 0.5f) / kGrid});
+  for (const Vec2& point : points)
+    if (HitTest(point).button == info.button) return point;
+  return std::nullopt;
 }
 
 void UiSystem::SetParentKeepScreen(GameObject& object, GameObject& newParent) const {

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,8 @@ struct UiPlacement {
   RectF rect;            ///< local canvas units, y up
   float sx = 1, sy = 1;  ///< canvas units to canvas units of the root (includes scales)
   float ox = 0, oy = 0;
-  float alpha = 1;       ///< product of the fade groups above and on it
-  bool takesTaps = true; ///< no invisible or non-blocking fade group above
+  float alpha = 1;        ///< product of the fade groups above and on it
+  bool takesTaps = true;  ///< no invisible or non-blocking fade group above
   Canvas* canvas = nullptr;
 };
 
@@ -46,6 +47,8 @@ class UiSystem {
   /// A placed rectangle in window pixels.
   RectF ToPixels(const UiPlacement& p) const;
   RectF PixelRect(const GameObject& object) const;
+  /// The middle of an object's rectangle, in window pixels.
+  Vec2 PixelCentre(const GameObject& object) const;
 
   void Draw(DrawList& out) const;
   /// Only the canvases whose sorting order lies in [fromOrder, toOrder].
@@ -54,20 +57,25 @@ class UiSystem {
   struct Hit {
     GameObject* object = nullptr;  ///< the topmost raycast target under the point
     Image* image = nullptr;
-    Button* button = nullptr;      ///< its usable button, if any
+    Button* button = nullptr;  ///< its usable button, if any
     bool overInterface = false;
   };
   Hit HitTest(Vec2 pixel) const;
 
   /// Active, interactable buttons, drawing order.
   std::vector<UiButtonInfo> Buttons() const;
+  /// A window pixel where a tap reaches `button` (it is on screen and not covered there);
+  /// nullopt when a player could not tap it anywhere.
+  std::optional<Vec2> TapPoint(const UiButtonInfo& button) const;
 
   /// Moves `object` under `newParent` keeping its place and size on screen.
   void SetParentKeepScreen(GameObject& object, GameObject& newParent) const;
 
  private:
   std::vector<Canvas*> SortedCanvases() const;
-  void Walk(GameObject& object, const UiPlacement& parent, const std::function<void(GameObject&, const UiPlacement&)>& visit) const;
+  void DrawObject(GameObject& object, const UiPlacement& p, float pixelsPerUnit, DrawList& out) const;
+  void Walk(GameObject& object, const UiPlacement& parent,
+            const std::function<void(GameObject&, const UiPlacement&)>& visit) const;
   Engine& engine_;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 constexpr int64_t kNow = 1'800'000'000;
 
-Notification Gift(int64_t fireTime) { return {"Get free 5 health", "The brisolia waiting for you", fireTime, "health.5"}; }
+Notification Gift(int64_t fireTime) {
+  return {"Get free 5 health", "The brisolia waiting for you", fireTime, "health.5"};
+}
 
 class FileNotificationServiceTest : public ::testing::Test {
  protected:
@@ -125,8 +128,9 @@ TEST_F(FileNotificationServiceTest, LaunchOnlyFromADeliveredNotificationAndOnlyO
 }
 
 TEST_F(FileNotificationServiceTest, CorruptFileIsMovedAsideAndLogged) {
-  const char* broken[] = {"{not json", "[]", R"({"nextId":1,"channels":[],"notifications":[{"id":"x"}]})",
-                          R"({"nextId":1,"channels":[],"notifications":[{"id":1,"channel":"main","title":"t","text":"t","fireTime":1,"intentData":"health.5","status":"lost"}]})"};
+  const char* broken[] = {
+      "{not json", "[]", R"({"nextId":1,"channels":[],"notifications":[{"id":"x"}]})",
+      R"({"nextId":1,"channels":[],"notifications":[{"id":1,"channel":"main","title":"t","text":"t","fireTime":1,"intentData":"health.5","status":"lost"}]})"};
   for (const char* content : broken) {
     SCOPED_TRACE(content);
     fs::remove_all(dir);
@@ -151,6 +155,29 @@ TEST_F(FileNotificationServiceTest, CorruptFileIsMovedAsideAndLogged) {
         EXPECT_EQ(kept.str(), content);  // kept as it was, for inspection
       }
     EXPECT_EQ(aside, 1);
+    Log::SetObserver(nullptr);
+  }
+}
+
+TEST_F(FileNotificationServiceTest, Issue15_ACounterOutOfRangeNeverGivesABadOrTakenId) {
+  const char* kept =
+      R"({"id":1,"channel":"main","title":"t","text":"t","fireTime":1900000000,"intentData":"health.5","status":"scheduled"})";
+  for (const char* nextId : {"2147483647", "2147483646", "4294967297", "0", "-5", "1", "1.5e300", "\"7\""}) {
+    SCOPED_TRACE(nextId);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(path) << R"({"nextId":)" << nextId << R"(,"channels":[],"notifications":[)" << kept << "]}";
+    int errors = 0;
+    Log::SetObserver([&](LogLevel level, std::string_view) { errors += level == LogLevel::Error; });
+
+    auto s = Service();
+    std::vector<int> ids{1};
+    for (int i = 0; i < 3; ++i) ids.push_back(s.Send(Gift(kNow + 10), "main"));
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "an id given twice";
+    EXPECT_GT(ids.front(), 0);
+    for (int id : ids) EXPECT_EQ(s.Status(id), NotificationStatus::Scheduled) << id;
+    EXPECT_EQ(errors, 0) << "the notifications are kept, not moved aside";
     Log::SetObserver(nullptr);
   }
 }

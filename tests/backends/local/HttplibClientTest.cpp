@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -78,6 +79,19 @@ int ListenLoopback(int& port) {
   }
   port = ntohs(addr.sin_port);
   return fd;
+}
+
+/// Reads from `fd` until a request's head is in (or 5 s pass, or the client goes).
+void ReadRequestHead(int fd) {
+  std::string request;
+  char buffer[1024];
+  while (request.find("\r\n\r\n") == std::string::npos) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 5000) <= 0) return;
+    const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+    if (n <= 0) return;
+    request.append(buffer, static_cast<size_t>(n));
+  }
 }
 
 /// A loopback port with nothing listening on it.
@@ -144,15 +158,7 @@ class FlakyServer {
   }
 
   static void Answer(int fd) {
-    std::string request;
-    char buffer[1024];
-    while (request.find("\r\n\r\n") == std::string::npos) {
-      pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, 5000) <= 0) break;
-      const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
-      if (n <= 0) break;
-      request.append(buffer, static_cast<size_t>(n));
-    }
+    ReadRequestHead(fd);
     const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n42";
     (void)!::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
     ::close(fd);
@@ -237,7 +243,7 @@ TEST(HttplibClient, ClosedPortFailsAfterEveryAttempt) {
   }
 }
 
-TEST(HttplibClient, ReportsWhateverTheServerAnswers) {
+TEST(HttplibClient, Issue15_OnlyA2xxAnswerIsASuccessOtherStatusesAreRetried) {
   httplib::Server server;
   server.set_tcp_nodelay(true);
   server.Post("/abc", [](const httplib::Request&, httplib::Response& res) { res.set_content("abc", "text/plain"); });
@@ -245,8 +251,12 @@ TEST(HttplibClient, ReportsWhateverTheServerAnswers) {
     res.status = 503;
     res.set_content("later", "text/plain");
   });
-  server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
-    res.set_content(req.body, "text/plain");
+  server.Post("/echo",
+              [](const httplib::Request& req, httplib::Response& res) { res.set_content(req.body, "text/plain"); });
+  // Issue 10: an error page whose body reads as a time once gave a claimable gift.
+  server.Post("/broken", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 500;
+    res.set_content("1000000", "text/plain");
   });
   const int port = server.bind_to_any_port("127.0.0.1");
   ASSERT_GT(port, 0);
@@ -258,12 +268,13 @@ TEST(HttplibClient, ReportsWhateverTheServerAnswers) {
     std::optional<std::string> body;
     int status;
     std::string answer;
+    bool ok;
+    int attempts;
   };
   const std::vector<Case> cases = {
-      {"/abc", std::nullopt, 200, "abc"},
-      {"/busy", std::nullopt, 503, "later"},
-      {"/missing", std::nullopt, 404, ""},
-      {"/echo", std::string("ping"), 200, "ping"},
+      {"/abc", std::nullopt, 200, "abc", true, 1},          {"/busy", std::nullopt, 503, "", false, 4},
+      {"/missing", std::nullopt, 404, "", false, 4},        {"/broken", std::nullopt, 500, "", false, 4},
+      {"/echo", std::string("ping"), 200, "ping", true, 1},
   };
   MainQueue main;
   {
@@ -271,20 +282,133 @@ TEST(HttplibClient, ReportsWhateverTheServerAnswers) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.path);
       Answer answer;
+      const int before = client.AttemptCount();
       auto request = Request("http://127.0.0.1:" + std::to_string(port) + c.path, 3, 0.01);
       request.body = c.body;
       client.Post(request, answer.Callback());
       ASSERT_TRUE(main.RunNext());
       EXPECT_EQ(answer.calls, 1);
-      EXPECT_TRUE(answer.response.ok) << answer.response.error;  // any status is a response
+      EXPECT_EQ(answer.response.ok, c.ok) << answer.response.error;
       EXPECT_EQ(answer.response.status, c.status);
       EXPECT_EQ(answer.response.body, c.answer);
+      if (!c.ok) {
+        EXPECT_NE(answer.response.error.find("HTTP status " + std::to_string(c.status)), std::string::npos)
+            << answer.response.error;
+      }
+      EXPECT_EQ(client.AttemptCount() - before, c.attempts);
     }
-    EXPECT_EQ(client.AttemptCount(), static_cast<int>(cases.size()));  // responses are not retried
   }
   EXPECT_FALSE(ParseServerTime("abc"));
   server.stop();
   listener.join();
+}
+
+/// A raw loopback listener whose every connection gets `reply`, on a thread of its own; the
+/// reply may trickle or never end, and stops once the client has gone or the server stops.
+class ScriptedServer {
+ public:
+  using Reply = std::function<void(int fd, const std::atomic<bool>& stop)>;
+
+  explicit ScriptedServer(Reply reply) : reply_(std::move(reply)) {
+    listenFd_ = ListenLoopback(port_);
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        pollfd p{listenFd_, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0) continue;
+        const int fd = ::accept(listenFd_, nullptr, nullptr);
+        if (fd < 0) continue;
+        connections_.emplace_back([this, fd] {
+          ReadRequestHead(fd);
+          reply_(fd, stop_);
+          ::close(fd);
+        });
+      }
+    });
+  }
+  ~ScriptedServer() {
+    stop_ = true;
+    thread_.join();
+    for (auto& t : connections_) t.join();
+    ::close(listenFd_);
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+  /// Sends all of `text`; false once the client has gone.
+  static bool Send(int fd, std::string_view text) {
+    return ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+  }
+
+ private:
+  Reply reply_;
+  int listenFd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> connections_;  // touched by the accepting thread only
+  std::thread thread_;
+};
+
+TEST(HttplibClient, Issue15_HugeOrTrickledAnswersFailEachAttemptInBoundedTimeAndMemory) {
+  const std::string megabyte(1 << 20, '7');
+  struct Case {
+    const char* name;
+    ScriptedServer::Reply reply;
+    bool ok;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"a body of exactly the limit",
+       [](int fd, const auto&) {
+         ScriptedServer::Send(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(4096, '1'));
+       },
+       true, ""},
+      {"a body one byte over the limit, no length given",
+       [](int fd, const auto&) {
+         ScriptedServer::Send(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(4097, '1'));
+       },
+       false, "over the limit"},
+      {"3 GB announced and streamed",
+       [&](int fd, const std::atomic<bool>& stop) {
+         if (!ScriptedServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 3000000000\r\n\r\n")) return;
+         for (int i = 0; i < 3000 && !stop && ScriptedServer::Send(fd, megabyte); ++i) {
+         }
+       },
+       false, "over the limit"},
+      {"endless chunks",
+       [&](int fd, const std::atomic<bool>& stop) {
+         if (!ScriptedServer::Send(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")) return;
+         const std::string chunk = "100000\r\n" + megabyte + "\r\n";
+         for (int i = 0; i < 3000 && !stop && ScriptedServer::Send(fd, chunk); ++i) {
+         }
+       },
+       false, "over the limit"},
+      {"an answer trickled a byte every 20 ms",
+       [](int fd, const std::atomic<bool>& stop) {
+         const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n42";
+         for (int i = 0; !stop && ScriptedServer::Send(fd, reply.substr(i % reply.size(), 1)); ++i)
+           std::this_thread::sleep_for(20ms);
+       },
+       false, "no complete answer within 0.4 s"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedServer server(c.reply);
+    MainQueue main;
+    Answer answer;
+    HttplibClient client(main.Poster());
+    auto request = Request(server.url(), 1, 0.01);
+    request.timeout = 0.4;
+    const auto start = Clock::now();
+    client.Post(request, answer.Callback());
+    ASSERT_TRUE(main.RunNext());
+    // Two attempts of at most 0.4 s each, plus slack for a loaded machine.
+    EXPECT_LT(Clock::now() - start, 3s);
+    EXPECT_EQ(answer.response.ok, c.ok) << answer.response.error;
+    EXPECT_EQ(client.AttemptCount(), c.ok ? 1 : 2);
+    EXPECT_LE(answer.response.body.size(), 4096u);
+    if (!c.ok) {
+      EXPECT_NE(answer.response.error.find(c.error), std::string::npos) << answer.response.error;
+    }
+  }
 }
 
 TEST(HttplibClient, RetriesFailedAttemptsAfterTheDelay) {
@@ -295,8 +419,8 @@ TEST(HttplibClient, RetriesFailedAttemptsAfterTheDelay) {
     int attempts;
   };
   constexpr double kDelay = 0.05;
-  for (const auto& c : {Case{0, 3, true, 1}, Case{2, 3, true, 3}, Case{3, 3, true, 4}, Case{4, 3, false, 4},
-                        Case{1, 0, false, 1}}) {
+  for (const auto& c :
+       {Case{0, 3, true, 1}, Case{2, 3, true, 3}, Case{3, 3, true, 4}, Case{4, 3, false, 4}, Case{1, 0, false, 1}}) {
     SCOPED_TRACE(testing::Message() << "drop " << c.dropFirst << ", retries " << c.retries);
     FlakyServer server(c.dropFirst, /*hold=*/false);
     MainQueue main;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/DrawList.h"
 #include "platform/Engine.h"
 #include "platform/TouchInput.h"
 #include "platform/ui/Button.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Markup.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/SortingLift.h"
 #include "platform/ui/UiSystem.h"
 
 using namespace brisolia;
@@ -42,6 +44,54 @@ TEST_F(UiTest, TapOnAButtonClicksItAndIsOverTheInterfaceTapOnTheWorldIsNot) {
   EXPECT_TRUE(taps[0].overInterface);
   EXPECT_FALSE(taps[1].overInterface);
   EXPECT_EQ(clicks, 1);
+}
+
+// Issue 11: a held button answers at once, and a press only clicks the button it began on.
+TEST_F(UiTest, Issue11_APressClicksOnlyTheButtonItBeganOnAndAHeldButtonLooksPressed) {
+  auto& a = MakeButton(canvas, {100, 1720}, {200, 100});  // pixels 50..150 x 50..100
+  MakeButton(canvas, {600, 1720}, {200, 100});             // pixels 300..400 x 50..100
+  auto& button = *a.GetComponent<Button>();
+  auto plate = [&] {
+    DrawList list;
+    engine.ui().Draw(list);
+    return list.items.at(0);
+  };
+  const DrawItem rest = plate();
+
+  engine.input().Press({100, 75});
+  EXPECT_TRUE(button.pressed());
+  engine.Step(0.1);
+  const DrawItem held = plate();
+  EXPECT_NEAR(held.dst.w, rest.dst.w * Button::kPressedScale, 0.5f);
+  EXPECT_NEAR(held.dst.x + held.dst.w / 2, rest.dst.x + rest.dst.w / 2, 0.5f);  // shrinks about its centre
+  EXPECT_LT(held.color.r, rest.color.r);
+  engine.input().DeliverTap({100, 75});
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(button.pressed());
+  engine.Step(0.2);
+  EXPECT_FLOAT_EQ(plate().dst.w, rest.dst.w);
+
+  struct Case {
+    const char* what;
+    Vec2 down, up;
+  } cases[] = {{"pressed a button, let go on empty space", {100, 75}, {300, 500}},
+               {"pressed a button, let go on another one", {100, 75}, {350, 75}},
+               {"pressed empty space, let go on a button", {300, 500}, {100, 75}}};
+  for (const auto& c : cases) {
+    engine.input().Press(c.down);
+    engine.input().DeliverTap(c.up);
+    EXPECT_EQ(clicks, 1) << c.what;
+  }
+  // After a click, a press outside every button clicks nothing, and a cancelled press neither.
+  engine.input().Press({300, 500});
+  engine.input().DeliverTap({300, 500});
+  engine.input().Press({100, 75});
+  engine.input().CancelPress();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(button.pressed());
+  // A tap with no press before it (the script interface, the harness) is a press and release in one.
+  engine.input().DeliverTap({350, 75});
+  EXPECT_EQ(clicks, 2);
 }
 
 TEST_F(UiTest, InvisibleFadeGroupTakesNoTapsAndDimmingLetsTheWorldThrough) {
@@ -101,4 +151,53 @@ TEST(MarkupTest, SizeAndColourTagsNestAndLinesBreak) {
   EXPECT_EQ(lines[1][0].text, "cool");
   EXPECT_FLOAT_EQ(lines[1][0].size, 60);
   EXPECT_EQ(StripMarkup("<size=90>a</size>b<bogus>"), "ab<bogus>");
+}
+
+TEST_F(UiTest, ALiftedPartDrawsWithTheCanvasesOfItsOrderAndStaysWhereItIs) {
+  auto& header = engine.CreateObject("header", &canvas);
+  header.AddComponent<RectTransform>().Anchor({0.5f, 1}, {0, 0}, {1080, 170}, {0.5f, 1});
+  header.AddComponent<Image>().color = Color{1, 0, 0, 1};
+  auto& windows = engine.CreateObject("Windows");
+  windows.AddComponent<Canvas>().sortingOrder = 10;
+  auto& dim = engine.CreateObject("dim", &windows);
+  dim.AddComponent<RectTransform>().Stretch();
+  dim.AddComponent<Image>().color = Color{0, 0, 0, 0.7f};
+  auto order = [&] {
+    DrawList list;
+    engine.ui().Draw(list);
+    std::vector<float> reds;
+    for (auto& item : list.items) reds.push_back(item.color.r);
+    return reds;
+  };
+  EXPECT_EQ(order(), (std::vector<float>{1, 0}));
+  auto& lift = header.AddComponent<SortingLift>();
+  lift.sortingOrder = 11;
+  lift.lifted = true;
+  EXPECT_EQ(order(), (std::vector<float>{0, 1}));
+  EXPECT_EQ(header.Path(), "Canvas/header");
+  EXPECT_FLOAT_EQ(engine.ui().PixelRect(header).y, 0);
+}
+
+TEST_F(UiTest, Issue15_TapPointOnlyForAButtonAPlayerCouldTap) {
+  auto& open = MakeButton(canvas, {100, 1720}, {200, 100});   // pixels 50..150 x 50..100
+  auto& gone = MakeButton(canvas, {1200, 1720}, {200, 100});  // right of the window
+  auto& under = MakeButton(canvas, {100, 1000}, {200, 100});
+  auto& half = MakeButton(canvas, {600, 1000}, {200, 100});
+  // A window's dimmer over the lower buttons; the right half of `half` sticks out.
+  auto& dim = engine.CreateObject("dim", &canvas);
+  dim.AddComponent<RectTransform>().Anchor({0, 0}, {0, 0}, {700, 1500}, {0, 0});
+  dim.AddComponent<Image>();
+  const auto point = [&](GameObject& b) {
+    for (const auto& info : engine.ui().Buttons())
+      if (&info.button->gameObject() == &b) return engine.ui().TapPoint(info);
+    ADD_FAILURE() << "not listed";
+    return std::optional<Vec2>();
+  };
+  EXPECT_TRUE(point(open));
+  EXPECT_FALSE(point(gone));
+  EXPECT_FALSE(point(under));
+  const auto at = point(half);
+  ASSERT_TRUE(at);
+  engine.input().DeliverTap(*at);
+  EXPECT_EQ(clicks, 1) << "a tap there reaches the button";
 }

@@ -1,0 +1,99 @@
+#include "screens/Confetti.h"
+
+#include <cmath>
+
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
+
+namespace brisolia {
+
+Ref<Confetti> Confetti::Singleton;
+
+namespace {
+constexpr float kGravity = -1400;  // canvas units per second squared
+constexpr float kDrag = 1.6f;      // paper slows fast
+constexpr float kFadeTime = 0.5f;
+// The candy palette.
+const Color kColours[] = {Color::Rgb(0xff5fa2), Color::Rgb(0xffd23f), Color::Rgb(0x4fc3f7),
+                          Color::Rgb(0x7ed957), Color::Rgb(0xb07cff), Color::Rgb(0xff9f43)};
+}  // namespace
+
+void Confetti::Awake() { Singleton = this; }
+
+void Confetti::Clear() {
+  for (auto& p : pieces_)
+    if (auto* image = p.image.get()) engine().Destroy(image->gameObject());
+  pieces_.clear();
+}
+
+void Confetti::Burst() {
+  auto* area = layer.get();
+  if (!area) return;
+  Clear();
+  UiPlacement placed;
+  if (!engine().ui().Place(*area, placed)) return;
+  const Vec2 size{placed.rect.w, placed.rect.h};
+  std::uniform_real_distribution<float> u(0, 1);
+  pieces_.reserve(kPieces);
+  for (int i = 0; i < kPieces; ++i) {
+    // Two cannons at the lower corners, aimed up and inwards.
+    const bool left = i % 2 == 0;
+    const float angle = (left ? 66.f : 114.f) + (u(random_) - 0.5f) * 30.f;
+    const float speed = 2600 + u(random_) * 1500;
+    const float rad = angle * 3.14159265f / 180;
+    auto& o = engine().CreateObject("confetti", area);
+    auto& rect = o.AddComponent<RectTransform>();
+    const Vec2 start{left ? -20.f : size.x + 20, size.y * 0.18f};
+    rect.Anchor({0, 0}, start, {22 + u(random_) * 14, 34 + u(random_) * 18});
+    auto& image = o.AddComponent<Image>();
+    image.raycastTarget = false;
+    image.color = kColours[i % 6];
+    pieces_.push_back({&image,
+                       start,
+                       {std::cos(rad) * speed, std::sin(rad) * speed},
+                       u(random_) * 360,
+                       (u(random_) - 0.5f) * 900,
+                       5 + u(random_) * 7,
+                       u(random_) * 6.28f,
+                       -u(random_) * 0.25f});
+  }
+}
+
+void Confetti::Update(float dt) {
+  if (pieces_.empty()) return;
+  bool any = false;
+  for (auto& p : pieces_) {
+    auto* image = p.image.get();
+    if (!image) continue;
+    p.age += dt;
+    if (p.age < 0) {  // not yet fired
+      image->color.a = 0;
+      any = true;
+      continue;
+    }
+    if (p.age > kLife) {
+      engine().Destroy(image->gameObject());
+      p.image = nullptr;
+      continue;
+    }
+    any = true;
+    const float drag = std::exp(-kDrag * dt);
+    p.velocity = {p.velocity.x * drag, p.velocity.y * drag + kGravity * dt};
+    // Falling paper does not fall fast.
+    if (p.velocity.y < -380) p.velocity.y = -380;
+    p.position = {p.position.x + p.velocity.x * dt + std::sin(p.phase + p.age * 4) * 60 * dt,
+                  p.position.y + p.velocity.y * dt};
+    p.spin += p.turn * dt;
+    if (auto* rect = image->gameObject().GetComponent<RectTransform>()) rect->anchoredPosition = p.position;
+    image->rotation = p.spin;
+    // Turning over: the bit narrows and widens.
+    image->gameObject().localScale.x = 0.25f + 0.75f * std::abs(std::cos(p.phase + p.age * p.flutter));
+    image->color.a = std::min(1.f, (kLife - p.age) / kFadeTime);
+  }
+  if (!any) pieces_.clear();
+}
+
+}  // namespace brisolia

@@ -1,0 +1,42 @@
+#pragma once
+#include <random>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Ref.h"
+#include "platform/Vec.h"
+
+namespace brisolia {
+
+class GameObject;
+class Image;
+
+/// A shower of paper bits over everything, for a level won. Its own random numbers: what it
+/// draws never shifts the game's.
+class Confetti : public Component {
+ public:
+  static Ref<Confetti> Singleton;
+  static constexpr int kPieces = 90;
+  static constexpr float kLife = 2.6f;  ///< seconds from burst to the last bit gone
+
+  Ref<GameObject> layer;  ///< a full-screen rectangle on a canvas above the windows
+
+  void Burst();
+  int pieces() const { return static_cast<int>(pieces_.size()); }
+
+ protected:
+  void Awake() override;
+  void Update(float deltaTime) override;
+
+ private:
+  struct Piece {
+    Ref<Image> image;
+    Vec2 position, velocity;
+    float spin, turn, flutter, phase, age;
+  };
+  void Clear();
+  std::vector<Piece> pieces_;
+  std::mt19937 random_{11};
+};
+
+}  // namespace brisolia

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/GameObject.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "screens/Confetti.h"
+#include "screens/Flow.h"
+#include "screens/GameOver.h"
+#include "screens/LevelEndShow.h"
+
+namespace brisolia::testing {
+namespace {
+
+std::vector<float> StarScales(GameOver& end) {
+  std::vector<float> scales;
+  for (auto& s : end.stars) scales.push_back(s->gameObject().localScale.x);
+  return scales;
+}
+
+// Issue 11: a win celebrates at once, the gold counts up to what was paid, earned stars pop in
+// one after another and unearned ones stand as outlines from the start.
+TEST(LevelEndShowTest, Issue11_AWinShowersConfettiCountsTheGoldAndPopsEachEarnedStar) {
+  struct Case {
+    float revenue;
+    int gold;
+    int earned;
+  } cases[] = {{28.f, 28, 2}, {9.4f, 9, 0}, {38.f, 38, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.revenue);
+    Flow f;
+    f.StartLevel();
+    f.Win(c.revenue);
+    f.game.Advance(0.05);
+    EXPECT_GT(Confetti::Singleton->pieces(), 0);  // before the window, in the gap it leaves
+    f.game.Advance(0.6);
+    ASSERT_TRUE(f.IsOpen("GameOver"));
+    auto& end = *GameOver::Singleton;
+    auto& show = *end.gameObject().GetComponent<LevelEndShow>();
+    EXPECT_EQ(end.goldText->text, "+" + std::to_string(c.gold));  // the window's own text, at once
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_FLOAT_EQ(StarScales(end)[i], i < c.earned ? 0.f : 1.f) << i;
+      // Every place shows a star or an outline: an earned star waits on an outline of its own.
+      EXPECT_EQ(show.slots[i]->enabled(), i < c.earned) << i;
+    }
+
+    std::vector<int> counted;
+    std::vector<int> popped;  // earned stars fully out, step by step
+    for (int step = 0; step < 100; ++step) {
+      f.game.Advance(0.02);
+      const std::string& t = show.goldCount->text;
+      if (!t.empty()) counted.push_back(std::stoi(t.substr(1)));
+      int out = 0;
+      for (float s : StarScales(end)) out += s >= 1.f;
+      popped.push_back(out);
+    }
+    ASSERT_FALSE(counted.empty());
+    EXPECT_TRUE(std::is_sorted(counted.begin(), counted.end()));
+    EXPECT_LT(counted.front(), c.gold);
+    EXPECT_TRUE(std::is_sorted(popped.begin(), popped.end()));  // one after another, none shrinks away
+    EXPECT_EQ(StarScales(end), (std::vector<float>{1, 1, 1}));
+    for (auto& slot : show.slots) EXPECT_FALSE(slot->enabled());
+    EXPECT_TRUE(end.goldText->enabled());
+    EXPECT_TRUE(show.goldCount->text.empty());
+    f.game.Advance(Confetti::kLife);
+    EXPECT_EQ(Confetti::Singleton->pieces(), 0);
+    EXPECT_EQ(f.game.engine().Find("CanvasConfetti/confetti")->children().size(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace brisolia::testing
