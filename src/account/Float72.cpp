@@ -1,6 +1,7 @@
 #include "account/Float72.h"
 
 #include <ctime>
+#include <limits>
 
 #include "account/AccountStore.h"
 #include "platform/Engine.h"
@@ -42,6 +43,11 @@ void Float72::Awake() {
 
 void Float72::Start() {
   if (visible) Show();
+}
+
+double Float72::QuietUntil(double now) const {
+  // With no health it watches the device clock for a new day: that is not on the game clock.
+  return visible || AccountStore::Singleton().health() != 0 ? std::numeric_limits<double>::infinity() : now;
 }
 
 void Float72::FixedUpdate() {

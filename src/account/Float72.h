@@ -36,6 +36,7 @@ class Float72 : public Component {
   void Awake() override;
   void Start() override;
   void FixedUpdate() override;
+  double QuietUntil(double now) const override;
 };
 
 }  // namespace brisolia

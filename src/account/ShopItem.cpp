@@ -1,5 +1,6 @@
 #include "account/ShopItem.h"
 
+#include <limits>
 #include <string>
 
 #include "account/AccountStore.h"
@@ -37,6 +38,14 @@ GameObject* ShopItem::GetIcon() const {
 
 void ShopItem::Start() {
   if (auto* icon = GetIcon()) icon->SetActive(true);
+}
+
+double ShopItem::QuietUntil(double now) const {
+  auto* price = priceText.get();
+  auto* stock = countText.get();
+  const bool shown =
+      (!price || price->text == std::to_string(this->price)) && (!stock || stock->text == std::to_string(count()));
+  return shown ? std::numeric_limits<double>::infinity() : now;
 }
 
 void ShopItem::FixedUpdate() {

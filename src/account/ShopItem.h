@@ -37,6 +37,7 @@ class ShopItem : public Component {
  protected:
   void Start() override;
   void FixedUpdate() override;
+  double QuietUntil(double now) const override;
 };
 
 }  // namespace brisolia

@@ -22,6 +22,12 @@ Paths Paths::Resolve(const std::string& overrideDir) {
   return {data + "/brisolia", config + "/brisolia"};
 }
 
+std::string Paths::PictureCacheDir() {
+  std::string cache = Env("XDG_CACHE_HOME");
+  if (cache.empty()) cache = (std::getenv("HOME") ? std::string(std::getenv("HOME")) : std::string(".")) + "/.cache";
+  return cache + "/brisolia/pictures";
+}
+
 std::string Paths::DefaultAssets(const std::string& installedRelative, const std::string& buildTree) {
   std::error_code ec;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);

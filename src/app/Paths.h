@@ -8,6 +8,8 @@ struct Paths {
   std::string dataDir;
   std::string configDir;
   static Paths Resolve(const std::string& dataDirOverride);
+  /// Rasterised pictures kept across starts: $XDG_CACHE_HOME/brisolia/pictures (default ~/.cache).
+  static std::string PictureCacheDir();
   /// The assets of an installed game (relative to the running program, as `../share/brisolia`
   /// from `bin/`) when they are there, else the build tree's.
   static std::string DefaultAssets(const std::string& installedRelative, const std::string& buildTree);

@@ -10,6 +10,7 @@
 #include "platform/AudioDevice.h"
 #include "platform/PreferenceStore.h"
 
+#include "app/Paths.h"
 #include "backends/local/HouseAdService.h"
 #include "backends/local/HttplibClient.h"
 #include "backends/local/JsonlAnalytics.h"
@@ -36,6 +37,7 @@ int RunWindow(const WindowOptions& o) {
   options.vsync = o.settings.vsync;
   options.assetsDir = o.assetsDir;
   options.audio = o.settings.audio;
+  options.pictureCacheDir = Paths::PictureCacheDir();
   if (o.preferences) WindowPlacement::Restore(*o.preferences, o.settings.windowSizeSet, options);
   std::string error;
   std::shared_ptr<SdlBackend> backend = SdlBackend::Create(options, &error);
@@ -66,7 +68,10 @@ int RunWindow(const WindowOptions& o) {
   engine.LoadScene("Loading");
 
   using Clock = std::chrono::steady_clock;
-  const auto frame = std::chrono::duration<double>(1.0 / std::max(10, o.settings.frameRate));
+  const double frameSeconds = 1.0 / std::max(10, o.settings.frameRate);
+  const auto frame = std::chrono::duration<double>(frameSeconds);
+  // Replies of the HTTP worker are taken up within this, even when nothing else is due.
+  constexpr double kMaxQuietSleep = 0.5;
   auto last = Clock::now();
   auto nextFrame = last;
   DrawList shown, building;
@@ -143,17 +148,28 @@ int RunWindow(const WindowOptions& o) {
     }
     double dt = std::chrono::duration<double>(now - last).count();
     last = now;
+    // After a quiet sleep the clock catches up without computing the frames in which nothing
+    // happened (a frame's step is capped, so a long sleep would otherwise lose game time).
+    if (dt > 2 * frameSeconds)
+      dt -= frameSeconds * static_cast<double>(engine.SkipQuietFrames(engine.time() + dt - frameSeconds, frameSeconds));
     engine.Step(dt);
     engine.BuildDrawList(building);
-    // Draw only frames that change; while the picture stands still, look less often
-    // (input still wakes the loop at once), so an idle menu costs next to nothing.
+    // Draw only frames that change (or were uncovered). While nothing moves and nothing is due,
+    // sleep until the next thing is (a countdown's next second, a sequence's resume) or input
+    // comes: a label that changes once a second draws one frame a second. While something runs
+    // but the picture stands still, look less often.
     const bool changed = !anyShown || redraw || now < redrawUntil || !(building == shown);
     redraw = false;
     unchangedFor = changed || !events.empty() ? 0 : unchangedFor + dt;
     auto interval = std::chrono::duration_cast<Clock::duration>(frame);
-    if (unchangedFor > 3.0) interval = std::chrono::milliseconds(250);
+    const double quietFor = engine.QuietUntil() - engine.time();
+    if (quietFor > frameSeconds)
+      interval = std::chrono::duration_cast<Clock::duration>(
+          std::chrono::duration<double>(std::min(quietFor, kMaxQuietSleep)));
+    else if (unchangedFor > 3.0) interval = std::chrono::milliseconds(250);
     else if (unchangedFor > 0.5) interval = std::chrono::milliseconds(100);
     nextFrame = std::max(nextFrame + interval, now);
+    if (quietFor > frameSeconds) nextFrame = now + interval + std::chrono::milliseconds(1);  // wake past it, not before
     if (changed) {
       backend->Present(building);
       ++framesDrawn;

@@ -1,6 +1,7 @@
 #include "board/BoardFx.h"
 
 #include <cmath>
+#include <limits>
 
 #include "platform/Camera.h"
 #include "platform/Engine.h"
@@ -91,6 +92,9 @@ void BoardFx::Shake(float amplitude, float duration) {
   shakeAmplitude_ = std::max(shakeAmplitude_ * (shakeLeft_ / std::max(shakeTime_, 1e-3f)), amplitude);
   shakeLeft_ = shakeTime_ = duration;
 }
+
+// Only a shake moves anything per frame.
+double BoardFx::QuietUntil(double now) const { return shaking_ ? now : std::numeric_limits<double>::infinity(); }
 
 void BoardFx::Update(float dt) {
   if (!shaking_) return;

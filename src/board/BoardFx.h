@@ -31,6 +31,7 @@ class BoardFx : public Component {
  protected:
   void Awake() override;
   void Update(float dt) override;
+  double QuietUntil(double now) const override;
   void OnDestroy() override;
 
  private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "board/ClickFx.h"
 #include "board/Grid.h"
@@ -68,6 +69,8 @@ void Gem::FixedUpdate() {
   if (gameObject().position().y <= b->target().y && gameObject().exists()) engine().Destroy(gameObject());
 }
 
+double Gem::QuietUntil(double now) const { return destroyAfterFall ? now : std::numeric_limits<double>::infinity(); }
+
 void Gem::Fall(int y) {
   cell.y = y;
   auto* grid = Grid::Singleton.get();
@@ -122,11 +125,12 @@ void Gem::Wobble() {
   if (!sprite || destroying_) return;
   Ref<SpriteRenderer> ref(sprite);
   // Three swings, dying away, back to upright.
-  Tween::Float(Ref<Object>(sprite), [] { return 0.f; },
-               [ref](float t) {
-                 if (auto* s = ref.get()) s->rotation = kWobbleDegrees * std::sin(t * 6 * kPi) * (1 - t);
-               },
-               1.f, kWobbleTime)
+  Tween::Float(
+      Ref<Object>(sprite), [] { return 0.f; },
+      [ref](float t) {
+        if (auto* s = ref.get()) s->rotation = kWobbleDegrees * std::sin(t * 6 * kPi) * (1 - t);
+      },
+      1.f, kWobbleTime)
       .OnComplete([ref] {
         if (auto* s = ref.get()) s->rotation = 0;
       });

@@ -24,7 +24,7 @@ class Gem : public Component {
   SpriteList types;        ///< normal look per value
   SpriteList targetTypes;  ///< target look per value
   Ref<SpriteRenderer> spriteRenderer;
-  Ref<Rigidbody> body;                   ///< carries the collider and the target joint
+  Ref<Rigidbody> body;  ///< carries the collider and the target joint
   Ref<Animator> animator;
   std::shared_ptr<AudioClip> destroySound;
   std::shared_ptr<AudioClip> destroySoundBig;   ///< for groups of kBigGroup or more
@@ -54,6 +54,7 @@ class Gem : public Component {
   void Awake() override;
   void Start() override;
   void FixedUpdate() override;
+  double QuietUntil(double now) const override;
 
  private:
   int GetSecondChance() const;

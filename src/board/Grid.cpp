@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <string>
 
 #include "board/BoardFx.h"
@@ -100,6 +101,11 @@ bool ForceGroup(const std::vector<Gem*>& pieces, std::vector<CellPos>& cells) {
 void Grid::Awake() {
   Singleton = this;
   gems.reserve(80);
+}
+
+// Between refills the settle check has nothing to look at: frames may be skipped.
+double Grid::QuietUntil(double now) const {
+  return settleCheck_ && shuffleWhenStuck ? now : std::numeric_limits<double>::infinity();
 }
 
 void Grid::FixedUpdate() {
@@ -289,6 +295,37 @@ Gem& Grid::CreateGem(CellPos cell, int value) {
   return *gem;
 }
 
+void Grid::IndexCells() {
+  cellGems_.assign(static_cast<size_t>(size.x * size.y), nullptr);
+  cellEmpty_.assign(cellGems_.size(), 0);
+  indexed_ = true;
+  for (auto& ref : gems) {
+    Gem* gem = ref.get();
+    if (!gem) continue;
+    // Two gems on one cell, or one off the board, never happen in play; then the lists answer.
+    if (!OnBoard(gem->cell) || cellGems_[CellSlot(gem->cell)]) indexed_ = false;
+    else cellGems_[CellSlot(gem->cell)] = gem;
+  }
+  for (CellPos c : emptyCells)
+    if (OnBoard(c)) cellEmpty_[CellSlot(c)] = 1;
+}
+
+Gem* Grid::IndexedGem(CellPos cell) const {
+  if (!indexed_) return GetGem(cell);
+  return OnBoard(cell) ? cellGems_[CellSlot(cell)] : nullptr;  // indexed: no gem is off the board
+}
+
+void Grid::Reindex(Gem* gem, CellPos from) {
+  if (!indexed_) return;
+  if (OnBoard(from) && cellGems_[CellSlot(from)] == gem) cellGems_[CellSlot(from)] = nullptr;
+  if (!OnBoard(gem->cell) || cellGems_[CellSlot(gem->cell)]) indexed_ = false;  // the lists answer from here
+  else cellGems_[CellSlot(gem->cell)] = gem;
+}
+
+bool Grid::IndexedEmpty(CellPos cell) const {
+  return indexed_ && OnBoard(cell) ? cellEmpty_[CellSlot(cell)] != 0 : IsEmptyCell(cell);
+}
+
 Gem* Grid::GetGem(CellPos cell) const {
   for (auto& ref : gems)
     if (auto* gem = ref.get(); gem && gem->cell == cell) return gem;
@@ -307,14 +344,17 @@ void Grid::TryDestroyGem(Gem& gem) {
     UseBooster(*currentBooster, gem.cell);
     return;
   }
-  std::vector<Gem*> exclusion;
-  auto group = GetNearGems(gem, exclusion);
+  IndexCells();
+  std::vector<char> excluded(cellGems_.size(), 0);
+  std::vector<Gem*> strays;
+  auto group = GetNearGems(gem, excluded, strays);
+  indexed_ = false;
   if (group.empty()) {
     gem.PlayInvalidSound();
     gem.Wobble();
     return;
   }
-  DestroyGems(std::move(group), true);
+  DestroyGems(std::vector<Ref<Gem>>(group.begin(), group.end()), true);
   // Targets were credited inside the blast, so a winning last move opens no offer here.
   if (auto* state = State::Singleton.get()) state->SubMove();
   if (auto* header = LevelHeader::Singleton.get()) header->Refresh();
@@ -324,24 +364,37 @@ std::vector<Gem*> Grid::GetAroundGems(const Gem& gem) const {
   std::vector<Gem*> around;
   const CellPos c = gem.cell;
   for (CellPos n : {CellPos{c.x - 1, c.y}, CellPos{c.x + 1, c.y}, CellPos{c.x, c.y + 1}, CellPos{c.x, c.y - 1}})
-    if (Gem* other = GetGem(n); other && other->value == gem.value) around.push_back(other);
+    if (Gem* other = IndexedGem(n); other && other->value == gem.value) around.push_back(other);
   return around;
 }
 
-std::vector<Ref<Gem>> Grid::GetNearGems(Gem& gem, std::vector<Gem*>& exclusion) {
-  std::vector<Ref<Gem>> result;
-  for (Gem* near : GetAroundGems(gem)) {
-    if (std::find(exclusion.begin(), exclusion.end(), near) != exclusion.end()) continue;
-    exclusion.push_back(near);
-    result.emplace_back(near);
+std::vector<Gem*> Grid::GetNearGems(Gem& gem, std::vector<char>& excluded, std::vector<Gem*>& strays) {
+  std::vector<Gem*> group;
+  CollectNearGems(gem, excluded, strays, group);
+  return group;
+}
+
+// A gem's new neighbours of its value first, then each one's own group in turn, all into one list.
+void Grid::CollectNearGems(const Gem& gem, std::vector<char>& excluded, std::vector<Gem*>& strays,
+                           std::vector<Gem*>& group) {
+  const size_t first = group.size();
+  const CellPos c = gem.cell;
+  for (CellPos n : {CellPos{c.x - 1, c.y}, CellPos{c.x + 1, c.y}, CellPos{c.x, c.y + 1}, CellPos{c.x, c.y - 1}}) {
+    Gem* near = IndexedGem(n);
+    if (!near || near->value != gem.value) continue;
+    if (indexed_) {
+      // Indexed, each cell holds one gem: the cell stands for the gem.
+      char& seen = excluded[CellSlot(near->cell)];
+      if (seen) continue;
+      seen = 1;
+    } else {
+      if (std::find(strays.begin(), strays.end(), near) != strays.end()) continue;
+      strays.push_back(near);
+    }
+    group.push_back(near);
   }
-  std::vector<Ref<Gem>> deeper;
-  for (const auto& ref : result) {
-    auto sub = GetNearGems(*ref, exclusion);
-    deeper.insert(deeper.end(), sub.begin(), sub.end());
-  }
-  result.insert(result.end(), deeper.begin(), deeper.end());
-  return result;
+  const size_t last = group.size();
+  for (size_t i = first; i < last; ++i) CollectNearGems(*group[i], excluded, strays, group);
 }
 
 Sequence Grid::DestroyGems(std::vector<Ref<Gem>> list, bool canAlert) {
@@ -368,15 +421,17 @@ Sequence Grid::DestroyGems(std::vector<Ref<Gem>> list, bool canAlert) {
 // ---------------------------------------------------------------- falling and refill
 
 void Grid::CalcFalling() {
+  IndexCells();
   for (int x = 0; x < size.x; ++x) CallFallingByX(x);
+  indexed_ = false;
   settleCheck_ = true;
 }
 
 void Grid::CallFallingByX(int x) {
   int holes = 0;
   for (int y = 0; y < size.y; ++y) {
-    if (IsEmptyCell({x, y})) continue;
-    Gem* gem = GetGem({x, y});
+    if (IndexedEmpty({x, y})) continue;
+    Gem* gem = IndexedGem({x, y});
     if (!gem) {
       ++holes;
       continue;
@@ -385,8 +440,10 @@ void Grid::CallFallingByX(int x) {
     // h existing cells further down; empty cells on the way are not counted.
     int destination = y;
     for (int left = holes; left > 0;)
-      if (!IsEmptyCell({x, --destination})) --left;
+      if (!IndexedEmpty({x, --destination})) --left;
+    const CellPos from = gem->cell;
     gem->Fall(destination);
+    Reindex(gem, from);
   }
   if (holes > 0) CreateFalledGems(x);
 }
@@ -400,9 +457,11 @@ void Grid::CreateFalledGems(int x) {
   int k = 0;
   for (int y = 0; y < size.y; ++y) {
     const CellPos cell{x, y};
-    if (IsEmptyCell(cell) || GetGem(cell)) continue;
+    if (IndexedEmpty(cell) || IndexedGem(cell)) continue;
     const int value = gemValues[Random::Range(0, static_cast<int>(gemValues.size()))];
-    CreateGem(cell, value).FallFrom(cellSize * static_cast<float>(size.y + k));
+    Gem& gem = CreateGem(cell, value);
+    gem.FallFrom(cellSize * static_cast<float>(size.y + k));
+    if (indexed_) cellGems_[CellSlot(cell)] = &gem;  // the slot was free
     ++k;
   }
 }

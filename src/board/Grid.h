@@ -71,10 +71,25 @@ class Grid : public Component {
  protected:
   void Awake() override;
   void FixedUpdate() override;
+  double QuietUntil(double now) const override;
 
  private:
-  std::vector<Ref<Gem>> GetNearGems(Gem& gem, std::vector<Gem*>& exclusion);
+  /// The group around `gem`, in the order the blast takes it (nothing is destroyed while it searches).
+  std::vector<Gem*> GetNearGems(Gem& gem, std::vector<char>& excluded, std::vector<Gem*>& strays);
   std::vector<Gem*> GetAroundGems(const Gem& gem) const;
+  /// A map from cell to gem for one group search or fall pass, so that each look-up is
+  /// constant time; it answers as GetGem and IsEmptyCell would (the first gem of `gems` wins).
+  void IndexCells();
+  Gem* IndexedGem(CellPos cell) const;
+  bool IndexedEmpty(CellPos cell) const;
+  void Reindex(Gem* gem, CellPos from);
+  void CollectNearGems(const Gem& gem, std::vector<char>& excluded, std::vector<Gem*>& strays,
+                       std::vector<Gem*>& group);
+  int CellSlot(CellPos cell) const { return cell.y * size.x + cell.x; }
+  bool OnBoard(CellPos cell) const { return cell.x >= 0 && cell.y >= 0 && cell.x < size.x && cell.y < size.y; }
+  std::vector<Gem*> cellGems_;
+  std::vector<char> cellEmpty_;
+  bool indexed_ = false;
   void CallFallingByX(int x);
   void CreateFalledGems(int x);
   void UseBooster(BoosterType type, CellPos cell);

@@ -1,6 +1,8 @@
 #include "board/IdleHint.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "board/Gem.h"
@@ -82,6 +84,15 @@ void IdleHint::Stop() {
   for (auto& ref : group)
     if (Gem* g = ref.get()) g->gameObject().SetLocalScale(1);
   group.clear();
+}
+
+// Out of play the hint only notes the time, and the frame that brings play back is stepped
+// (a tap, a sequence, a tween), so that note is the same; in play nothing happens until the
+// idle time is up (a little early, so rounding never skips the frame that shows the hint).
+double IdleHint::QuietUntil(double now) const {
+  if (!group.empty()) return now;
+  if (!InPlay() || !Switch::IsOn(engine().preferences(), "hints")) return std::numeric_limits<double>::infinity();
+  return std::max(now, idleSince_ + kIdleSeconds - 1e-6);
 }
 
 void IdleHint::Update(float) {

@@ -28,6 +28,7 @@ class IdleHint : public Component {
   void OnEnable() override;
   void OnDisable() override;
   void Update(float dt) override;
+  double QuietUntil(double now) const override;
 
  private:
   bool InPlay() const;

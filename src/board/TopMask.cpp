@@ -1,5 +1,7 @@
 #include "board/TopMask.h"
 
+#include <limits>
+
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -12,15 +14,33 @@ namespace {
 constexpr float kWide = 60.f;  // world units: wider and deeper than any board position
 }
 
-void TopMask::Update(float) {
+bool TopMask::Wanted(Vec2& offset, Vec2& size) const {
   auto* m = mask.get();
   auto* h = header.get();
-  if (!m || !h) return;
+  if (!m || !h) return false;
   const RectF px = engine().ui().PixelRect(*h);
   const float top = engine().camera().ScreenToWorld({0, px.y + px.h, 0}).y;
   const Vec3 at = m->gameObject().position();
-  m->offset = {-kWide / 2 - at.x, top - kWide - at.y};
-  m->size = {kWide, kWide};
+  offset = {-kWide / 2 - at.x, top - kWide - at.y};
+  size = {kWide, kWide};
+  return true;
+}
+
+double TopMask::QuietUntil(double now) const {
+  Vec2 offset, size;
+  if (!Wanted(offset, size)) return std::numeric_limits<double>::infinity();
+  const SpriteMask* m = mask.get();
+  return offset.x == m->offset.x && offset.y == m->offset.y && size.x == m->size.x && size.y == m->size.y
+             ? std::numeric_limits<double>::infinity()
+             : now;
+}
+
+void TopMask::Update(float) {
+  Vec2 offset, size;
+  if (!Wanted(offset, size)) return;
+  SpriteMask* m = mask.get();
+  m->offset = offset;
+  m->size = size;
 }
 
 }  // namespace brisolia

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/Component.h"
 #include "platform/Ref.h"
+#include "platform/Vec.h"
 
 namespace brisolia {
 
@@ -14,8 +15,15 @@ class TopMask : public Component {
   Ref<GameObject> header;  ///< a UI object
   Ref<SpriteMask> mask;
 
+  /// Quiet while the mask already sits where the header puts it.
+  double QuietUntil(double now) const override;
+
  protected:
   void Update(float) override;
+
+ private:
+  /// Where the mask's offset and size belong now; false without a mask or header.
+  bool Wanted(Vec2& offset, Vec2& size) const;
 };
 
 }  // namespace brisolia

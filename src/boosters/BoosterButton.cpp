@@ -1,6 +1,7 @@
 #include "boosters/BoosterButton.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "board/Grid.h"
@@ -28,6 +29,13 @@ void BoosterButton::Awake() {
 
 void BoosterButton::OnDestroy() {
   std::erase_if(all, [this](const Ref<BoosterButton>& b) { return b.Is(this) || !b; });
+}
+
+double BoosterButton::QuietUntil(double now) const {
+  auto* label = countText.get();
+  return !label || label->text == std::to_string(BoosterStore::Singleton().GetCount(type))
+             ? std::numeric_limits<double>::infinity()
+             : now;
 }
 
 void BoosterButton::FixedUpdate() {

@@ -25,6 +25,7 @@ class BoosterButton : public Component {
  protected:
   void Awake() override;
   void FixedUpdate() override;
+  double QuietUntil(double now) const override;
   void OnDestroy() override;
 };
 

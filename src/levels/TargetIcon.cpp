@@ -1,5 +1,6 @@
 #include "levels/TargetIcon.h"
 
+#include <limits>
 #include <string>
 
 #include "levels/LevelHeader.h"
@@ -27,6 +28,17 @@ void TargetIcon::Start() {
   if (!picture || !target) return;
   if (target->value >= 0 && target->value < static_cast<int>(images.size())) picture->sprite = images[target->value];
   Show();
+}
+
+double TargetIcon::QuietUntil(double now) const {
+  // The icon mirrors the count: quiet once it shows it.
+  if (!target) return std::numeric_limits<double>::infinity();
+  const int shown = shownCount();
+  auto* label = countText.get();
+  auto* t = tick.get();
+  const bool labelDone = !label || label->text == std::to_string(shown);
+  const bool tickDone = !t || t->activeSelf() == (shown == 0);
+  return labelDone && tickDone ? std::numeric_limits<double>::infinity() : now;
 }
 
 void TargetIcon::FixedUpdate() { Show(); }

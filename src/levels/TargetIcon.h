@@ -34,6 +34,7 @@ class TargetIcon : public Component {
  protected:
   void Start() override;
   void FixedUpdate() override;
+  double QuietUntil(double now) const override;
 
  private:
   void Land();

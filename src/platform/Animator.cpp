@@ -1,5 +1,6 @@
 #include "platform/Animator.h"
 
+#include <limits>
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 
@@ -16,6 +17,10 @@ void Animator::Play(const std::string& name) {
   currentClip_ = &it->second;
   elapsed_ = 0;
   if (it->second.apply) it->second.apply(gameObject(), 0);
+}
+
+double Animator::QuietUntil(double now) const {
+  return current_.empty() || !currentClip_ ? std::numeric_limits<double>::infinity() : now;
 }
 
 void Animator::Update(float dt) {

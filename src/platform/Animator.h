@@ -27,6 +27,7 @@ class Animator : public Component {
 
  protected:
   void Update(float dt) override;
+  double QuietUntil(double now) const override;
 
  private:
   std::shared_ptr<const ClipSet> playingSet_;  // keeps the playing clip alive if `clips` changes

@@ -23,8 +23,15 @@ class Component : public Object {
  protected:
   virtual void Awake() {}
   virtual void Start() {}
-  virtual void FixedUpdate() {}
-  virtual void Update(float /*deltaTime*/) {}
+  // The engine stops calling a hook that turns out not to be overridden (the base version
+  // marks itself), so only components with work pay per frame. An override must not call these.
+  virtual void FixedUpdate() { noFixedUpdate_ = true; }
+  virtual void Update(float /*deltaTime*/) { noUpdate_ = true; }
+  /// Game time until which this component's Update and FixedUpdate would change nothing,
+  /// given that nothing else changes: the engine may skip frames up to then (a bot's virtual
+  /// clock, a window that sleeps). A component with per-frame hooks answers `now` unless it
+  /// knows better.
+  virtual double QuietUntil(double now) const { return now; }
   virtual void OnEnable() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
@@ -32,13 +39,23 @@ class Component : public Object {
  private:
   friend class Engine;
   friend class GameObject;
+
+ public:
+  /// Whether the engine calls this component every frame (it overrides a per-frame hook).
+  bool ticks() const { return !(noUpdate_ && noFixedUpdate_); }
+
+ private:
   GameObject* gameObject_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
   bool startQueued_ = false;
   bool enableCalled_ = false;  // OnEnable ran without a matching OnDisable
+  bool noFixedUpdate_ = false;
+  bool noUpdate_ = false;
   unsigned long long order_ = 0;
+  unsigned long long serial_ = 0;
+  size_t tickerSlot_ = 0;
 };
 
 }  // namespace brisolia

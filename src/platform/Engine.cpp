@@ -129,6 +129,7 @@ void Engine::Register(Component& c) {
     return;
   }
   c.order_ = components_.size();
+  c.serial_ = nextOrder_++;
   components_.push_back(&c);
   if (building_ == 0 && c.gameObject().activeInHierarchy()) WakeComponent(c);
 }
@@ -181,7 +182,7 @@ void Engine::MarkDestroyed(GameObject& object) {
   object.destroyed_ = true;
   for (auto& c : object.components_) {
     c->destroyed_ = true;
-    if (c->order_ < components_.size() && components_[c->order_] == c.get()) components_[c->order_] = nullptr;
+    DropFromRegistry(*c);
   }
   for (auto& child : object.children_) MarkDestroyed(*child);
 }
@@ -199,9 +200,32 @@ void Engine::Destroy(Component& component) {
   if (component.destroyed_) return;
   auto self = component.shared_from_this();
   component.destroyed_ = true;
-  if (component.order_ < components_.size() && components_[component.order_] == &component)
-    components_[component.order_] = nullptr;
+  DropFromRegistry(component);
   graveyard_.push_back(self);
+}
+
+void Engine::DropFromRegistry(Component& c) {
+  if (c.order_ < components_.size() && components_[c.order_] == &c) {
+    components_[c.order_] = nullptr;
+    ++componentHoles_;
+  }
+  DropTicker(c);
+}
+
+void Engine::AddTicker(Component& c) {
+  // In creation order among the others; usually the newest, so the search from the back is short.
+  size_t at = tickers_.size();
+  while (at > 0 && (!tickers_[at - 1] || tickers_[at - 1]->serial_ > c.serial_)) --at;
+  tickers_.insert(tickers_.begin() + static_cast<std::ptrdiff_t>(at), &c);
+  for (size_t i = at; i < tickers_.size(); ++i)
+    if (tickers_[i]) tickers_[i]->tickerSlot_ = i;
+}
+
+void Engine::DropTicker(Component& c) {
+  if (c.tickerSlot_ < tickers_.size() && tickers_[c.tickerSlot_] == &c) {
+    tickers_[c.tickerSlot_] = nullptr;
+    ++tickerHoles_;
+  }
 }
 
 namespace {
@@ -242,19 +266,28 @@ void Engine::FlushDestroyed() {
       }
     }
   }
-  // Compact the registry now and then.
-  if (components_.size() > 256) {
-    size_t live = std::count_if(components_.begin(), components_.end(), [](Component* c) { return c; });
-    if (live * 2 < components_.size()) {
-      std::vector<Component*> compact;
-      compact.reserve(live);
-      for (auto* c : components_)
-        if (c) {
-          c->order_ = compact.size();
-          compact.push_back(c);
-        }
-      components_ = std::move(compact);
-    }
+  // Compact the registry now and then (the order stays).
+  if (components_.size() > 256 && componentHoles_ * 2 > components_.size()) {
+    std::vector<Component*> compact;
+    compact.reserve(components_.size() - componentHoles_);
+    for (auto* c : components_)
+      if (c) {
+        c->order_ = compact.size();
+        compact.push_back(c);
+      }
+    components_ = std::move(compact);
+    componentHoles_ = 0;
+  }
+  if (tickers_.size() > 64 && tickerHoles_ * 2 > tickers_.size()) {
+    std::vector<Component*> compact;
+    compact.reserve(tickers_.size() - tickerHoles_);
+    for (auto* c : tickers_)
+      if (c) {
+        c->tickerSlot_ = compact.size();
+        compact.push_back(c);
+      }
+    tickers_ = std::move(compact);
+    tickerHoles_ = 0;
   }
 }
 
@@ -324,23 +357,31 @@ void Engine::RunStarts() {
     c->startQueued_ = false;
     if (c->started_ || !c->isActiveAndEnabled()) continue;  // re-queued when enabled again
     c->started_ = true;
+    AddTicker(*c);
     c->Start();
   }
 }
 
+// By index, the count taken first: what a hook creates starts ticking next frame, as before.
 void Engine::RunFixedUpdate() {
-  const size_t count = components_.size();
+  const size_t count = tickers_.size();
   for (size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+    Component* c = tickers_[i];
+    if (c && !c->noFixedUpdate_ && c->started_ && c->isActiveAndEnabled()) {
+      c->FixedUpdate();
+      if (!c->ticks()) DropTicker(*c);
+    }
   }
 }
 
 void Engine::RunUpdate(float dt) {
-  const size_t count = components_.size();
+  const size_t count = tickers_.size();
   for (size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) c->Update(dt);
+    Component* c = tickers_[i];
+    if (c && !c->noUpdate_ && c->started_ && c->isActiveAndEnabled()) {
+      c->Update(dt);
+      if (!c->ticks()) DropTicker(*c);
+    }
   }
 }
 
@@ -372,6 +413,45 @@ void Engine::Step(double dt) {
     BuildScene(name);
   }
   current = saved;
+}
+
+double Engine::QuietUntil() {
+  if (posted_->pending()) return time_;
+  if (!startQueue_.empty() || !graveyard_.empty() || !pendingScene_.empty() || physics_->anyAwake()) return time_;
+  double until = std::min(scheduler_->nextDue(), tweens_->QuietUntil(time_));
+  if (until <= time_) return time_;
+  Engine* saved = current;
+  current = this;
+  for (Component* c : tickers_) {
+    if (!c || !c->ticks() || !c->started_ || !c->isActiveAndEnabled()) continue;
+    until = std::min(until, c->QuietUntil(time_));
+    if (until <= time_) break;
+  }
+  current = saved;
+  return std::max(until, time_);
+}
+
+long Engine::SkipQuietFrames(double until, double frameTime) {
+  const double quiet = std::min(QuietUntil(), until);
+  const double dt = std::clamp(frameTime, 0.0, 1.0 / 3.0);
+  long skipped = 0;
+  // Whole frames only, and never the frame at which something falls due: that one runs.
+  while (dt > 0 && time_ + dt < quiet) {
+    time_ += dt;
+    deltaTime_ = static_cast<float>(dt);
+    ++frameCount_;
+    accumulator_ += dt;
+    int steps = 0;
+    while (accumulator_ + 1e-9 >= kFixedDeltaTime && steps < kMaxFixedStepsPerFrame) {
+      fixedTime_ += kFixedDeltaTime;
+      physics_->SkipStep(static_cast<float>(kFixedDeltaTime));
+      accumulator_ -= kFixedDeltaTime;
+      ++steps;
+    }
+    if (accumulator_ >= kFixedDeltaTime) accumulator_ = 0;
+    ++skipped;
+  }
+  return skipped;
 }
 
 void Engine::Advance(double seconds, double frameTime) {

@@ -66,6 +66,13 @@ class Engine {
   void Step(double dt);
   /// Runs frames of 1/60 s until `seconds` of game time have passed.
   void Advance(double seconds, double frameTime = 1.0 / 60.0);
+  /// Game time until which frames would change nothing but the clocks: no start, posted work,
+  /// tween, awake body, destroy or scene change pending, no sequence due, every ticking
+  /// component quiet. `time()` while something goes on.
+  double QuietUntil();
+  /// Moves the clocks on by whole frames of `frameTime`, exactly as Step would, while the
+  /// engine stays quiet and the frames end before `until`. Returns the frames skipped.
+  long SkipQuietFrames(double until, double frameTime = 1.0 / 60.0);
   double time() const { return time_; }
   double fixedTime() const { return fixedTime_; }
   float deltaTime() const { return deltaTime_; }
@@ -166,11 +173,18 @@ class Engine {
   std::shared_ptr<Backend> backend_;
   std::vector<std::shared_ptr<GameObject>> roots_;
   std::vector<Component*> components_;  // creation order; entries of destroyed ones are null
+  size_t componentHoles_ = 0;
+  // The same order, only those started that may still have a per-frame hook: the frame loops walk this.
+  std::vector<Component*> tickers_;
+  size_t tickerHoles_ = 0;
+  void DropFromRegistry(Component& component);
+  void AddTicker(Component& component);
+  void DropTicker(Component& component);
   std::vector<Ref<Component>> startQueue_;
   std::vector<std::shared_ptr<Object>> graveyard_;
   std::vector<GameObject*> pendingAwake_;
   int building_ = 0;
-  unsigned long long nextOrder_ = 0;
+  unsigned long long nextOrder_ = 0;  // creation serials: they keep their order when the registry is compacted
 
   double time_ = 0, fixedTime_ = 0, accumulator_ = 0;
   float deltaTime_ = 0;

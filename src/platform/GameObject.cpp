@@ -33,15 +33,14 @@ void GameObject::PropagateActive(bool wasActive) {
 
 Vec3 GameObject::lossyScale() const {
   Vec3 s = localScale;
-  for (const GameObject* o = parent_; o; o = o->parent_) s = {s.x * o->localScale.x, s.y * o->localScale.y, s.z * o->localScale.z};
+  for (const GameObject* o = parent_; o; o = o->parent_)
+    s = {s.x * o->localScale.x, s.y * o->localScale.y, s.z * o->localScale.z};
   return s;
 }
 
 Vec3 GameObject::position() const {
   if (!parent_) return localPosition;
-  Vec3 p = parent_->position();
-  Vec3 s = parent_->lossyScale();
-  return {p.x + localPosition.x * s.x, p.y + localPosition.y * s.y, p.z + localPosition.z};
+  return PositionUnder(parent_->position(), parent_->lossyScale());
 }
 
 void GameObject::SetPosition(Vec3 world) {
@@ -49,9 +48,7 @@ void GameObject::SetPosition(Vec3 world) {
     localPosition = world;
     return;
   }
-  Vec3 p = parent_->position();
-  Vec3 s = parent_->lossyScale();
-  localPosition = {s.x != 0 ? (world.x - p.x) / s.x : 0, s.y != 0 ? (world.y - p.y) / s.y : 0, world.z - p.z};
+  SetPositionUnder(world, parent_->position(), parent_->lossyScale());
 }
 
 void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
@@ -105,8 +102,6 @@ GameObject* GameObject::Find(std::string_view path) const {
   return nullptr;
 }
 
-std::string GameObject::Path() const {
-  return parent_ ? parent_->Path() + "/" + name : name;
-}
+std::string GameObject::Path() const { return parent_ ? parent_->Path() + "/" + name : name; }
 
 }  // namespace brisolia

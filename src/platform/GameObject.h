@@ -38,6 +38,16 @@ class GameObject : public Object {
 
   Vec3 position() const;  ///< world position
   void SetPosition(Vec3 world);
+  /// The same, given the parent's world position and lossy scale (a caller that walks many
+  /// siblings works them out once).
+  Vec3 PositionUnder(Vec3 parentPosition, Vec3 parentScale) const {
+    return {parentPosition.x + localPosition.x * parentScale.x, parentPosition.y + localPosition.y * parentScale.y,
+            parentPosition.z + localPosition.z};
+  }
+  void SetPositionUnder(Vec3 world, Vec3 parentPosition, Vec3 parentScale) {
+    localPosition = {parentScale.x != 0 ? (world.x - parentPosition.x) / parentScale.x : 0,
+                     parentScale.y != 0 ? (world.y - parentPosition.y) / parentScale.y : 0, world.z - parentPosition.z};
+  }
   Vec3 lossyScale() const;
   void SetLocalScale(float uniform) { localScale = {uniform, uniform, uniform}; }
 

@@ -36,4 +36,9 @@ bool MainThreadQueue::closed() const {
   return closed_;
 }
 
+bool MainThreadQueue::pending() const {
+  std::lock_guard lock(mutex_);
+  return !work_.empty();
+}
+
 }  // namespace brisolia

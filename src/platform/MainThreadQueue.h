@@ -16,6 +16,8 @@ class MainThreadQueue {
   /// Drops what waits and every later post (the engine does this first when it is destroyed).
   void Close();
   bool closed() const;
+  /// Thread-safe. Something was posted and not yet drained (the virtual clock may not jump then).
+  bool pending() const;
 
  private:
   mutable std::mutex mutex_;

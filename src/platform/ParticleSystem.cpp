@@ -1,6 +1,8 @@
 #include "platform/ParticleSystem.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/GameObject.h"
 
@@ -17,6 +19,9 @@ float Hash(unsigned& state) {
 void ParticleSystem::Play() {
   played_ = true;
   particles_.clear();
+  pendingSteps_.clear();
+  age_ = 0;
+  longestLife_ = 0;
   particles_.reserve(static_cast<size_t>(count));
   Vec3 origin = gameObject().position();
   unsigned state = static_cast<unsigned>(origin.x * 7919.f + origin.y * 104729.f) ^ 0x9e3779b9u;
@@ -29,21 +34,45 @@ void ParticleSystem::Play() {
     p.life = minLife + (maxLife - minLife) * Hash(state);
     p.spin = (Hash(state) - 0.5f) * 720.f;
     p.size = startSize;
+    longestLife_ = std::max(longestLife_, p.life);
     particles_.push_back(p);
   }
 }
 
+double ParticleSystem::QuietUntil(double now) const {
+  return particles_.empty() ? std::numeric_limits<double>::infinity() : now;
+}
+
 void ParticleSystem::Update(float dt) {
-  for (auto& p : particles_) {
-    p.age += dt;
-    p.velocity.y += gravity * dt;
-    p.velocity = p.velocity * (1.f - 1.5f * dt);
-    p.position = p.position + p.velocity * dt;
-    p.rotation += p.spin * dt;
-    float t = std::min(1.f, p.age / p.life);
-    p.size = startSize + (endSize - startSize) * t;
+  if (particles_.empty()) return;
+  age_ += dt;
+  if (age_ >= longestLife_) {
+    particles_.clear();
+    pendingSteps_.clear();
+    return;
   }
-  std::erase_if(particles_, [](const Particle& p) { return p.age >= p.life; });
+  pendingSteps_.push_back(dt);
+}
+
+const std::vector<ParticleSystem::Particle>& ParticleSystem::particles() const {
+  Settle();
+  return particles_;
+}
+
+void ParticleSystem::Settle() const {
+  for (float dt : pendingSteps_) {
+    for (auto& p : particles_) {
+      p.age += dt;
+      p.velocity.y += gravity * dt;
+      p.velocity = p.velocity * (1.f - 1.5f * dt);
+      p.position = p.position + p.velocity * dt;
+      p.rotation += p.spin * dt;
+      float t = std::min(1.f, p.age / p.life);
+      p.size = startSize + (endSize - startSize) * t;
+    }
+    std::erase_if(particles_, [](const Particle& p) { return p.age >= p.life; });
+  }
+  pendingSteps_.clear();
 }
 
 }  // namespace brisolia

@@ -14,7 +14,7 @@ class ParticleSystem : public Component {
     Vec2 position, velocity;
     float age = 0, life = 1, size = 0.3f, spin = 0, rotation = 0;
   };
-  std::string sprite;   ///< the texture sheet's sprite 0
+  std::string sprite;  ///< the texture sheet's sprite 0
   int count = 14;
   float minSpeed = 2.5f, maxSpeed = 6.5f;
   float minLife = 0.35f, maxLife = 0.7f;
@@ -27,13 +27,20 @@ class ParticleSystem : public Component {
   /// True once emission is over and every particle is gone.
   bool isStopped() const { return played_ && particles_.empty(); }
   bool isPlaying() const { return played_ && !particles_.empty(); }
-  const std::vector<Particle>& particles() const { return particles_; }
+  const std::vector<Particle>& particles() const;
 
  protected:
   void Update(float dt) override;
+  double QuietUntil(double now) const override;
 
  private:
-  std::vector<Particle> particles_;
+  // Particles only matter to whoever looks at them (drawing, mostly): the frames' steps wait
+  // here and are applied on the next look, the same operations in the same order. All leave
+  // at once, so they share one age, and the burst is over when the longest-lived one is.
+  void Settle() const;
+  mutable std::vector<Particle> particles_;
+  mutable std::vector<float> pendingSteps_;
+  float age_ = 0, longestLife_ = 0;
   bool played_ = false;
 };
 

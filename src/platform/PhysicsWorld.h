@@ -3,11 +3,10 @@
 #include <memory>
 #include <vector>
 
+#include "platform/Rigidbody.h"
 #include "platform/Vec.h"
 
 namespace brisolia {
-
-class Rigidbody;
 
 /// The Box2D world: zero gravity, stepped after the fixed updates.
 class PhysicsWorld {
@@ -19,16 +18,23 @@ class PhysicsWorld {
   void Add(Rigidbody& body);
   void Remove(Rigidbody& body);
   void Step(float dt);
+  /// A step while every body sleeps: only what a step changes then (the warm-start ratio).
+  void SkipStep(float dt);
+  /// Some body moves, or may: Box2D bodies are taken as moving while any is awake.
+  bool anyAwake() const;
   size_t bodyCount() const { return bodies_.size(); }
 
  private:
   friend class Rigidbody;
   void CreateBody(Rigidbody& body);
+  void MoveIntoBox2D(Rigidbody& body);
   /// The spring that pulls `body` toward `target` (a b2MouseJoint), anchored on the ground body.
   void* CreateTargetJoint(Rigidbody& body, Vec2 target);
+  static void SolveSpring(Rigidbody::Spring& s, float dt, float dtRatio);
   struct Impl;
   std::unique_ptr<Impl> impl_;
   std::vector<Rigidbody*> bodies_;
+  float invDt0_ = 0;  // Box2D's warm-start ratio: the first step of a world starts cold
 };
 
 }  // namespace brisolia

@@ -3,7 +3,6 @@
 #include <box2d/box2d.h>
 
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
 #include "platform/PhysicsWorld.h"
 
 namespace brisolia {
@@ -16,6 +15,10 @@ void Rigidbody::OnDestroy() { engine().physics().Remove(*this); }
 
 void Rigidbody::SetColliderEnabled(bool on) {
   colliderOn_ = on;
+  if (springed_) {
+    if (!on) return;
+    engine().physics().MoveIntoBox2D(*this);
+  }
   auto* body = static_cast<b2Body*>(body_);
   if (!body) return;
   auto* fixture = body->GetFixtureList();
@@ -39,6 +42,31 @@ void Rigidbody::SetColliderEnabled(bool on) {
 void Rigidbody::SetTarget(Vec2 p) {
   target_ = p;
   hasTarget_ = true;
+  if (springed_) {
+    Spring& s = spring_;
+    if (!s.joint) {
+      // b2MouseJoint's constructor: the anchor is the target in the body's frame (angle 0),
+      // the spring constants as b2LinearStiffness gives them against the static ground.
+      s.joint = true;
+      s.targetX = p.x;
+      s.targetY = p.y;
+      b2Rot q(s.a);
+      b2Vec2 local = b2MulT(b2Transform(b2Vec2(s.cx, s.cy), q), b2Vec2(p.x, p.y));
+      s.anchorX = local.x;
+      s.anchorY = local.y;
+      s.impulseX = s.impulseY = 0;
+      s.maxForce = jointMaxForce * mass;
+      const float omega = 2.0f * b2_pi * jointFrequency;
+      s.stiffness = s.mass * omega * omega;
+      s.damping = 2.0f * s.mass * jointDamping * omega;
+    } else {
+      s.targetX = p.x;
+      s.targetY = p.y;
+    }
+    s.awake = true;  // b2Body::SetAwake(true)
+    s.sleepTime = 0;
+    return;
+  }
   auto* body = static_cast<b2Body*>(body_);
   if (!body) return;
   if (!joint_) {
@@ -50,6 +78,7 @@ void Rigidbody::SetTarget(Vec2 p) {
 }
 
 Vec2 Rigidbody::velocity() const {
+  if (springed_) return {spring_.vx, spring_.vy};
   auto* body = static_cast<b2Body*>(body_);
   if (!body) return {};
   auto v = body->GetLinearVelocity();

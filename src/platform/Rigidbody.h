@@ -1,4 +1,7 @@
 #pragma once
+#include <memory>
+#include <vector>
+
 #include "platform/Component.h"
 #include "platform/Vec.h"
 
@@ -9,6 +12,11 @@ class PhysicsWorld;
 /// A 2D physics body on its object, with a box collider that can be switched off and a
 /// target joint (a spring) that pulls it toward a world point. The body follows its parent
 /// when the parent moves, target included.
+///
+/// A body that wakes without a collider (a gem) touches nothing, so Box2D would solve it as an
+/// island of its own, at the price of an island per body. Such a body is solved here with
+/// Box2D's own arithmetic for one body and its target joint, step for step the same numbers
+/// (tests/platform/RigidbodyTest compares the two); it moves into Box2D if its collider comes on.
 class Rigidbody : public Component {
  public:
   ~Rigidbody() override;
@@ -33,6 +41,16 @@ class Rigidbody : public Component {
   friend class PhysicsWorld;
   void* body_ = nullptr;   // b2Body
   void* joint_ = nullptr;  // b2MouseJoint
+  /// The state Box2D keeps for a lone body and its target joint (fixed rotation, no gravity).
+  struct Spring {
+    float cx = 0, cy = 0, vx = 0, vy = 0, w = 0, a = 0;
+    float mass = 1, invMass = 1, sleepTime = 0;
+    bool awake = true, joint = false;
+    float targetX = 0, targetY = 0, anchorX = 0, anchorY = 0, impulseX = 0, impulseY = 0;
+    float stiffness = 0, damping = 0, maxForce = 0;
+  };
+  Spring spring_;
+  bool springed_ = false;  // solved as a Spring, not by Box2D
   Vec2 target_;
   bool hasTarget_ = false;
   bool colliderOn_ = true;

@@ -1,10 +1,16 @@
 #include "platform/Scheduler.h"
 
+#include <limits>
+
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Sequence.h"
 
 namespace brisolia {
+
+double Scheduler::nextDue() const {
+  return timed_.empty() ? std::numeric_limits<double>::infinity() : timed_.begin()->first.first;
+}
 
 namespace {
 constexpr double kEpsilon = 1e-9;

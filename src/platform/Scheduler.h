@@ -28,6 +28,8 @@ class Scheduler {
   /// Runs everything due at `now`. Entries scheduled while this runs wait for the next call.
   void RunDue(double now);
   size_t pendingCount() const { return timed_.size() + parked_.size(); }
+  /// Due time of the earliest timed entry; infinity when none (parked sequences wait for Wake).
+  double nextDue() const;
 
  private:
   struct Entry {

@@ -1,5 +1,7 @@
 #include "platform/Tween.h"
 
+#include <limits>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -153,6 +155,16 @@ std::shared_ptr<TweenState> TweenManager::Add(TweenState state) {
 float TweenManager::Ease(float t) {
   t = std::clamp(t, 0.f, 1.f);
   return tweeny::easing::quadraticOut.run(t, 0.f, 1.f);
+}
+
+double TweenManager::QuietUntil(double now) const {
+  double until = std::numeric_limits<double>::infinity();
+  for (const auto& s : tweens_) {
+    if (s->finished) continue;
+    if (!s->target.get() || s->begun || now + 1e-9 >= s->start) return now;
+    until = std::min(until, s->start - 1e-9);  // Advance begins it once now + 1e-9 reaches its start
+  }
+  return until;
 }
 
 void TweenManager::Advance(double now) {

@@ -65,6 +65,9 @@ class TweenManager {
   void Advance(double now);
   void Stop(const Object& target);
   size_t activeCount() const { return tweens_.size(); }
+  /// Game time until which Advance would change nothing: the start of the first delayed tween,
+  /// `now` while one runs (or has lost its target), infinity when there are none.
+  double QuietUntil(double now) const;
   static float Ease(float t);
 
  private:

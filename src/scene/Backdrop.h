@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/Component.h"
+#include "platform/Vec.h"
 
 namespace brisolia {
 
@@ -9,6 +10,16 @@ class Backdrop : public Component {
  protected:
   void Update(float) override;
   void Start() override { Update(0); }
+  double QuietUntil(double now) const override;
+
+ private:
+  struct Placement {
+    Vec3 position;
+    Vec2 size;
+  };
+  Placement Place() const;
+  Placement applied_{};
+  Vec3 appliedLocal_{};  // the local position that placement left
 };
 
 }  // namespace brisolia

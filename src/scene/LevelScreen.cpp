@@ -1,11 +1,14 @@
 #include "scene/LevelScreen.h"
 
+#include <limits>
+
 #include "platform/Engine.h"
 #include "scene/Widgets.h"
 
 #include <string>
 #include <vector>
 
+#include "board/BoardLayout.h"
 #include "board/Grid.h"
 #include "boosters/Bomb.h"
 #include "boosters/BoosterButton.h"
@@ -23,7 +26,6 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
-#include "board/BoardLayout.h"
 #include "screens/Overlay.h"
 
 namespace brisolia {
@@ -48,16 +50,28 @@ class CentredRow : public Component {
   float spacing = kIconSpacing;
 
  protected:
-  void Update(float) override {
+  void Update(float) override { Lay(true); }
+  double QuietUntil(double now) const override {
+    return const_cast<CentredRow*>(this)->Lay(false) ? std::numeric_limits<double>::infinity() : now;
+  }
+
+ private:
+  /// Places the children (or, with `apply` false, only looks); true when they already stood there.
+  bool Lay(bool apply) {
     int count = 0;
     for (auto& child : gameObject().children())
       if (child->exists() && child->activeSelf()) ++count;
     float x = -spacing * static_cast<float>(count - 1) / 2;
+    bool placed = true;
     for (auto& child : gameObject().children()) {
       if (!child->exists() || !child->activeSelf()) continue;
-      if (auto* rect = child->GetComponent<RectTransform>()) rect->anchoredPosition = {x, rect->anchoredPosition.y};
+      if (auto* rect = child->GetComponent<RectTransform>()) {
+        placed = placed && rect->anchoredPosition.x == x;
+        if (apply) rect->anchoredPosition = {x, rect->anchoredPosition.y};
+      }
       x += spacing;
     }
+    return placed;
   }
 };
 

@@ -1,6 +1,7 @@
 #include "screens/Confetti.h"
 
 #include <cmath>
+#include <limits>
 
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -60,6 +61,10 @@ void Confetti::Burst() {
                        u(random_) * 6.28f,
                        -u(random_) * 0.25f});
   }
+}
+
+double Confetti::QuietUntil(double now) const {
+  return pieces_.empty() ? std::numeric_limits<double>::infinity() : now;
 }
 
 void Confetti::Update(float dt) {

@@ -23,6 +23,8 @@ class Confetti : public Component {
 
   void Burst();
   int pieces() const { return static_cast<int>(pieces_.size()); }
+  /// Quiet once the last bit is gone.
+  double QuietUntil(double now) const override;
 
  protected:
   void Awake() override;

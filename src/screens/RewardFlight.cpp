@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/AudioSource.h"
 #include "platform/Engine.h"
@@ -50,6 +51,10 @@ void RewardFlight::Update(float /*deltaTime*/) {
   auto ready = std::move(waiting_);
   waiting_.clear();
   for (auto& flight : ready) Launch(flight);
+}
+
+double RewardFlight::QuietUntil(double now) const {
+  return waiting_.empty() ? std::numeric_limits<double>::infinity() : now;
 }
 
 void RewardFlight::Launch(const Pending& flight) {

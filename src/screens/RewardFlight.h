@@ -37,6 +37,8 @@ class RewardFlight : public Component {
   /// The middle of the window, where windows and ads stand.
   Vec2 ScreenCentre() const;
   int flying() const { return flying_; }
+  /// Quiet while no flight waits to leave (the flying icons are tweens).
+  double QuietUntil(double now) const override;
 
  protected:
   void Awake() override;

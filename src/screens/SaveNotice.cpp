@@ -1,5 +1,7 @@
 #include "screens/SaveNotice.h"
 
+#include <limits>
+
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/PreferenceStore.h"
@@ -32,6 +34,12 @@ void SaveNotice::FixedUpdate() {
     hideAt_ = -1;
     if (auto* s = strip.get()) s->SetActive(false);
   }
+}
+
+double SaveNotice::QuietUntil(double now) const {
+  auto& prefs = engine().preferences();
+  if ((!prefs.persistent() && !toldNotSaved_) || prefs.failedWrites() != failuresSeen_) return now;
+  return hideAt_ >= 0 ? hideAt_ : std::numeric_limits<double>::infinity();
 }
 
 void SaveNotice::Show(const std::string& message) {

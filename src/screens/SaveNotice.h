@@ -20,6 +20,9 @@ class SaveNotice : public Component {
   Ref<GameObject> strip;  ///< shown while the notice is up
   Ref<Label> text;
 
+  /// Quiet until the strip is due to go, unless there is something new to tell.
+  double QuietUntil(double now) const override;
+
  protected:
   void Start() override;
   void FixedUpdate() override;

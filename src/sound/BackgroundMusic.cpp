@@ -1,5 +1,6 @@
 #include "sound/BackgroundMusic.h"
 
+#include <limits>
 #include <string>
 
 #include "platform/AudioSource.h"
@@ -27,7 +28,8 @@ void BackgroundMusic::Start() {
 }
 
 void BackgroundMusic::LoadSongs() {
-  for (int n = 1; n <= songsCount; ++n) music.push_back(engine().audio().Load("Sounds/Music/" + std::to_string(n), /*streamed=*/true));
+  for (int n = 1; n <= songsCount; ++n)
+    music.push_back(engine().audio().Load("Sounds/Music/" + std::to_string(n), /*streamed=*/true));
 }
 
 void BackgroundMusic::Play() {
@@ -38,6 +40,15 @@ void BackgroundMusic::Play() {
 void BackgroundMusic::Stop() {
   musicEnabled = false;
   if (auto* source = audioSource.get()) source->Stop();
+}
+
+double BackgroundMusic::QuietUntil(double now) const {
+  auto* source = audioSource.get();
+  if (!musicEnabled || !source) return std::numeric_limits<double>::infinity();
+  // Playing: the next song when this one ends. A real device may play on past that (paused with
+  // the window's focus, or late): then it is looked at a few times a second.
+  if (source->isPlaying()) return songEnds_ > now ? songEnds_ : now + 0.25;
+  return lastEventIndex == index ? std::numeric_limits<double>::infinity() : now;
 }
 
 void BackgroundMusic::FixedUpdate() {
@@ -54,6 +65,7 @@ void BackgroundMusic::PlayCurrent() {
   auto* source = audioSource.get();
   if (!source || index < 0 || index >= static_cast<int>(music.size())) return;
   source->PlayOneShot(music[index]);
+  songEnds_ = engine().time() + music[index]->duration;
 }
 
 }  // namespace brisolia

@@ -29,10 +29,12 @@ class BackgroundMusic : public Component {
   void Awake() override;
   void Start() override;
   void FixedUpdate() override;
+  double QuietUntil(double now) const override;
 
  private:
   void LoadSongs();
   void PlayCurrent();
+  double songEnds_ = 0;  // game time the current song ends (its clip's duration)
 };
 
 }  // namespace brisolia

@@ -48,9 +48,16 @@ class Checks:
         sys.exit(1 if self.failed else 0)
 
 
+_cache = []
+
+
 def env():
     e = dict(os.environ)
     e["SDL_AUDIODRIVER"] = "dummy"
+    # Rasterised pictures are kept in a folder of the run's own, not the user's cache.
+    if not _cache:
+        _cache.append(temp_folder())
+    e.setdefault("XDG_CACHE_HOME", _cache[0])
     e.pop("WAYLAND_DISPLAY", None)
     return e
 

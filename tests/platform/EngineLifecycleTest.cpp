@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "platform/Engine.h"
+#include "platform/ParticleSystem.h"
 #include "platform/PhysicsWorld.h"
 #include "platform/Rigidbody.h"
 #include "platform/Scheduler.h"
@@ -317,4 +318,67 @@ TEST(PhysicsWorldTest, Issue10_TheWorldCannotBeCopied) {
   // A copy would share the Box2D world and free it twice.
   EXPECT_FALSE(std::is_copy_constructible_v<PhysicsWorld>);
   EXPECT_FALSE(std::is_copy_assignable_v<PhysicsWorld>);
+}
+
+namespace {
+struct Ticker : Component {
+  std::string tag;
+  void Update(float) override { journal->push_back(tag); }
+};
+}  // namespace
+
+// The frame loops keep only started components that tick, in a list of their own: the order
+// of updates must still be the order of creation, whenever each one started, through
+// destruction and the list's compaction.
+TEST_F(EngineTest, UpdatesRunInCreationOrderWhateverOrderTheyStartedIn) {
+  auto& late = engine.CreateObject("late");
+  late.SetActive(false);
+  late.AddComponent<Ticker>().tag = "late";
+  std::vector<GameObject*> crowd;
+  for (int i = 0; i < 100; ++i) {
+    auto& o = engine.CreateObject("t" + std::to_string(i));
+    o.AddComponent<Ticker>().tag = "t" + std::to_string(i);
+    o.AddComponent<Recorder>().tag = "quiet";  // no Update of its own: it leaves the list
+    crowd.push_back(&o);
+  }
+  engine.Step(1.0 / 60);  // starts
+  for (int i = 0; i < 100; ++i)
+    if (i != 50 && i != 99) engine.Destroy(*crowd[i]);  // most of the list goes: it is compacted
+  engine.Step(1.0 / 60);
+  late.SetActive(true);  // started after the others, created before them
+  engine.Step(1.0 / 60);
+  log.clear();
+  engine.Step(1.0 / 60);
+  EXPECT_EQ(log, (std::vector<std::string>{"late", "t50", "t99"}));
+}
+
+TEST_F(EngineTest, ParticlesSeenOnlyAtTheEndAreWhereParticlesSeenEveryFrameAre) {
+  auto burst = [&](float x) -> ParticleSystem& {
+    auto& ps = engine.CreateObject("burst").AddComponent<ParticleSystem>();
+    ps.gameObject().localPosition = {x, 2, 0};
+    ps.count = 12;
+    ps.Play();
+    return ps;
+  };
+  ParticleSystem& watched = burst(1.f);
+  ParticleSystem& unwatched = burst(1.f);
+  size_t seen = 0;
+  for (int frame = 0; frame < 30; ++frame) {
+    engine.Step(frame % 3 ? 1.0 / 60 : 1.0 / 45);
+    seen = watched.particles().size();
+    EXPECT_EQ(watched.isPlaying(), unwatched.isPlaying()) << frame;
+  }
+  ASSERT_GT(seen, 0u);   // some still fly
+  ASSERT_LT(seen, 12u);  // some are gone
+  const auto& a = watched.particles();
+  const auto& b = unwatched.particles();
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_TRUE(a[i].position == b[i].position && a[i].velocity == b[i].velocity && a[i].age == b[i].age &&
+                a[i].size == b[i].size && a[i].rotation == b[i].rotation)
+        << i;
+  }
+  engine.Advance(1.0);
+  EXPECT_TRUE(unwatched.isStopped());
+  EXPECT_TRUE(unwatched.particles().empty());
 }

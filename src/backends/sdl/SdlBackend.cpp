@@ -476,7 +476,8 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& options, std::stri
   if (!impl->renderer) return fail("cannot create the " + choice + " renderer: " + SDL_GetError());
   if (TTF_Init() != 0) return fail(std::string("cannot start SDL_ttf: ") + TTF_GetError());
   IMG_Init(IMG_INIT_PNG);
-  impl->sprites = std::make_unique<SdlSpriteCache>(impl->renderer, options.assetsDir, kSpriteBudget);
+  impl->sprites =
+      std::make_unique<SdlSpriteCache>(impl->renderer, options.assetsDir, kSpriteBudget, options.pictureCacheDir);
   impl->texts = std::make_unique<SdlTextCache>(impl->renderer, kTextEntries, kTextBudget);
   if (options.audio) impl->audio = std::make_shared<SdlAudioDevice>();
 

@@ -23,6 +23,8 @@ struct SdlBackendOptions {
   /// Folder that sprite asset paths ("Sprites/Gems/gem0") are relative to.
   std::string assetsDir = "assets";
   bool audio = true;
+  /// Where SVG rasterisations are kept across starts; empty keeps none.
+  std::string pictureCacheDir;
   struct Point {
     int x = 0, y = 0;
   };

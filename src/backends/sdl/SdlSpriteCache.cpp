@@ -40,17 +40,16 @@ float SvgFileAspect(const std::string& file) {
   return SvgAspect(head);
 }
 
-SDL_Surface* RasteriseSvg(const std::string& file, int w, int h) {
-  SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
-  if (!rw) return nullptr;
-  SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, w, h);
-  SDL_RWclose(rw);
-  return surface;
-}
 }  // namespace
 
-SdlSpriteCache::SdlSpriteCache(SDL_Renderer* renderer, std::string assetsDir, size_t byteBudget)
-    : renderer_(renderer),
+SDL_Surface* SdlSpriteCache::RasteriseSvg(const std::string& file, int w, int h) {
+  return rasters_.Rasterise(file, w, h);
+}
+
+SdlSpriteCache::SdlSpriteCache(SDL_Renderer* renderer, std::string assetsDir, size_t byteBudget,
+                               std::string rasterCacheFolder)
+    : rasters_(std::move(rasterCacheFolder)),
+      renderer_(renderer),
       formats_(SdlTextureFormats::For(renderer)),
       assetsDir_(std::move(assetsDir)),
       budget_(byteBudget) {}

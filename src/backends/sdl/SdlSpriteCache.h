@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "backends/sdl/SdlTexture.h"
+#include "backends/sdl/SvgRasterCache.h"
 
 namespace brisolia {
 
@@ -19,7 +20,8 @@ class SdlSpriteCache {
     int w = 0, h = 0;
     bool opaque = false;  ///< no transparent pixel: drawn without blending when untinted
   };
-  SdlSpriteCache(SDL_Renderer* renderer, std::string assetsDir, size_t byteBudget);
+  /// `rasterCacheFolder` keeps SVG rasterisations across starts (empty: none kept).
+  SdlSpriteCache(SDL_Renderer* renderer, std::string assetsDir, size_t byteBudget, std::string rasterCacheFolder = {});
   ~SdlSpriteCache();
   SdlSpriteCache(const SdlSpriteCache&) = delete;
   SdlSpriteCache& operator=(const SdlSpriteCache&) = delete;
@@ -58,7 +60,9 @@ class SdlSpriteCache {
   template <class DrawFn>
   Picture Composed(const std::string& key, int w, int h, DrawFn&& draw);
   void Evict();
+  SDL_Surface* RasteriseSvg(const std::string& file, int w, int h);
 
+  SvgRasterCache rasters_;
   SDL_Renderer* renderer_;
   SdlTextureFormats formats_;
   std::string assetsDir_;

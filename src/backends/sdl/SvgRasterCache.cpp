@@ -1,0 +1,133 @@
+#include "backends/sdl/SvgRasterCache.h"
+
+#include <SDL_image.h>
+
+#include <unistd.h>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Log.h"
+
+namespace brisolia {
+
+namespace {
+
+constexpr char kMagic[8] = {'B', 'R', 'S', 'V', 'G', 'P', 'X', '1'};
+constexpr int kMaxSide = 8192;
+
+struct Header {
+  char magic[8];
+  uint32_t w, h, pitch, format;
+};
+
+uint64_t Fnv(const std::string& bytes) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+bool ReadFile(const std::string& path, std::string& out) {
+  // In one read: a full-window picture is megabytes, too many to take a character at a time.
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  out.resize(static_cast<size_t>(size));
+  in.seekg(0);
+  return static_cast<bool>(in.read(out.data(), size)) || size == 0;
+}
+
+SDL_Surface* FromMemory(const std::string& content, int w, int h) {
+  SDL_RWops* rw = SDL_RWFromConstMem(content.data(), static_cast<int>(content.size()));
+  if (!rw) return nullptr;
+  SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, w, h);
+  SDL_RWclose(rw);
+  return surface;
+}
+
+}  // namespace
+
+SvgRasterCache::SvgRasterCache(std::string folder) : folder_(std::move(folder)) {}
+
+std::string SvgRasterCache::PathFor(const std::string& content, int w, int h) const {
+  char name[64];
+  std::snprintf(name, sizeof name, "%016llx-%dx%d.px", static_cast<unsigned long long>(Fnv(content)), w, h);
+  return folder_ + "/" + name;
+}
+
+SDL_Surface* SvgRasterCache::Rasterise(const std::string& svgFile, int w, int h) {
+  std::string content;
+  if (!ReadFile(svgFile, content)) {
+    IMG_SetError("cannot read %s", svgFile.c_str());
+    return nullptr;
+  }
+  if (folder_.empty()) return FromMemory(content, w, h);
+  const std::string path = PathFor(content, w, h);
+  if (SDL_Surface* cached = Load(path, w, h)) return cached;
+  SDL_Surface* surface = FromMemory(content, w, h);
+  if (surface) Save(path, surface);
+  return surface;
+}
+
+SDL_Surface* SvgRasterCache::Load(const std::string& path, int w, int h) const {
+  std::string bytes;
+  if (!ReadFile(path, bytes) || bytes.size() < sizeof(Header)) return nullptr;
+  Header header;
+  std::memcpy(&header, bytes.data(), sizeof header);
+  // The rasteriser keeps the picture's shape inside the size asked for. Anything else is damage.
+  const bool sane = std::memcmp(header.magic, kMagic, sizeof kMagic) == 0 && header.w > 0 &&
+                    header.w <= static_cast<uint32_t>(w) + 2 && header.h > 0 && header.h <= kMaxSide &&
+                    header.h <= static_cast<uint32_t>(h) + 2 && header.format == SDL_PIXELFORMAT_RGBA32 &&
+                    header.pitch == header.w * 4 &&
+                    bytes.size() == sizeof(Header) + static_cast<size_t>(header.pitch) * header.h;
+  if (!sane) {
+    Log::Warn("picture cache: ", path, " is damaged; rasterising again");
+    return nullptr;
+  }
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(header.w), static_cast<int>(header.h), 32,
+                                                        SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return nullptr;
+  const char* pixels = bytes.data() + sizeof(Header);
+  for (uint32_t y = 0; y < header.h; ++y)
+    std::memcpy(static_cast<char*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
+                pixels + static_cast<size_t>(y) * header.pitch, header.pitch);
+  return surface;
+}
+
+void SvgRasterCache::Save(const std::string& path, SDL_Surface* surface) {
+  SDL_Surface* rgba = surface->format->format == SDL_PIXELFORMAT_RGBA32
+                          ? surface
+                          : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+  if (!rgba) return;
+  std::error_code ec;
+  std::filesystem::create_directories(folder_, ec);
+  // Written aside and renamed: another start reading it sees the whole file or none.
+  const std::string temp = path + ".tmp" + std::to_string(getpid());
+  bool ok = false;
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    Header header{};
+    std::memcpy(header.magic, kMagic, sizeof kMagic);
+    header.w = static_cast<uint32_t>(rgba->w);
+    header.h = static_cast<uint32_t>(rgba->h);
+    header.pitch = header.w * 4;
+    header.format = SDL_PIXELFORMAT_RGBA32;
+    out.write(reinterpret_cast<const char*>(&header), sizeof header);
+    for (int y = 0; y < rgba->h; ++y)
+      out.write(static_cast<const char*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch, header.pitch);
+    ok = static_cast<bool>(out);
+  }
+  if (rgba != surface) SDL_FreeSurface(rgba);
+  if (ok) std::filesystem::rename(temp, path, ec);
+  if (!ok || ec) {
+    std::filesystem::remove(temp, ec);
+    if (!warned_) Log::Warn("picture cache: cannot write in ", folder_, "; pictures are rasterised at every start");
+    warned_ = true;
+  }
+}
+
+}  // namespace brisolia

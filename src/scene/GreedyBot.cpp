@@ -1,0 +1,135 @@
+#include "scene/GreedyBot.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "board/Gem.h"
+#include "board/Grid.h"
+#include "levels/State.h"
+#include "platform/Engine.h"
+#include "platform/TouchInput.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/FadeGroup.h"
+#include "platform/ui/UiSystem.h"
+#include "scene/Scenes.h"
+#include "screens/GameOver.h"
+#include "screens/Modal.h"
+#include "screens/OutOfMoves.h"
+
+namespace brisolia {
+
+GreedyBot::GreedyBot(Engine& engine) : engine_(engine) {}
+
+namespace {
+// Listing the buttons walks the whole interface: look only while a window is up.
+bool IsOpen(const Ref<Modal>& modal) {
+  auto* m = modal.get();
+  auto* panel = m ? m->modal.get() : nullptr;
+  return panel && panel->gameObject().activeInHierarchy();
+}
+}  // namespace
+
+bool GreedyBot::ClickIn(const char* window, const char* button) {
+  for (auto& b : engine_.ui().Buttons()) {
+    const std::string& p = b.path;
+    const size_t n = std::strlen(button);
+    if (p.size() <= n || !p.ends_with(button) || p[p.size() - n - 1] != '/') continue;
+    if (*window && p.find(window) == std::string::npos) continue;
+    b.button->Invoke();
+    return true;
+  }
+  return false;
+}
+
+bool GreedyBot::TapLargestGroup() {
+  Grid* grid = Grid::Singleton.get();
+  if (!grid) return false;
+  const int w = grid->size.x, h = grid->size.y;
+  std::vector<int> values(static_cast<size_t>(w * h), -1);
+  int placed = 0;
+  for (auto& ref : grid->gems)
+    if (Gem* gem = ref.get(); gem && gem->cell.x >= 0 && gem->cell.x < w && gem->cell.y >= 0 && gem->cell.y < h) {
+      values[static_cast<size_t>(gem->cell.y * w + gem->cell.x)] = gem->value;
+      ++placed;
+    }
+  // Only a whole board: right after a blast its holes wait a moment for the fall.
+  if (placed + static_cast<int>(grid->emptyCells.size()) != w * h) return false;
+  std::vector<int> seen(values.size(), 0), stack;
+  int best = -1, bestSize = 1;
+  for (int start = 0; start < w * h; ++start) {
+    if (values[start] < 0 || seen[start]) continue;
+    int size = 0;
+    stack.assign(1, start);
+    seen[start] = 1;
+    while (!stack.empty()) {
+      const int i = stack.back();
+      stack.pop_back();
+      ++size;
+      const int x = i % w, y = i / w;
+      const int next[4] = {x > 0 ? i - 1 : -1, x + 1 < w ? i + 1 : -1, y > 0 ? i - w : -1, y + 1 < h ? i + w : -1};
+      for (int j : next)
+        if (j >= 0 && !seen[j] && values[j] == values[i]) {
+          seen[j] = 1;
+          stack.push_back(j);
+        }
+    }
+    if (size > bestSize) bestSize = size, best = start;
+  }
+  if (best < 0) return false;
+  auto pixel = CellToPixel(engine_, best % w, best / w);
+  if (!pixel) return false;
+  engine_.input().DeliverTap(*pixel);
+  return true;
+}
+
+GreedyBot::Result GreedyBot::PlayLevel(double maxSeconds) {
+  Result result;
+  const double until = engine_.time() + maxSeconds;
+  bool playing = false;  // a level of this call is on the board
+  bool started = false;  // the menu's start button was clicked
+  double noGroupSince = -1;
+  double nextTap = engine_.time();
+  while (engine_.time() < until) {
+    State* state = State::Singleton.get();
+    const bool live = state && state->isActiveAndEnabled() && !state->gameOver() && state->moves() > 0 &&
+                      Grid::Singleton && Grid::Singleton->container;
+    if (live) {
+      playing = true;
+      if (engine_.time() < nextTap) {
+        // looking at the board
+      } else if (TapLargestGroup()) {
+        ++result.taps;
+        noGroupSince = -1;
+        nextTap = engine_.time() + tapEvery;
+      } else if (noGroupSince < 0) {
+        noGroupSince = engine_.time();
+      } else if (engine_.time() - noGroupSince > 5) {
+        result.stuck = true;
+        return result;
+      }
+    } else if (GameOver::Singleton && IsOpen(GameOver::Singleton->modal)) {
+      if (ClickIn("GameOver", "continueButton")) {
+        result.won = true;
+        return result;
+      }
+      if (playing && ClickIn("GameOver", "restartButton")) return result;
+    } else if (OutOfMoves::Singleton && IsOpen(OutOfMoves::Singleton->modal)) {
+      ClickIn("OutOfMoves", "closeButton");
+    } else if (!playing && !started) {
+      started = ClickIn("", "startButton");
+    }
+    if (skipQuietFrames) {
+      // Never over the frame of the next tap: the frame-by-frame player taps there.
+      const long skipped = engine_.SkipQuietFrames(live && nextTap > engine_.time() ? std::min(until, nextTap) : until);
+      result.skipped += skipped;
+      result.frames += skipped;
+    }
+    engine_.Step(1.0 / 60);
+    ++result.frames;
+  }
+  result.stuck = true;
+  return result;
+}
+
+}  // namespace brisolia

@@ -1,0 +1,102 @@
+// The picture cache hands back what the rasteriser made, reads it back on a later start, and
+// never trusts a damaged file.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "backends/sdl/SvgRasterCache.h"
+
+namespace brisolia {
+namespace {
+
+const char* kSvg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\" viewBox=\"0 0 40 20\">"
+    "<rect x=\"0\" y=\"0\" width=\"20\" height=\"20\" fill=\"#ff0000\"/>"
+    "<circle cx=\"30\" cy=\"10\" r=\"8\" fill=\"#0000ff\"/></svg>";
+
+std::string Pixels(SDL_Surface* s) {
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  std::string out;
+  for (int y = 0; y < rgba->h; ++y)
+    out.append(static_cast<const char*>(rgba->pixels) + y * rgba->pitch, static_cast<size_t>(rgba->w) * 4);
+  out += "/" + std::to_string(rgba->w) + "x" + std::to_string(rgba->h);
+  SDL_FreeSurface(rgba);
+  SDL_FreeSurface(s);
+  return out;
+}
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Write(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class SvgRasterCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / ("brisolia-pictures-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    svg = (dir / "art.svg").string();
+    Write(svg, kSvg);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::filesystem::path dir;
+  std::string svg;
+};
+
+TEST_F(SvgRasterCacheTest, KeepsWhatTheRasteriserMadeAndReadsItBack) {
+  const std::string fresh = Pixels(SvgRasterCache().Rasterise(svg, 40, 22));
+  SvgRasterCache cache((dir / "cache").string());
+  EXPECT_EQ(Pixels(cache.Rasterise(svg, 40, 22)), fresh);
+  const std::string kept = cache.PathFor(kSvg, 40, 22);
+  ASSERT_TRUE(std::filesystem::exists(kept));
+
+  // A later start takes the kept pixels: a changed pixel in the file shows, so it was read.
+  std::string bytes = Read(kept);
+  bytes[bytes.size() - 1] = static_cast<char>(bytes[bytes.size() - 1] ^ 0x40);
+  Write(kept, bytes);
+  EXPECT_NE(Pixels(SvgRasterCache((dir / "cache").string()).Rasterise(svg, 40, 22)), fresh);
+
+  // Another size, or other content, is another picture.
+  EXPECT_NE(cache.PathFor(kSvg, 80, 42), kept);
+  EXPECT_NE(cache.PathFor(std::string(kSvg) + " ", 40, 22), kept);
+}
+
+TEST_F(SvgRasterCacheTest, DamagedFilesAreRasterisedAgainAndRepaired) {
+  const std::string fresh = Pixels(SvgRasterCache().Rasterise(svg, 40, 22));
+  SvgRasterCache cache((dir / "cache").string());
+  Pixels(cache.Rasterise(svg, 40, 22));
+  const std::string kept = cache.PathFor(kSvg, 40, 22);
+  const std::string good = Read(kept);
+  const std::string damages[] = {
+      "",                                // empty
+      good.substr(0, good.size() / 2),   // cut short
+      "XXXXXXXX" + good.substr(8),       // not our format
+      good + "trailing",                 // too long
+      std::string(good.size(), '\xff'),  // noise
+  };
+  for (const auto& damaged : damages) {
+    SCOPED_TRACE(damaged.size());
+    Write(kept, damaged);
+    EXPECT_EQ(Pixels(SvgRasterCache((dir / "cache").string()).Rasterise(svg, 40, 22)), fresh);
+    EXPECT_EQ(Read(kept), good);
+  }
+}
+
+TEST_F(SvgRasterCacheTest, AnUnwritableFolderOnlyCostsTheRasterisation) {
+  const std::string fresh = Pixels(SvgRasterCache().Rasterise(svg, 40, 22));
+  Write((dir / "file").string(), "not a folder");
+  EXPECT_EQ(Pixels(SvgRasterCache((dir / "file" / "cache").string()).Rasterise(svg, 40, 22)), fresh);
+  EXPECT_EQ(SvgRasterCache((dir / "cache").string()).Rasterise((dir / "missing.svg").string(), 40, 22), nullptr);
+}
+
+}  // namespace
+}  // namespace brisolia
