@@ -30,9 +30,10 @@ TEST(Tune, WritesPacksThatPassTheCheckAndTheRecipesThatMakeThem) {
   const std::string seed = "20261223";
   // A hard level and the breather after it: both need the bot, with few runs and two candidates.
   std::ostringstream out, err;
-  ASSERT_EQ(RunLevelsTool({"tune", "--seed", seed, "--out", (dir / "tuned").string(), "--recipes",
-                           (dir / "recipes.txt").string(), "--levels", "20-21", "--runs", "4", "--rounds", "2"},
-                          out, err),
+  ASSERT_EQ(RunLevelsTool(
+                {"tune", "--seed", seed, "--out", (dir / "tuned").string(), "--recipes", (dir / "recipes.txt").string(),
+                 "--levels", "20,21", "--runs", "4", "--rounds", "2", "--floor-runs", "2"},
+                out, err),
             0)
       << err.str();
   EXPECT_NE(out.str().find("of 2 levels in their band"), std::string::npos) << out.str();

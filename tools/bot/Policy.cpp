@@ -6,10 +6,13 @@ namespace brisolia::bot {
 
 namespace {
 
-constexpr int kLookaheadSamples = 4;
-constexpr int kRolloutDepth = 2;           // moves played after the candidate in each sample
-constexpr double kFollowUpWeight = 0.8;    // a gem one move later is worth a little less
-constexpr double kDeadBoardPenalty = 2.0;  // a dead board costs about two target gems of time
+// Lookahead: every legal group is tried on the model, each followed by a few sampled refills played
+// on by `targets` for a short horizon; the group whose futures collect most target gems wins.
+constexpr int kLookaheadSamples = 6;
+constexpr int kRolloutDepth = 4;            // `targets` moves played after the candidate in each sample
+constexpr double kFollowUpWeight = 0.9;     // a gem later is worth a little less than one now
+constexpr double kDeadBoardPenalty = 2.0;   // a dead board costs about two target gems of time
+constexpr double kLeftOnBoardWeight = 0.3;  // target gems left in groups on the last board: half in hand
 
 int Below(std::mt19937_64& rng, int n) { return static_cast<int>(std::uniform_int_distribution<int>(0, n - 1)(rng)); }
 
@@ -36,29 +39,6 @@ int MostTargets(const std::vector<Group>& groups) {
   return best;
 }
 
-/// Target gems a blasted gem brings on average: only refills become targets, by the chance, and
-/// only in a wanted value.
-double TargetsPerRefill(const RulesHint& hint) {
-  if (hint.refillValues.empty()) return 0;
-  int wanted = 0;
-  for (int v : hint.refillValues) wanted += v < static_cast<int>(hint.targetNeeds.size()) && hint.targetNeeds[v] > 0;
-  return static_cast<double>(wanted) / static_cast<double>(hint.refillValues.size()) * hint.targetChance / 100.0;
-}
-
-/// A group's worth in target gems: those it collects now and those its refill is expected to bring.
-double Worth(const Group& g, double perRefill) {
-  return g.targetGems + perRefill * static_cast<double>(g.cells.size());
-}
-
-/// The best next move on a board, in target gems.
-double BoardValue(const BoardView& board, const std::vector<char>& open, double perRefill) {
-  const auto groups = FindGroups(board, open);
-  if (groups.empty()) return -kDeadBoardPenalty;
-  double best = 0;
-  for (const auto& g : groups) best = std::max(best, Worth(g, perRefill));
-  return best;
-}
-
 /// Collects the group's target gems from `needs`; returns how many counted.
 int Collect(const Group& g, std::vector<int>& needs) {
   const int need = g.value < static_cast<int>(needs.size()) ? needs[g.value] : 0;
@@ -67,26 +47,36 @@ int Collect(const Group& g, std::vector<int>& needs) {
   return collected;
 }
 
-/// Plays a few moves on the model after the candidate, each the group worth most, and sums the
-/// target gems they collect (discounted), ending on what the last board promises.
+bool AllCollected(const std::vector<int>& needs) {
+  return std::all_of(needs.begin(), needs.end(), [](int n) { return n <= 0; });
+}
+
+/// Plays `targets` on the model for a few moves after the candidate and sums the target gems
+/// collected (discounted), plus what the last board holds in groups.
 double Rollout(BoardView board, RulesHint hint, std::mt19937_64& rng) {
   double total = 0, weight = 1;
   for (int depth = 0; depth < kRolloutDepth; ++depth) {
+    if (AllCollected(hint.targetNeeds)) return total + weight * 5;  // a win now beats any gem later
     weight *= kFollowUpWeight;
-    const auto open = OpenFrom(hint.targetNeeds);
-    const double perRefill = TargetsPerRefill(hint);
-    const auto groups = FindGroups(board, open);
+    const auto groups = FindGroups(board, OpenFrom(hint.targetNeeds));
     if (groups.empty()) return total - weight * kDeadBoardPenalty;
-    int best = 0;
-    for (int i = 1; i < static_cast<int>(groups.size()); ++i)
-      if (Worth(groups[i], perRefill) > Worth(groups[best], perRefill)) best = i;
-    total += weight * Collect(groups[best], hint.targetNeeds);
-    board = AfterBlast(board, groups[best], hint, rng);
+    const Group& g = groups[MostTargets(groups)];
+    total += weight * Collect(g, hint.targetNeeds);
+    board = AfterBlast(board, g, hint, rng);
   }
-  return total + weight * kFollowUpWeight * BoardValue(board, OpenFrom(hint.targetNeeds), TargetsPerRefill(hint));
+  const auto groups = FindGroups(board, OpenFrom(hint.targetNeeds));
+  if (groups.empty()) return total - weight * kDeadBoardPenalty;
+  int inGroups = 0;
+  for (const auto& g : groups) inGroups += g.targetGems;
+  return total + weight * kLeftOnBoardWeight * std::min(inGroups, 15);
 }
 
 int Lookahead(const BoardView& board, const std::vector<Group>& groups, const RulesHint& hint, std::mt19937_64& rng) {
+  if (groups.size() == 1) return 0;
+  // Every candidate sees the same refill streams (common random numbers), so they differ by their
+  // move more than by their luck.
+  std::vector<std::uint64_t> streams(kLookaheadSamples);
+  for (auto& stream : streams) stream = rng();
   int best = 0;
   double bestScore = -1e9;
   for (int i = 0; i < static_cast<int>(groups.size()); ++i) {
@@ -94,8 +84,16 @@ int Lookahead(const BoardView& board, const std::vector<Group>& groups, const Ru
     RulesHint after = hint;
     const int collected = Collect(g, after.targetNeeds);
     double follow = 0;
-    for (int s = 0; s < kLookaheadSamples; ++s) follow += Rollout(AfterBlast(board, g, after, rng), after, rng);
-    const double score = collected + follow / kLookaheadSamples;
+    if (AllCollected(after.targetNeeds)) {
+      follow = 1000;  // the winning move
+    } else {
+      for (const std::uint64_t stream : streams) {
+        std::mt19937_64 sample(stream);
+        follow += Rollout(AfterBlast(board, g, after, sample), after, sample);
+      }
+      follow /= kLookaheadSamples;
+    }
+    const double score = collected + follow;
     if (score > bestScore) {
       bestScore = score;
       best = i;

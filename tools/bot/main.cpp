@@ -11,6 +11,7 @@
 
 #include "Batch.h"
 #include "DifficultyChart.h"
+#include "LevelList.h"
 #include "PackAssets.h"
 #include "Report.h"
 
@@ -18,28 +19,6 @@ namespace {
 
 using namespace brisolia::bot;
 namespace fs = std::filesystem;
-
-/// "1-720", "5", "1,3,10-20" -> 1-based level numbers; nullopt when malformed or out of 1..720.
-std::optional<std::vector<int>> ParseLevels(const std::string& text) {
-  std::vector<int> levels;
-  std::stringstream s(text);
-  std::string part;
-  while (std::getline(s, part, ',')) {
-    int a = 0, b = 0;
-    char dash = 0, extra = 0;
-    std::stringstream p(part);
-    if (!(p >> a)) return std::nullopt;
-    b = a;
-    if (p >> dash) {
-      if (dash != '-' || !(p >> b)) return std::nullopt;
-    }
-    if (p >> extra) return std::nullopt;
-    if (a < 1 || b > 720 || a > b) return std::nullopt;
-    for (int l = a; l <= b; ++l) levels.push_back(l);
-  }
-  if (levels.empty()) return std::nullopt;
-  return levels;
-}
 
 /// The packs of an installed game (`../share/brisolia` from `bin/`) when they are there, so the
 /// installed bot plays what the installed game plays; else the build tree's.
@@ -87,7 +66,7 @@ int main(int argc, char** argv) {
   app.add_flag("--quiet", quiet, "no progress line");
   CLI11_PARSE(app, argc, argv);
 
-  const auto levels = ParseLevels(levelsText);
+  const auto levels = ParseLevelList(levelsText);
   if (!levels) return std::cerr << "--levels: expected level numbers 1 to 720 such as 1-720 or 3,5,10-20\n", 2;
   const auto policy = ParsePolicy(policyText);
   if (!policy) return std::cerr << "--policy: expected random, greedy, targets or lookahead\n", 2;

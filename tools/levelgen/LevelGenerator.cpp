@@ -291,7 +291,8 @@ LevelData GenerateLevel(std::uint64_t seed, int index, const Recipe& recipe) {
   const int difficulty = recipe.difficulty >= 0 ? std::clamp(recipe.difficulty, 0, 1000) : planned;
   const Holes holes = MakeShape(rng, index, difficulty);
 
-  const int colours = 2 + std::clamp((difficulty * 4 + 100 + rng.Between(-150, 150)) / 1000, 0, 3);
+  const int drawnColours = 2 + std::clamp((difficulty * 4 + 100 + rng.Between(-150, 150)) / 1000, 0, 3);
+  const int colours = recipe.colours > 0 ? std::clamp(recipe.colours, 2, 5) : drawnColours;
   std::vector<int> palette(gemKinds);
   std::iota(palette.begin(), palette.end(), 0);
   rng.Shuffle(palette);
@@ -301,7 +302,8 @@ LevelData GenerateLevel(std::uint64_t seed, int index, const Recipe& recipe) {
   level.values = Paint(rng, holes, palette, difficulty);
 
   std::vector<int> refill = LevelPackReader::RefillValues(level, PackRules{W, H, gemKinds});
-  const int targets = 1 + std::clamp((difficulty * 3 - 150 + rng.Between(-150, 150)) / 1000, 0, 2);
+  const int drawnTargets = 1 + std::clamp((difficulty * 3 - 150 + rng.Between(-150, 150)) / 1000, 0, 2);
+  const int targets = recipe.targets > 0 ? std::clamp(recipe.targets, 1, 3) : drawnTargets;
   rng.Shuffle(refill);
   refill.resize(std::min<std::size_t>(refill.size(), targets));
   level.targets = refill;
@@ -354,10 +356,16 @@ std::string ReadRecipes(const std::string& text, Recipes& recipes) {
     Recipe r;
     if (!(fields >> level)) continue;  // a blank or comment line
     std::string rest;
-    if (!(fields >> r.difficulty >> r.attempt) || (fields >> rest) || level < 1 || level > packCount * levelsPerPack ||
-        r.difficulty < -1 || r.difficulty > 1000 || r.attempt < 0)
+    const bool triple = static_cast<bool>(fields >> r.difficulty >> r.attempt);
+    // The shape pins are optional: older files have three fields.
+    if (triple && !(fields >> r.colours)) r.colours = 0, fields.clear();
+    else if (triple && !(fields >> r.targets)) r.colours = -1;  // a lone fourth field
+    if (!triple || (fields >> rest) || level < 1 || level > packCount * levelsPerPack || r.difficulty < -1 ||
+        r.difficulty > 1000 || r.attempt < 0 || !(r.colours == 0 || (r.colours >= 2 && r.colours <= 5)) ||
+        !(r.targets == 0 || (r.targets >= 1 && r.targets <= 3 && r.colours > 0)))
       return "line " + std::to_string(number) +
-             ": expected \"level difficulty attempt\" with level 1 to 720, difficulty -1 to 1000";
+             ": expected \"level difficulty attempt [colours targets]\" with level 1 to 720, difficulty -1 to 1000, "
+             "colours 2 to 5, targets 1 to 3";
     recipes[level - 1] = r;
   }
   return {};
@@ -365,10 +373,14 @@ std::string ReadRecipes(const std::string& text, Recipes& recipes) {
 
 std::string FormatRecipes(const Recipes& recipes) {
   std::string out =
-      "# level difficulty attempt: how brisolia-levels tune made each level (difficulty -1: as planned)\n";
+      "# level difficulty attempt [colours targets]: how brisolia-levels tune made each level (difficulty -1: as "
+      "planned; colours and targets, when given, replace the drawn numbers)\n";
   for (std::size_t i = 0; i < recipes.size(); ++i)
     out += std::to_string(i + 1) + " " + std::to_string(recipes[i].difficulty) + " " +
-           std::to_string(recipes[i].attempt) + "\n";
+           std::to_string(recipes[i].attempt) +
+           (recipes[i].colours > 0 ? " " + std::to_string(recipes[i].colours) + " " + std::to_string(recipes[i].targets)
+                                   : std::string()) +
+           "\n";
   return out;
 }
 

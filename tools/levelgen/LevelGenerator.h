@@ -18,6 +18,8 @@ constexpr int minCells = 40;
 struct Recipe {
   int difficulty = -1;  ///< 0..1000 instead of the planned difficulty; -1 keeps the plan
   int attempt = 0;      ///< another draw of layout, colours and targets; 0 is the planned one
+  int colours = 0;      ///< 2..5 colours in the layout (and so in the refill) instead of the drawn number; 0 draws
+  int targets = 0;      ///< 1..3 targets instead of the drawn number (at most the colours); 0 draws
   bool operator==(const Recipe&) const = default;
 };
 /// One recipe per level (index 0..719); a missing entry is the planned level.
@@ -35,7 +37,7 @@ std::string PackJson(const std::vector<LevelData>& levels);
 /// The texts of packs 1..packCount; the same seed and recipes always give the same bytes.
 std::vector<std::string> GeneratePacks(std::uint64_t seed, const Recipes& recipes = {});
 
-/// The recipes file: "level difficulty attempt" per line (level 1-based), '#' comments.
+/// The recipes file: "level difficulty attempt [colours targets]" per line (level 1-based), '#' comments.
 /// Returns an error text, empty on success.
 std::string ReadRecipes(const std::string& text, Recipes& recipes);
 std::string FormatRecipes(const Recipes& recipes);

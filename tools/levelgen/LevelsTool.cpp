@@ -1,11 +1,13 @@
 #include "LevelsTool.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <ostream>
 #include <sstream>
 
 #include "LevelGenerator.h"
+#include "LevelList.h"
 #include "Tuner.h"
 
 namespace brisolia::levelgen {
@@ -15,7 +17,8 @@ namespace {
 
 constexpr const char* usage =
     "usage: brisolia-levels generate --seed N --out DIR [--recipes FILE] | brisolia-levels check DIR | "
-    "brisolia-levels tune --seed N --out DIR --recipes FILE [--levels A-B] [--runs R] [--jobs J] [--rounds K] "
+    "brisolia-levels tune --seed N --out DIR --recipes FILE [--levels 20,21,30-40] [--levels-file FILE] [--runs R] "
+    "[--jobs J] [--rounds K] [--floor-runs L] "
     "[--assets DIR]";
 
 bool ReadFile(const fs::path& path, std::string& text) {
@@ -45,7 +48,8 @@ struct CommandLine {
   std::uint64_t seed = 0;
   bool haveSeed = false;
   std::string dir, recipes, assets;
-  int runs = 40, jobs = 1, rounds = 14, first = 1, last = packCount * levelsPerPack;
+  int runs = 40, jobs = 1, rounds = 14, floorRuns = 0;
+  std::vector<int> levels;  ///< empty: all of them
 };
 
 bool Parse(const std::vector<std::string>& args, bool tune, CommandLine& c) {
@@ -64,11 +68,16 @@ bool Parse(const std::vector<std::string>& args, bool tune, CommandLine& c) {
     } else if (tune && key == "--runs" && ParseInt(value, c.runs, 1, 10000)) {
     } else if (tune && key == "--jobs" && ParseInt(value, c.jobs, 1, 256)) {
     } else if (tune && key == "--rounds" && ParseInt(value, c.rounds, 1, 100)) {
+    } else if (tune && key == "--floor-runs" && ParseInt(value, c.floorRuns, 0, 10000)) {
     } else if (tune && key == "--levels") {
-      const auto dash = value.find('-');
-      const std::string a = value.substr(0, dash), b = dash == std::string::npos ? a : value.substr(dash + 1);
-      const int most = packCount * levelsPerPack;
-      if (!ParseInt(a, c.first, 1, most) || !ParseInt(b, c.last, c.first, most)) return false;
+      const auto list = bot::ParseLevelList(value, packCount * levelsPerPack);
+      if (!list) return false;
+      c.levels.insert(c.levels.end(), list->begin(), list->end());
+    } else if (tune && key == "--levels-file") {
+      std::string text;
+      const auto list = ReadFile(value, text) ? bot::ParseLevelList(text, packCount * levelsPerPack) : std::nullopt;
+      if (!list) return false;
+      c.levels.insert(c.levels.end(), list->begin(), list->end());
     } else {
       return false;
     }
@@ -106,10 +115,14 @@ int TuneCommand(const std::vector<std::string>& args, std::ostream& out, std::os
   options.assetsDir = c.assets.empty() ? fs::path(BRISOLIA_LEVELS_ASSETS) : fs::path(c.assets);
   // A previous tune is the starting point, so tuning a stretch of levels keeps the others.
   if (std::string error = LoadRecipes(c.recipes, true, options.start); !error.empty()) return err << error << "\n", 1;
-  for (int l = c.first; l <= c.last; ++l) options.levels.push_back(l);
+  // Each level once, in order, however often the lists name it.
+  std::sort(c.levels.begin(), c.levels.end());
+  c.levels.erase(std::unique(c.levels.begin(), c.levels.end()), c.levels.end());
+  options.levels = c.levels;
   options.runs = c.runs;
   options.jobs = c.jobs;
   options.rounds = c.rounds;
+  options.floorRuns = c.floorRuns;
   const TuneResult result = Tune(options, out);
   std::ofstream file(c.recipes, std::ios::binary | std::ios::trunc);
   file << FormatRecipes(result.recipes);

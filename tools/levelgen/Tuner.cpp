@@ -7,6 +7,7 @@
 #include <fstream>
 #include <ostream>
 #include <random>
+#include <utility>
 
 #include "Batch.h"
 #include "DesignedCurve.h"
@@ -25,6 +26,7 @@ constexpr int kNarrowest = 12;         // a difficulty bracket this narrow is se
 constexpr double kMargin = 0.03;       // a candidate must land this far inside its band: runs are noisy
 constexpr double kStepPerMiss = 1500;  // difficulty points per unit of pass rate missed
 constexpr int kMinStep = 15, kMaxStep = 300;
+constexpr double kFloorRisk = 0.40;  // `targets` below this: lookahead checks the floor
 
 /// The search for one level: a bracket of difficulties, the current candidate, the closest so far.
 struct Search {
@@ -34,7 +36,20 @@ struct Search {
   Recipe current, best;
   double bestMiss = 1e9;
   bool done = false;
+  bool pinned = false;  // this draw's colours and targets are held while the difficulty moves the rest
+  bool retune = false;  // a tuned level that missed again: its difficulty was searched before
 };
+
+/// The colours and targets a recipe's level has.
+void Pin(std::uint64_t seed, int level, Recipe& r) {
+  const LevelData data = GenerateLevel(seed, level - 1, r);
+  std::vector<int> seen;
+  for (const auto& row : data.values)
+    for (int v : row)
+      if (v >= 0 && std::find(seen.begin(), seen.end(), v) == seen.end()) seen.push_back(v);
+  r.colours = static_cast<int>(seen.size());
+  r.targets = static_cast<int>(data.targets.size());
+}
 
 /// The band a candidate has to reach: the level's band less a margin at the ends that can be missed.
 Band Inner(const Band& band) {
@@ -52,24 +67,48 @@ double Miss(const Band& band, double passRate) {
 
 /// Next candidate after a miss: harder when the level was won too often, easier when too rarely,
 /// by a step that grows with the miss and stays inside what earlier candidates bracketed.
-void Step(Search& s, double passRate, int plannedDifficulty) {
+void Step(Search& s, double passRate, int plannedDifficulty, std::uint64_t seed) {
   const int d = s.current.difficulty >= 0 ? s.current.difficulty : plannedDifficulty;
   const bool tooEasy = passRate > s.band.high;
   if (tooEasy) s.lo = std::max(s.lo, d);
   else s.hi = std::min(s.hi, d);
-  if (s.hi - s.lo <= kNarrowest) {
-    // The bracket is spent on this draw: try another draw around the same difficulty.
-    s.current.attempt += 1;
-    s.lo = std::max(0, d - 200);
-    s.hi = std::min(1000, d + 200);
+  const bool retune = std::exchange(s.retune, false);
+  if (s.hi - s.lo <= kNarrowest || (retune && !s.pinned)) {
     s.current.difficulty = d;
-    return;
+    if (!s.pinned) {
+      // The difficulty jumps over the band here, mostly where a colour or a target comes or goes:
+      // keep this candidate's colours and targets and let holes and clumps make up the rest.
+      Pin(seed, s.level, s.current);
+      s.pinned = true;
+      s.lo = tooEasy ? d : 0;
+      s.hi = tooEasy ? 1000 : d;
+    } else {
+      // Spent on this draw too: another draw around the same difficulty.
+      s.current.attempt += 1;
+      s.current.colours = s.current.targets = 0;
+      s.pinned = false;
+      s.lo = std::max(0, d - 200);
+      s.hi = std::min(1000, d + 200);
+      return;
+    }
   }
   const double centre = (s.band.low + s.band.high) / 2;
   const int step = std::clamp(static_cast<int>(std::abs(passRate - centre) * kStepPerMiss), kMinStep, kMaxStep);
   int next = tooEasy ? d + step : d - step;
   if (next <= s.lo || next >= s.hi) next = (s.lo + s.hi + 1) / 2;
   s.current.difficulty = std::clamp(next, 0, 1000);
+}
+
+/// Records a candidate's result: kept when closest so far, done when inside its band, else the
+/// next candidate. `steerRate` is the pass rate the next step aims from (the measured one by default).
+void Judge(Search& s, double passRate, double miss, std::uint64_t seed, int& hits, double steerRate = -1) {
+  if (miss < s.bestMiss) s.bestMiss = miss, s.best = s.current;
+  if (miss == 0) {
+    s.done = true;
+    ++hits;
+    return;
+  }
+  Step(s, steerRate >= 0 ? steerRate : passRate, PlannedDifficulty(seed, s.level - 1), seed);
 }
 
 bool WritePackFolder(const fs::path& dir, std::uint64_t seed, const Recipes& recipes) {
@@ -101,6 +140,8 @@ TuneResult Tune(const TuneOptions& options, std::ostream& log) {
     s.level = level;
     s.band = Inner(bot::DesignedBand(level));
     s.current = result.recipes[level - 1];
+    s.pinned = s.current.colours > 0;
+    s.retune = s.current.difficulty >= 0;
     s.best = s.current;
     searches.push_back(s);
   }
@@ -134,17 +175,34 @@ TuneResult Tune(const TuneOptions& options, std::ostream& log) {
         if (!s.done && s.band.policy == policy) playing.push_back(&s), batch.levels.push_back(s.level);
       if (playing.empty()) continue;
       const auto stats = bot::RunBatch(batch);
+      std::vector<Search*> landed;
+      std::vector<double> landedRate;
       for (std::size_t i = 0; i < stats.size(); ++i) {
         Search& s = *playing[i];
         ++open;
         const double miss = Miss(s.band, stats[i].passRate);
-        if (miss < s.bestMiss) s.bestMiss = miss, s.best = s.current;
-        if (miss == 0) {
-          s.done = true;
-          ++hits;
+        if (miss == 0 && options.floorRuns > 0 && stats[i].passRate < kFloorRisk) {
+          // Hard enough that a skilled player might fall under the floor: lookahead has the last word.
+          landed.push_back(&s), landedRate.push_back(stats[i].passRate);
           continue;
         }
-        Step(s, stats[i].passRate, PlannedDifficulty(options.seed, s.level - 1));
+        Judge(s, stats[i].passRate, miss, options.seed, hits);
+      }
+      if (landed.empty()) continue;
+      bot::BatchOptions floor = batch;
+      floor.policy = PolicyKind::Lookahead;
+      floor.runs = options.floorRuns;
+      floor.levels.clear();
+      for (const Search* s : landed) floor.levels.push_back(s->level);
+      const auto floorStats = bot::RunBatch(floor);
+      for (std::size_t i = 0; i < floorStats.size(); ++i) {
+        Search& s = *landed[i];
+        if (floorStats[i].passRate >= bot::kLookaheadFloor + kMargin) {
+          Judge(s, landedRate[i], 0, options.seed, hits);
+        } else {
+          // Under the floor counts as too hard, a little short of the band's bottom.
+          Judge(s, landedRate[i], kMargin, options.seed, hits, s.band.low - kMargin);
+        }
       }
     }
     log << "round " << round + 1 << ": " << open << " level(s) played, " << hits << " landed in their band"

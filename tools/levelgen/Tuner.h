@@ -16,7 +16,8 @@ struct TuneOptions {
   Recipes start;                    ///< recipes to start from (a previous tune); empty: the plan
   int runs = 40;                    ///< bot runs per candidate
   int jobs = 1;
-  int rounds = 14;  ///< candidates tried per level at most
+  int floorRuns = 0;  ///< lookahead runs on a landed candidate that `targets` wins rarely; 0: no check
+  int rounds = 14;    ///< candidates tried per level at most
   std::uint64_t botSeed = 7;
 };
 

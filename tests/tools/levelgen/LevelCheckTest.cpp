@@ -199,11 +199,38 @@ TEST(Generator, RecipesChangeOnlyTheirLevelAndReadBackAsWritten) {
   Recipes back;
   ASSERT_EQ(ReadRecipes(FormatRecipes(recipes), back), "");
   EXPECT_EQ(back, recipes);
-  for (const char* bad : {"0 10 0", "721 10 0", "5 1001 0", "5 -2 0", "5 10 -1", "5 10", "5 ten 0", "5 10 0 9"}) {
+  for (const char* bad : {"0 10 0", "721 10 0", "5 1001 0", "5 -2 0", "5 10 -1", "5 10", "5 ten 0", "5 10 0 9",
+                          "5 10 0 1 1", "5 10 0 6 1", "5 10 0 3 4", "5 10 0 3 0 2", "5 10 0 3 x", "5 10 0 0 2"}) {
     EXPECT_NE(ReadRecipes(bad, back), "") << bad;
   }
   EXPECT_EQ(ReadRecipes("# a comment\n\n3 200 1  # trailing\n", back), "");
   EXPECT_EQ(back[2], (Recipe{200, 1}));
+}
+
+TEST(Generator, PinnedColoursAndTargetsReplaceTheDrawnOnesAndReadBack) {
+  // The same draw (difficulty 100, attempt 2) with every shape the tuner may hold.
+  for (int colours = 2; colours <= 5; ++colours) {
+    for (int targets = 1; targets <= 3; ++targets) {
+      const Recipe r{100, 2, colours, targets};
+      const LevelData level = GenerateLevel(7, 55, r);
+      std::set<int> seen;
+      for (const auto& row : level.values)
+        for (const int v : row)
+          if (v >= 0) seen.insert(v);
+      EXPECT_EQ(static_cast<int>(seen.size()), colours) << colours << " colours, " << targets << " targets";
+      EXPECT_EQ(static_cast<int>(level.targets.size()), std::min(colours, targets)) << colours << " colours";
+      const auto refill = LevelPackReader::RefillValues(level);
+      for (const int t : level.targets) {
+        EXPECT_NE(std::find(refill.begin(), refill.end(), t), refill.end()) << "target " << t << " never drops in";
+      }
+    }
+  }
+  Recipes recipes(720), back;
+  recipes[54] = {100, 2, 3, 1};
+  recipes[55] = {420, 0};
+  ASSERT_EQ(ReadRecipes(FormatRecipes(recipes), back), "");
+  EXPECT_EQ(back, recipes);
+  EXPECT_NE(FormatRecipes(recipes).find("\n55 100 2 3 1\n56 420 0\n"), std::string::npos);
 }
 
 TEST(Generator, SameSeedSameBytesOtherSeedOtherPacks) {
