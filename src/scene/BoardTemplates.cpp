@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/BoardFx.h"
+#include "board/BoardLayout.h"
 #include "board/ClickFx.h"
 #include "board/Gem.h"
 #include "board/Grid.h"
@@ -17,7 +18,6 @@
 #include "platform/Rigidbody.h"
 #include "platform/SpriteMask.h"
 #include "platform/SpriteRenderer.h"
-#include "board/BoardLayout.h"
 #include "sound/SoundEffects.h"
 
 namespace brisolia {
@@ -48,7 +48,9 @@ AnimationClip DestroyClip() {
     const float swell = 1.2f + 0.3f * size;
     const float scale = t < swellEnd ? 1 + (swell - 1) * (t / swellEnd) : swell * (1 - (t - swellEnd) / (1 - swellEnd));
     o.SetLocalScale(std::max(0.f, scale));
-    if (auto* sprite = o.GetComponent<SpriteRenderer>()) sprite->color.a = std::clamp(1 - t * t, 0.f, 1.f);
+    // The gem knows its renderer: no second search through the object's components every frame.
+    SpriteRenderer* sprite = gem && gem->spriteRenderer ? gem->spriteRenderer.get() : o.GetComponent<SpriteRenderer>();
+    if (sprite) sprite->color.a = std::clamp(1 - t * t, 0.f, 1.f);
   };
   return clip;
 }

@@ -53,6 +53,7 @@ void Confetti::Burst() {
     image.raycastTarget = false;
     image.color = kColours[i % 6];
     pieces_.push_back({&image,
+                       &rect,
                        start,
                        {std::cos(rad) * speed, std::sin(rad) * speed},
                        u(random_) * 360,
@@ -92,7 +93,7 @@ void Confetti::Update(float dt) {
     p.position = {p.position.x + p.velocity.x * dt + std::sin(p.phase + p.age * 4) * 60 * dt,
                   p.position.y + p.velocity.y * dt};
     p.spin += p.turn * dt;
-    if (auto* rect = image->gameObject().GetComponent<RectTransform>()) rect->anchoredPosition = p.position;
+    if (auto* rect = p.rect.get()) rect->anchoredPosition = p.position;
     image->rotation = p.spin;
     // Turning over: the bit narrows and widens.
     image->gameObject().localScale.x = 0.25f + 0.75f * std::abs(std::cos(p.phase + p.age * p.flutter));

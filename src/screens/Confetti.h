@@ -10,6 +10,7 @@ namespace brisolia {
 
 class GameObject;
 class Image;
+class RectTransform;
 
 /// A shower of paper bits over everything, for a level won. Its own random numbers: what it
 /// draws never shifts the game's.
@@ -33,6 +34,7 @@ class Confetti : public Component {
  private:
   struct Piece {
     Ref<Image> image;
+    Ref<RectTransform> rect;
     Vec2 position, velocity;
     float spin, turn, flutter, phase, age;
   };
