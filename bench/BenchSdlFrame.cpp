@@ -4,18 +4,18 @@
 
 #include "SpritesAndLabels.h"
 
+#include "backends/sdl/SdlBackend.h"
 #include "platform/Camera.h"
 #include "platform/DrawList.h"
 #include "platform/Engine.h"
 #include "platform/SpriteRenderer.h"
-#include "platform/Tween.h"
 #include "platform/TouchInput.h"
+#include "platform/Tween.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/UiSystem.h"
-#include "backends/sdl/SdlBackend.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
 #include "scene/Scenes.h"
 
 using namespace brisolia;

@@ -114,12 +114,15 @@ void FreeGoldEntry::HandleAdClosed() {
   // when no reward has replaced the advertisement meanwhile.
   std::weak_ptr<RewardedAd> closed = rewardedAd;
   Ref<FreeGoldEntry> self(this);
-  Invoke(0, [self, closed] {
-    auto* e = self.get();
-    if (!e) return;
-    auto ad = closed.lock();
-    if (ad && ad == e->rewardedAd) e->Recover();
-  }, Ref<Object>(this));
+  Invoke(
+      0,
+      [self, closed] {
+        auto* e = self.get();
+        if (!e) return;
+        auto ad = closed.lock();
+        if (ad && ad == e->rewardedAd) e->Recover();
+      },
+      Ref<Object>(this));
 }
 
 void FreeGoldEntry::HandleAdFailedToShow(const std::string& error) {

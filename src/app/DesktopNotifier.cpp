@@ -35,8 +35,8 @@ std::string ReadAll(int fd) {
 
 std::vector<std::string> DesktopNotifier::NotifySendArgs(const std::string& title, const std::string& text) {
   // "--" ends the options, so a text that starts with "-" stays text.
-  return {"notify-send", "--app-name=Brisolia", "--icon=com.brisolia.Brisolia", "--action=default=Play",
-          "--", title, text};
+  return {"notify-send", "--app-name=Brisolia", "--icon=com.brisolia.Brisolia", "--action=default=Play", "--", title,
+          text};
 }
 
 bool DesktopNotifier::Show(int id, const std::string& title, const std::string& text) const {
@@ -51,7 +51,7 @@ bool DesktopNotifier::Show(int id, const std::string& title, const std::string& 
   }
   if (waiter == 0) {
     ::close(started[0]);
-    ::setsid();  // outlives the deliverer and its timer run
+    ::setsid();                     // outlives the deliverer and its timer run
     if (::fork() != 0) ::_exit(0);  // the grandchild is adopted by init: no zombie, no wait
     int output[2], execFailed[2];
     if (::pipe(output) != 0 || ::pipe2(execFailed, O_CLOEXEC) != 0) ::_exit(1);

@@ -17,8 +17,8 @@ class Engine;
 class ScriptRunner {
  public:
   struct Hooks {
-    std::function<nlohmann::json()> state;                      ///< the game's own state fields
-    std::function<std::optional<Vec2>(int, int)> cellToPixel;   ///< centre of a board cell in window pixels
+    std::function<nlohmann::json()> state;                     ///< the game's own state fields
+    std::function<std::optional<Vec2>(int, int)> cellToPixel;  ///< centre of a board cell in window pixels
   };
   ScriptRunner(Engine& engine, Hooks hooks) : engine_(engine), hooks_(std::move(hooks)) {}
 

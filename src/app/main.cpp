@@ -10,8 +10,8 @@
 #include "app/DesktopNotifier.h"
 #include "app/Paths.h"
 #include "app/ScriptRunner.h"
-#include "app/SingleInstance.h"
 #include "app/Settings.h"
+#include "app/SingleInstance.h"
 #include "app/WindowLoop.h"
 #include "backends/local/FileNotificationService.h"
 #include "backends/local/HouseAdService.h"
@@ -102,11 +102,10 @@ int main(int argc, char** argv) {
   SingleInstance instance(paths.dataDir);
   if (!deliverNotifications) {
     if (!instance.Acquire()) {
-      if (notificationId < 0)
-        return Fail("the game is already running with the data folder " + paths.dataDir, 1);
+      if (notificationId < 0) return Fail("the game is already running with the data folder " + paths.dataDir, 1);
       if (!instance.HandOver(notificationId))
-        return Fail("the game is already running with the data folder " + paths.dataDir +
-                        ", and notification " + std::to_string(notificationId) + " could not be handed to it",
+        return Fail("the game is already running with the data folder " + paths.dataDir + ", and notification " +
+                        std::to_string(notificationId) + " could not be handed to it",
                     1);
       std::cout << "brisolia: the game is already running; notification " << notificationId << " was handed to it"
                 << std::endl;

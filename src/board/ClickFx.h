@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "platform/Component.h"
-#include "platform/Template.h"
 #include "platform/Ref.h"
 #include "platform/Sequence.h"
+#include "platform/Template.h"
 #include "platform/Vec.h"
 
 namespace brisolia {

@@ -1,8 +1,8 @@
 #pragma once
 #include "boosters/BoosterType.h"
 #include "platform/Component.h"
-#include "platform/Template.h"
 #include "platform/Ref.h"
+#include "platform/Template.h"
 #include "platform/Vec.h"
 
 namespace brisolia {

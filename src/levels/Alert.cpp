@@ -34,8 +34,7 @@ void Alert::Show(int count) {
   praised_ = true;
   const char* word = count <= 16 ? "cool" : count <= 30 ? "great" : "amazing";
   std::string text = word;
-  if (counter_ > 0)
-    text = "<size=90><color=red>x" + std::to_string(counter_ + 1) + "</color></size>\n" + text;
+  if (counter_ > 0) text = "<size=90><color=red>x" + std::to_string(counter_ + 1) + "</color></size>\n" + text;
   ShowText(defaultTemplate, text, kPraiseHold);
   SoundEffects::Play(SoundEffects::Effect::Praise);
 }

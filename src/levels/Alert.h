@@ -2,8 +2,8 @@
 #include <string>
 
 #include "platform/Component.h"
-#include "platform/Template.h"
 #include "platform/Ref.h"
+#include "platform/Template.h"
 
 namespace brisolia {
 

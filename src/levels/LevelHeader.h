@@ -3,8 +3,8 @@
 
 #include "levels/Target.h"
 #include "platform/Component.h"
-#include "platform/Template.h"
 #include "platform/Ref.h"
+#include "platform/Template.h"
 #include "platform/Vec.h"
 
 namespace brisolia {

@@ -5,10 +5,10 @@ namespace brisolia {
 
 /// A sound clip by asset path. Duration is read from the file when the clip is loaded.
 struct AudioClip {
-  std::string path;      ///< asset path, "Sounds/Button"
-  std::string file;      ///< resolved file on disk, empty when missing
-  double duration = 0;   ///< seconds; 0 when unknown
-  bool streamed = false; ///< long music: streamed, not decoded into memory
+  std::string path;       ///< asset path, "Sounds/Button"
+  std::string file;       ///< resolved file on disk, empty when missing
+  double duration = 0;    ///< seconds; 0 when unknown
+  bool streamed = false;  ///< long music: streamed, not decoded into memory
 };
 
 /// Plays clips on voices. Ids are > 0; 0 means nothing was played.

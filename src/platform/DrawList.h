@@ -11,11 +11,11 @@ namespace brisolia {
 struct DrawItem {
   enum class Kind { Sprite, Rect, Text };
   Kind kind = Kind::Sprite;
-  std::string sprite;            ///< asset path of the picture ("Sprites/Gems/gem0"), for Sprite
-  RectF dst;                     ///< where, in pixels; for Text the top-left of the run and its line height
-  Color color;                   ///< tint and alpha (alpha already includes fades)
-  std::optional<RectF> clip;     ///< pixels outside are not drawn
-  float rotation = 0;            ///< degrees, clockwise, around the centre
+  std::string sprite;         ///< asset path of the picture ("Sprites/Gems/gem0"), for Sprite
+  RectF dst;                  ///< where, in pixels; for Text the top-left of the run and its line height
+  Color color;                ///< tint and alpha (alpha already includes fades)
+  std::optional<RectF> clip;  ///< pixels outside are not drawn
+  float rotation = 0;         ///< degrees, clockwise, around the centre
   /// 9-slice: corner size as a fraction of the picture (0 = plain stretch) and in pixels on screen.
   float sliceFraction = 0;
   float slicePixels = 0;
@@ -23,7 +23,7 @@ struct DrawItem {
   std::string text;
   float fontPixels = 0;
   bool bold = true;
-  Color outline{0, 0, 0, 0};     ///< an outline colour; alpha 0 = none
+  Color outline{0, 0, 0, 0};  ///< an outline colour; alpha 0 = none
 };
 
 struct DrawList {

@@ -7,12 +7,12 @@
 namespace brisolia {
 
 struct HttpRequest {
-  std::string url{};        ///< plain http://host:port/path
-  int retries = 0;          ///< further attempts after a failed one
-  double retryDelay = 0;    ///< seconds between attempts
+  std::string url{};      ///< plain http://host:port/path
+  int retries = 0;        ///< further attempts after a failed one
+  double retryDelay = 0;  ///< seconds between attempts
   std::optional<std::string> body{};
-  double timeout = 5.0;     ///< deadline for a whole attempt (connect, send, answer), seconds
-  size_t maxBody = 4096;    ///< a longer answer is a failed attempt
+  double timeout = 5.0;   ///< deadline for a whole attempt (connect, send, answer), seconds
+  size_t maxBody = 4096;  ///< a longer answer is a failed attempt
 };
 
 struct HttpResponse {

@@ -22,10 +22,22 @@ std::string Concat(const A&... parts) {
   (s << ... << parts);
   return s.str();
 }
-template <class... A> void Debug(const A&... a) { Write(LogLevel::Debug, Concat(a...)); }
-template <class... A> void Info(const A&... a) { Write(LogLevel::Info, Concat(a...)); }
-template <class... A> void Warn(const A&... a) { Write(LogLevel::Warn, Concat(a...)); }
-template <class... A> void Error(const A&... a) { Write(LogLevel::Error, Concat(a...)); }
+template <class... A>
+void Debug(const A&... a) {
+  Write(LogLevel::Debug, Concat(a...));
+}
+template <class... A>
+void Info(const A&... a) {
+  Write(LogLevel::Info, Concat(a...));
+}
+template <class... A>
+void Warn(const A&... a) {
+  Write(LogLevel::Warn, Concat(a...));
+}
+template <class... A>
+void Error(const A&... a) {
+  Write(LogLevel::Error, Concat(a...));
+}
 }  // namespace Log
 
 }  // namespace brisolia

@@ -16,8 +16,7 @@ class Ref {
   Ref(T* target) { Reset(target); }
   Ref(T& target) { Reset(&target); }
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) : weak_(other.weak_), raw_(other.raw_) {}
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : weak_(other.weak_), raw_(other.raw_) {}
 
   /// The target, or nullptr once it is destroyed.
   T* get() const {
@@ -31,7 +30,9 @@ class Ref {
   /// Identity comparison, valid even after the target is gone.
   bool Is(const T* other) const { return raw_ == other; }
   template <class U>
-  bool operator==(const Ref<U>& o) const { return raw_ == o.raw_; }
+  bool operator==(const Ref<U>& o) const {
+    return raw_ == o.raw_;
+  }
   bool operator==(const T* o) const { return raw_ == o; }
 
   void Reset(T* target = nullptr) {
@@ -41,7 +42,8 @@ class Ref {
   }
 
  private:
-  template <class U> friend class Ref;
+  template <class U>
+  friend class Ref;
   std::weak_ptr<T> weak_;
   T* raw_ = nullptr;
 };

@@ -121,14 +121,15 @@ Tween Tween::Shake(GameObject& o, float amplitude, float d) {
     if (auto* r = p->GetComponent<RectTransform>()) return r->anchoredPosition.x;
     return p->localPosition.x;
   };
-  return Make(Ref<Object>(p), [] { return 0.f; },
-              [x, last, amplitude](float k) {
-                constexpr float kSwings = 3;
-                const float offset = amplitude * std::sin(k * kSwings * 2 * 3.14159265f) * (1 - k);
-                x() += offset - *last;
-                *last = offset;
-              },
-              1.f, d);
+  return Make(
+      Ref<Object>(p), [] { return 0.f; },
+      [x, last, amplitude](float k) {
+        constexpr float kSwings = 3;
+        const float offset = amplitude * std::sin(k * kSwings * 2 * 3.14159265f) * (1 - k);
+        x() += offset - *last;
+        *last = offset;
+      },
+      1.f, d);
 }
 Tween Tween::Fade(FadeGroup& g, float to, float d) {
   FadeGroup* p = &g;

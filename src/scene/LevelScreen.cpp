@@ -40,7 +40,7 @@ constexpr float kBarHeight = 168;
 constexpr float kBarBottom = 185;
 constexpr float kIconSize = 100;
 constexpr float kIconSpacing = 118;
-constexpr int kHintCanvasOrder = 6;   // over the dimming (4) and the board lifted above it
+constexpr int kHintCanvasOrder = 6;    // over the dimming (4) and the board lifted above it
 constexpr float kButtonSize = 128;     // 64 px at 540 wide, a finger's size
 constexpr float kButtonSpacing = 152;  // 12 px between buttons at 540 wide
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <array>
 
-#include "platform/Template.h"
 #include "platform/Ref.h"
+#include "platform/Template.h"
 
 namespace brisolia {
 
@@ -28,7 +28,7 @@ struct LevelScreen {
   Ref<RectTransform> levelHeader;  ///< anchored at the top
   Ref<RectTransform> boosters;     ///< anchored at the bottom right
   Ref<LevelHeader> header;
-  Ref<Label> boosterText;          ///< the hint shown while a booster is armed
+  Ref<Label> boosterText;                            ///< the hint shown while a booster is armed
   std::array<Ref<BoosterButton>, 3> boosterButtons;  ///< by BoosterType
   Ref<Alert> alert;
   Ref<Overlay> overlay;

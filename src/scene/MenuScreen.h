@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/Template.h"
 #include "platform/Ref.h"
+#include "platform/Template.h"
 
 namespace brisolia {
 

@@ -2,8 +2,8 @@
 #include <array>
 #include <string>
 
-#include "platform/Template.h"
 #include "platform/Ref.h"
+#include "platform/Template.h"
 #include "platform/Vec.h"
 
 namespace brisolia {
@@ -52,7 +52,8 @@ Float72& BuildFloat72(Engine& engine, GameObject& rect);
 
 /// Everything above, bound to the menu: its shop and gold shop buttons open the windows, the
 /// gold shop button carries the badge, the free health sits under them, the heart offer in
-/// "float72", and the menu object gets its FreeHealthNotification. Parts of the menu that are missing are skipped with a warning.
+/// "float72", and the menu object gets its FreeHealthNotification. Parts of the menu that are missing are skipped with
+/// a warning.
 ShopScreens BuildShops(Engine& engine, GameObject& canvas, const SceneSettings& settings);
 
 }  // namespace brisolia

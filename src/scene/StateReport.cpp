@@ -12,12 +12,12 @@
 #include "levels/State.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
+#include "platform/ui/FadeGroup.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UiSystem.h"
 #include "scene/Scenes.h"
 #include "scene/StateReport.h"
 #include "screens/Modal.h"
-#include "platform/ui/FadeGroup.h"
 
 namespace brisolia {
 

@@ -56,8 +56,8 @@ Button& PillButton(Engine& engine, GameObject& parent, const std::string& name, 
   return o.AddComponent<Button>();
 }
 
-Button& RoundButton(Engine& engine, GameObject& parent, const std::string& name, const std::string& icon,
-                    Vec2 anchor, Vec2 position, float size) {
+Button& RoundButton(Engine& engine, GameObject& parent, const std::string& name, const std::string& icon, Vec2 anchor,
+                    Vec2 position, float size) {
   auto& o = Ui(engine, name, parent);
   Rect(o).Anchor(anchor, position, {size, size});
   AddImage(o, "Sprites/UI/button_round", true);
@@ -68,7 +68,7 @@ Button& RoundButton(Engine& engine, GameObject& parent, const std::string& name,
 }
 
 WindowParts MakeWindow(Engine& engine, GameObject& canvas, const std::string& name, const std::string& title,
-                  float height) {
+                       float height) {
   WindowParts w;
   w.root = &Ui(engine, name, canvas);
   Rect(*w.root).Stretch();

@@ -29,8 +29,8 @@ Label& AddLabel(GameObject& o, float size, const std::string& text = {}, Color c
 Button& PillButton(Engine& engine, GameObject& parent, const std::string& name, const std::string& colour,
                    const std::string& caption, Vec2 anchor, Vec2 position, Vec2 size);
 /// A round button carrying a white icon.
-Button& RoundButton(Engine& engine, GameObject& parent, const std::string& name, const std::string& icon,
-                    Vec2 anchor, Vec2 position, float size);
+Button& RoundButton(Engine& engine, GameObject& parent, const std::string& name, const std::string& icon, Vec2 anchor,
+                    Vec2 position, float size);
 /// The parts of a window built by MakeWindow.
 struct WindowParts {
   GameObject* root = nullptr;

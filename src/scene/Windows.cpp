@@ -109,7 +109,8 @@ void BuildGameOver(Engine& engine, GameObject& canvas, Windows& out) {
   Ref<GameOver> ref(end);
   // From the bottom: Retry and Menu clear of the panel's rim, then Next clear of them; every button
   // at least 48 px high in a 540 x 960 window (the panel stands at 0.62).
-  auto& next = PillButton(engine, panel, "continueButton", "green", "Next", {0.5f, 0}, {0, kNextY}, {760, kButtonHeight});
+  auto& next =
+      PillButton(engine, panel, "continueButton", "green", "Next", {0.5f, 0}, {0, kNextY}, {760, kButtonHeight});
   next.AddListener([ref] {
     if (auto* e = ref.get()) e->Continue();
   });
@@ -121,7 +122,7 @@ void BuildGameOver(Engine& engine, GameObject& canvas, Windows& out) {
   PillButton(engine, panel, "menuButton", "blue", "Menu", {0.5f, 0}, {250, kBottomRowY}, {460, kButtonHeight})
       .AddListener([ref] {
         if (auto* e = ref.get()) e->OpenMenu();
-  });
+      });
 
   end.winSound = engine.audio().Load("Sounds/Win");
   end.failSound = engine.audio().Load("Sounds/Fail");
@@ -160,16 +161,17 @@ void BuildPause(Engine& engine, GameObject& canvas, Windows& out) {
   WindowParts w = MakeWindow(engine, canvas, "Pause", "Paused", 720);
   auto& panel = *w.panel;
   auto& pause = w.root->AddComponent<Pause>();
-  PanelText(engine, panel, "text", "Leave the level?\nThis try will be lost.", {0.5f, 1}, {0, -280},
-            {1150, 200}, 68);
+  PanelText(engine, panel, "text", "Leave the level?\nThis try will be lost.", {0.5f, 1}, {0, -280}, {1150, 200}, 68);
   Ref<Pause> ref(pause);
   Ref<Modal> modal(w.modal);
-  PillButton(engine, panel, "closeButton", "green", "Resume", {0.5f, 0}, {-250, kBottomRowY}, {460, kButtonHeight}).AddListener([modal] {
-    if (auto* m = modal.get()) m->Hide();
-  });
-  PillButton(engine, panel, "menuButton", "blue", "Menu", {0.5f, 0}, {250, kBottomRowY}, {460, kButtonHeight}).AddListener([ref] {
-    if (auto* p = ref.get()) p->OpenMenu();
-  });
+  PillButton(engine, panel, "closeButton", "green", "Resume", {0.5f, 0}, {-250, kBottomRowY}, {460, kButtonHeight})
+      .AddListener([modal] {
+        if (auto* m = modal.get()) m->Hide();
+      });
+  PillButton(engine, panel, "menuButton", "blue", "Menu", {0.5f, 0}, {250, kBottomRowY}, {460, kButtonHeight})
+      .AddListener([ref] {
+        if (auto* p = ref.get()) p->OpenMenu();
+      });
   out.pause = &pause;
   out.pauseModal = w.modal;
 }
@@ -197,12 +199,14 @@ void BuildResetLevels(Engine& engine, GameObject& canvas, Windows& out) {
   PanelText(engine, panel, "text", "Play every level again\nfrom level 1", {0.5f, 1}, {0, -280}, {1150, 200}, 72);
   Ref<ResetLevels> ref(reset);
   Ref<Modal> modal(w.modal);
-  PillButton(engine, panel, "closeButton", "grey", "Cancel", {0.5f, 0}, {-250, kBottomRowY}, {460, kButtonHeight}).AddListener([modal] {
-    if (auto* m = modal.get()) m->Hide();
-  });
-  PillButton(engine, panel, "confirmButton", "pink", "Reset", {0.5f, 0}, {250, kBottomRowY}, {460, kButtonHeight}).AddListener([ref] {
-    if (auto* r = ref.get()) r->Reset();
-  });
+  PillButton(engine, panel, "closeButton", "grey", "Cancel", {0.5f, 0}, {-250, kBottomRowY}, {460, kButtonHeight})
+      .AddListener([modal] {
+        if (auto* m = modal.get()) m->Hide();
+      });
+  PillButton(engine, panel, "confirmButton", "pink", "Reset", {0.5f, 0}, {250, kBottomRowY}, {460, kButtonHeight})
+      .AddListener([ref] {
+        if (auto* r = ref.get()) r->Reset();
+      });
   out.resetLevels = &reset;
   out.resetModal = w.modal;
 }

@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "platform/Template.h"
 #include "platform/Ref.h"
+#include "platform/Template.h"
 #include "platform/Vec.h"
 #include "scene/Widgets.h"
 
@@ -20,7 +20,6 @@ class Pause;
 class RectTransform;
 class ResetLevels;
 class Settings;
-
 
 /// The windows of the main scene, each closed and resting on a Modal.
 struct Windows {

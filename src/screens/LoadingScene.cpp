@@ -9,7 +9,8 @@ namespace brisolia {
 
 void LoadingScene::Start() {
   if (auto* label = subtext.get()) label->text = std::string(tips[Random::Range(0, static_cast<int>(tips.size()))]);
-  Invoke(0.5, [] { Engine::Current().LoadScene("Main"); }, Ref<Object>(this));
+  Invoke(
+      0.5, [] { Engine::Current().LoadScene("Main"); }, Ref<Object>(this));
 }
 
 }  // namespace brisolia

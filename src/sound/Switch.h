@@ -14,8 +14,8 @@ class PreferenceStore;
 /// An on/off control with a sliding knob, kept in the preferences under "switch_" + key.
 class Switch : public Component {
  public:
-  Event<bool> onToggle;  ///< raised after every toggle with the new value
-  Ref<FadeGroup> on;     ///< the switched-on look
+  Event<bool> onToggle;    ///< raised after every toggle with the new value
+  Ref<FadeGroup> on;       ///< the switched-on look
   Ref<GameObject> button;  ///< the knob
   std::string key;
   bool defaultValue = true;

@@ -35,8 +35,8 @@ TEST_F(Float72Test, TapPaysTwoHealthOnceWithTheHeartAndLabelAnimation) {
   ASSERT_TRUE(g.game.Click("float72/text"));  // a second tap while it animates
   EXPECT_EQ(g.health(), 2);
   g.game.Advance(0.7);
-  EXPECT_FLOAT_EQ(Offer().heart->alpha, 0.f);  // faded out at 0.8 s
-  EXPECT_LT(HeartY(), 2 * Float72::kUnitsPerWorld);  // still rising until 1.2 s
+  EXPECT_FLOAT_EQ(Offer().heart->alpha, 0.f);             // faded out at 0.8 s
+  EXPECT_LT(HeartY(), 2 * Float72::kUnitsPerWorld);       // still rising until 1.2 s
   EXPECT_FALSE(Offer().text->gameObject().activeSelf());  // shrunk away at 0.46 s and hidden
   g.game.Advance(0.45);
   EXPECT_FLOAT_EQ(HeartY(), 2 * Float72::kUnitsPerWorld);

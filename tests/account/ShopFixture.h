@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "account/AccountStore.h"
-#include "platform/Engine.h"
 #include "backends/fake/FakeAdService.h"
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/MemoryPreferenceStore.h"
 #include "support/GameHarness.h"
@@ -47,7 +47,8 @@ class ShopGame {
   GameHarness game;
 
  private:
-  static GameHarness::Options Options(std::shared_ptr<MemoryPreferenceStore> prefs, std::shared_ptr<FakeAdService> ads) {
+  static GameHarness::Options Options(std::shared_ptr<MemoryPreferenceStore> prefs,
+                                      std::shared_ptr<FakeAdService> ads) {
     GameHarness::Options o;
     o.preferences = std::move(prefs);
     o.ads = std::move(ads);

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "account/ShopItem.h"
 #include "account/ShopFixture.h"
+#include "account/ShopItem.h"
 #include "boosters/BoosterStore.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
@@ -25,7 +25,9 @@ const Entry kEntries[] = {{ShopItemType::Health, "healthItem", prices::kHealth, 
                           {ShopItemType::Bomb, "bombItem", prices::kBomb, "bombs", 5},
                           {ShopItemType::Spinner, "spinnerItem", prices::kSpinner, "spinners", 5}};
 
-ShopItem& Item(ShopGame& g, const Entry& e) { return g.Get<ShopItem>(std::string("BoosterShop/modalWindow/") + e.name); }
+ShopItem& Item(ShopGame& g, const Entry& e) {
+  return g.Get<ShopItem>(std::string("BoosterShop/modalWindow/") + e.name);
+}
 
 void OpenShop(ShopGame& g) {
   ASSERT_TRUE(g.game.Click("shopButton"));

@@ -42,8 +42,8 @@ class DesktopNotifierTest : public ::testing::Test {
   void InstallNotifySend(const std::string& clicked, int exitCode = 0) {
     Script((dir / "bin" / "notify-send").string(),
            "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + (dir / "args.tmp").string() + "'\nmv '" +
-               (dir / "args.tmp").string() + "' '" + (dir / "args").string() + "'\nprintf '" + clicked +
-               "'\nexit " + std::to_string(exitCode) + "\n");
+               (dir / "args.tmp").string() + "' '" + (dir / "args").string() + "'\nprintf '" + clicked + "'\nexit " +
+               std::to_string(exitCode) + "\n");
     ::setenv("PATH", ((dir / "bin").string() + ":" + oldPath).c_str(), 1);
   }
   /// The lines of a file the waiting process writes, once it is there (it runs detached).

@@ -12,18 +12,14 @@ namespace {
 // the rows above the case have no cell, so the column is exactly the case.
 struct FallCase {
   std::string column;
-  std::map<int, int> moves;   // row from -> row to
-  std::vector<int> newRows;   // rows the new gems fill, lowest first
+  std::map<int, int> moves;  // row from -> row to
+  std::vector<int> newRows;  // rows the new gems fill, lowest first
 };
 
 TEST(Falling, ColumnsCloseTheirGapsAndRefillFromAbove) {
   const std::vector<FallCase> cases = {
-      {"G.GG", {{2, 1}, {3, 2}}, {3}},
-      {"GE.G", {{3, 2}}, {3}},
-      {".EGG", {{2, 0}, {3, 2}}, {3}},
-      {"GGG", {}, {}},
-      {"...", {}, {0, 1, 2}},
-      {"EE.", {}, {2}},
+      {"G.GG", {{2, 1}, {3, 2}}, {3}}, {"GE.G", {{3, 2}}, {3}}, {".EGG", {{2, 0}, {3, 2}}, {3}}, {"GGG", {}, {}},
+      {"...", {}, {0, 1, 2}},          {"EE.", {}, {2}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.column);

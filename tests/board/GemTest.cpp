@@ -1,7 +1,7 @@
 #include "board/BoardFixture.h"
 #include "levels/LevelStore.h"
-#include "platform/Random.h"
 #include "platform/Animator.h"
+#include "platform/Random.h"
 #include "platform/Rigidbody.h"
 #include "platform/SpriteRenderer.h"
 
@@ -23,14 +23,10 @@ TEST(GemTarget, WantedRefillGemIsATargetWhenTheDrawExceedsBaseChanceLessTheSecon
     bool target;
   };
   const std::vector<Case> cases = {
-      {80, 0, 80, false},  // exactly the threshold is not enough
-      {80, 0, 81, true},
-      {80, 0, 99, true},
-      {80, 2, 72, false},  // two failures lower the threshold by 8
-      {80, 2, 73, true},
-      {80, 20, 30, false},  // the second chance stops at 50
-      {80, 20, 31, true},
-      {58, 0, 0, false},
+      {80, 0, 80, false},                                           // exactly the threshold is not enough
+      {80, 0, 81, true},  {80, 0, 99, true},   {80, 2, 72, false},  // two failures lower the threshold by 8
+      {80, 2, 73, true},  {80, 20, 30, false},                      // the second chance stops at 50
+      {80, 20, 31, true}, {58, 0, 0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.baseChance << " " << c.failures << " " << c.draw);

@@ -10,7 +10,8 @@ namespace {
 using GridLayoutTest = BoardFixture;
 
 bool Shares(const std::vector<Ref<Gem>>& a, const std::vector<Ref<Gem>>& b) {
-  return std::any_of(a.begin(), a.end(), [&](const Ref<Gem>& g) { return std::find(b.begin(), b.end(), g) != b.end(); });
+  return std::any_of(a.begin(), a.end(),
+                     [&](const Ref<Gem>& g) { return std::find(b.begin(), b.end(), g) != b.end(); });
 }
 
 size_t Tiles(GameObject& container) {
@@ -135,8 +136,7 @@ TEST_F(GridLayoutTest, Issue11_ARestartShowsTheOldGemsLeavingAndTheTilesAlive) {
   for (int frame = 0; frame < 45; ++frame) {
     Advance(1.0 / 60);
     bool moving = false;
-    for (auto& child : grid().container->children())
-      moving |= child->name == "Cell" && child->localScale.x < 0.999f;
+    for (auto& child : grid().container->children()) moving |= child->name == "Cell" && child->localScale.x < 0.999f;
     stillFrames += !moving;
   }
   EXPECT_LE(stillFrames, 3);

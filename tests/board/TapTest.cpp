@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "board/ClickFx.h"
 #include "board/BoardFixture.h"
+#include "board/ClickFx.h"
 
 #include <cmath>
 
@@ -143,8 +143,10 @@ TEST(TapTable, Issue11_BiggerGroupsSoundBiggerAndThrowMoreShards) {
     const char* sound;
     int shards;  ///< per gem
   };
-  const Case cases[] = {{2, "Sounds/GemDestroy", 10}, {4, "Sounds/GemDestroy", 10},
-                        {5, "Sounds/GemDestroyBig", 11}, {8, "Sounds/GemDestroyBig", 12}};
+  const Case cases[] = {{2, "Sounds/GemDestroy", 10},
+                        {4, "Sounds/GemDestroy", 10},
+                        {5, "Sounds/GemDestroyBig", 11},
+                        {8, "Sounds/GemDestroyBig", 12}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
     BoardWorld w;

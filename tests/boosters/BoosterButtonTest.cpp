@@ -127,7 +127,8 @@ TEST_F(BoosterButtonTest, FiringSpendsOneBoosterNoMoveAndDisarms) {
 
   TapCell(4, 4);
 
-  EXPECT_EQ(prefs->writes(), (std::vector<std::pair<std::string, int>>{{"dynamites", 9}, {"bombs", 5}, {"spinners", 5}}));
+  EXPECT_EQ(prefs->writes(),
+            (std::vector<std::pair<std::string, int>>{{"dynamites", 9}, {"bombs", 5}, {"spinners", 5}}));
   EXPECT_FALSE(grid().currentBooster.has_value());
   EXPECT_FALSE(HintShown());
   EXPECT_EQ(At(4, 4), gem);  // the piece fires on its first update, not inside the tap

@@ -79,7 +79,9 @@ TEST(BoosterPiecesTable, BombClearsTheGemsThatExistInItsBlock) {
       {"bottom left corner", BoardWorld::NoPairs(), {0, 0}, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
       {"top right corner", BoardWorld::NoPairs(), {7, 8}, {{7, 8}, {6, 8}, {7, 7}, {6, 7}}},
       {"left edge", BoardWorld::NoPairs(), {0, 4}, {{0, 3}, {0, 4}, {0, 5}, {1, 3}, {1, 4}, {1, 5}}},
-      {"middle", BoardWorld::NoPairs(), {4, 4},
+      {"middle",
+       BoardWorld::NoPairs(),
+       {4, 4},
        {{3, 3}, {3, 4}, {3, 5}, {4, 3}, {4, 4}, {4, 5}, {5, 3}, {5, 4}, {5, 5}}},
       {"next to holes", holes, {4, 4}, {{3, 3}, {3, 4}, {4, 3}, {4, 4}, {4, 5}, {5, 5}}},
   };

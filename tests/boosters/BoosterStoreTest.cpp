@@ -48,19 +48,42 @@ TEST(BoosterStoreTest, EveryChangeWritesAllThreeKeysInOrder) {
     Writes writes;
   };
   const std::vector<Case> cases = {
-      {"SubCount bomb", [](BoosterStore& s) { return s.SubCount(BoosterType::Bomb); }, 2,
+      {"SubCount bomb",
+       [](BoosterStore& s) { return s.SubCount(BoosterType::Bomb); },
+       2,
        {{"dynamites", 4}, {"bombs", 2}, {"spinners", 1}}},
-      {"SubCount dynamite", [](BoosterStore& s) { return s.SubCount(BoosterType::Dynamite); }, 3,
+      {"SubCount dynamite",
+       [](BoosterStore& s) { return s.SubCount(BoosterType::Dynamite); },
+       3,
        {{"dynamites", 3}, {"bombs", 3}, {"spinners", 1}}},
-      {"SubCount spinner below zero", [](BoosterStore& s) { return s.SubCount(BoosterType::Spinner); }, 0,
+      {"SubCount spinner below zero",
+       [](BoosterStore& s) { return s.SubCount(BoosterType::Spinner); },
+       0,
        {{"dynamites", 4}, {"bombs", 3}, {"spinners", 0}}},
-      {"SubCount unknown kind", [](BoosterStore& s) { return s.SubCount(static_cast<BoosterType>(7)); }, -1,
+      {"SubCount unknown kind",
+       [](BoosterStore& s) { return s.SubCount(static_cast<BoosterType>(7)); },
+       -1,
        {{"dynamites", 4}, {"bombs", 3}, {"spinners", 1}}},
-      {"AddBomb", [](BoosterStore& s) { s.AddBomb(); return 0; }, 0,
+      {"AddBomb",
+       [](BoosterStore& s) {
+         s.AddBomb();
+         return 0;
+       },
+       0,
        {{"dynamites", 4}, {"bombs", 4}, {"spinners", 1}}},
-      {"AddDynamite", [](BoosterStore& s) { s.AddDynamite(); return 0; }, 0,
+      {"AddDynamite",
+       [](BoosterStore& s) {
+         s.AddDynamite();
+         return 0;
+       },
+       0,
        {{"dynamites", 5}, {"bombs", 3}, {"spinners", 1}}},
-      {"AddSpinner", [](BoosterStore& s) { s.AddSpinner(); return 0; }, 0,
+      {"AddSpinner",
+       [](BoosterStore& s) {
+         s.AddSpinner();
+         return 0;
+       },
+       0,
        {{"dynamites", 4}, {"bombs", 3}, {"spinners", 2}}},
   };
   for (const auto& c : cases) {

@@ -43,8 +43,8 @@ TEST_F(AlertTest, StreakCountsGapsFromThePreviousPraise) {
     double gap;
     std::string text;
   };
-  const Step steps[] = {{0, "cool"}, {1.0, Streak(2, "cool")}, {1.7, Streak(3, "cool")}, {1.8, "cool"},
-                        {1.0, Streak(2, "cool")}};
+  const Step steps[] = {
+      {0, "cool"}, {1.0, Streak(2, "cool")}, {1.7, Streak(3, "cool")}, {1.8, "cool"}, {1.0, Streak(2, "cool")}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.gap);
     Advance(s.gap);

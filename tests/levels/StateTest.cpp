@@ -9,7 +9,8 @@ TEST(StateRules, BaseChanceByLevel) {
   struct Case {
     int level, chance;
   };
-  for (Case c : {Case{0, 72}, Case{1, 58}, Case{2, 72}, Case{9, 72}, Case{10, 80}, Case{49, 80}, Case{50, 82}, Case{719, 82}})
+  for (Case c :
+       {Case{0, 72}, Case{1, 58}, Case{2, 72}, Case{9, 72}, Case{10, 80}, Case{49, 80}, Case{50, 82}, Case{719, 82}})
     EXPECT_EQ(State::GetBaseChance(c.level), c.chance) << c.level;
 }
 

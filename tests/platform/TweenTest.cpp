@@ -69,7 +69,8 @@ TEST(TweenTest, ShakesOverlappingASlideEndWhereTheSlideEnds) {
   float widest = 0;
   for (int i = 0; i < 12; ++i) {
     engine.Advance(0.02);
-    widest = std::max(widest, std::abs(o.localPosition.x - 100.f * TweenManager::Ease((0.05f + 0.02f * (i + 1)) / 0.5f)));
+    widest =
+        std::max(widest, std::abs(o.localPosition.x - 100.f * TweenManager::Ease((0.05f + 0.02f * (i + 1)) / 0.5f)));
   }
   EXPECT_GT(widest, 5.f);  // it did move
   engine.Advance(1.0);

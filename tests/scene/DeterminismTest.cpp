@@ -33,7 +33,8 @@ std::string PlayScriptedLevel() {
   std::string summary = "moves=" + std::to_string(s["moves"].get<int>()) + " revenue=" + s["goldRevenue"].dump();
   for (auto& t : s["targets"]) summary += " target=" + t["value"].dump() + ":" + t["count"].dump();
   for (auto& g : s["board"]["gems"])
-    summary += " " + g["x"].dump() + "," + g["y"].dump() + "=" + g["value"].dump() + (g["isTarget"].get<bool>() ? "*" : "");
+    summary +=
+        " " + g["x"].dump() + "," + g["y"].dump() + "=" + g["value"].dump() + (g["isTarget"].get<bool>() ? "*" : "");
   return summary;
 }
 

@@ -79,7 +79,9 @@ TEST(GreedyBotTest, Issue16_SkippingQuietFramesEndsEveryLevelInTheSameState) {
       const Played framewise = Play(seed, false, tapEvery);
       const Played skipping = Play(seed, true, tapEvery);
       EXPECT_EQ(framewise.skipped, 0);
-      if (tapEvery > 0) EXPECT_GT(skipping.skipped, framewise.frames / 4);  // the shortcut was taken
+      if (tapEvery > 0) {
+        EXPECT_GT(skipping.skipped, framewise.frames / 4);  // the shortcut was taken
+      }
       EXPECT_GT(framewise.taps, 10);
       EXPECT_EQ(framewise.taps, skipping.taps);
       EXPECT_EQ(framewise.frames, skipping.frames);

@@ -49,7 +49,6 @@ TEST(LevelScreenSceneTest, ArmingABoosterShowsTheHintAndTheBarStaysClearOfTheBan
   EXPECT_EQ(game.State()["armedBooster"], 0);
 }
 
-
 struct Pair {
   int x, y;
 };

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "account/AccountStore.h"
+#include "backends/fake/FakeAdService.h"
 #include "levels/LevelStore.h"
 #include "levels/State.h"
-#include "backends/fake/FakeAdService.h"
 #include "platform/GameObject.h"
 #include "platform/MemoryPreferenceStore.h"
 #include "support/GameHarness.h"
@@ -28,8 +28,8 @@ class Flow {
     game.Advance(0.1);  // the menu has started
   }
 
-  static GameHarness::Options Options(std::shared_ptr<MemoryPreferenceStore> prefs,
-                                      std::shared_ptr<FakeAdService> ads, unsigned seed) {
+  static GameHarness::Options Options(std::shared_ptr<MemoryPreferenceStore> prefs, std::shared_ptr<FakeAdService> ads,
+                                      unsigned seed) {
     GameHarness::Options o;
     o.preferences = prefs;
     o.ads = ads;

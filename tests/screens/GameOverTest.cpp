@@ -8,10 +8,10 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
+#include "screens/Flow.h"
 #include "screens/GameOver.h"
 #include "screens/Menu.h"
 #include "screens/Modal.h"
-#include "screens/Flow.h"
 
 namespace brisolia::testing {
 namespace {

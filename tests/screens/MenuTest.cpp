@@ -6,8 +6,8 @@
 
 #include "board/Grid.h"
 #include "platform/Camera.h"
-#include "platform/ui/Canvas.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 #include "screens/Flow.h"
@@ -127,8 +127,8 @@ TEST(MenuTest, ZoomCameraWidensTheViewOnlyUntilTheBoardEdgeFits) {
     float size;
   };
   // 9:16 already shows the point; 1000 x 2400 needs 8 steps; a sliver stops after 30.
-  for (const auto& c : {Case{{540, 960}, 9.6f}, Case{{1080, 1920}, 9.6f}, Case{{1000, 2400}, 12.8f},
-                        Case{{100, 2000}, 21.6f}}) {
+  for (const auto& c :
+       {Case{{540, 960}, 9.6f}, Case{{1080, 1920}, 9.6f}, Case{{1000, 2400}, 12.8f}, Case{{100, 2000}, 21.6f}}) {
     SCOPED_TRACE(c.screen.x);
     GameHarness game;
     game.engine().SetScreenSize(c.screen);

@@ -82,7 +82,7 @@ TEST_F(NotificationTest, StartOneDayLaterPushesThePendingOneBack) {
   ASSERT_EQ(service.entries.size(), 1u);
   EXPECT_EQ(service.entries.at(id).notification.fireTime, service.now + kTwoDays);
   EXPECT_EQ(service.entries.at(id).status, NotificationStatus::Scheduled);
-  EXPECT_EQ(service.channels.size(), 1u);  // not registered again
+  EXPECT_EQ(service.channels.size(), 1u);                    // not registered again
   EXPECT_EQ(service.nextId, first->notifications().nextId);  // nothing new sent
   EXPECT_EQ(prefs->GetInt("lastNotificationId", -1), id);
 }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
 #include "backends/fake/FakeAdService.h"
+#include "platform/Engine.h"
 
 namespace brisolia {
 namespace {

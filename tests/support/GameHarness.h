@@ -4,10 +4,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "backends/fake/FakeHttpClient.h"
 #include "backends/fake/RecordingAnalytics.h"
 #include "platform/Analytics.h"
 #include "platform/Engine.h"
-#include "backends/fake/FakeHttpClient.h"
 #include "platform/MemoryNotificationService.h"
 #include "platform/MemoryPreferenceStore.h"
 #include "scene/Scenes.h"

@@ -38,7 +38,8 @@ class FakeRewardedAd : public RewardedAd, public FakeAdRecord, public std::enabl
   FakeAdService* service_;
 };
 
-class FakeInterstitialAd : public InterstitialAd, public FakeAdRecord,
+class FakeInterstitialAd : public InterstitialAd,
+                           public FakeAdRecord,
                            public std::enable_shared_from_this<FakeInterstitialAd> {
  public:
   FakeInterstitialAd(FakeAdService& service, std::string adUnitId);

@@ -12,8 +12,8 @@ class Label;
 
 /// The pieces of a shown house card that its ad drives.
 struct HouseAdCard {
-  Ref<GameObject> root;     ///< "HouseAd": a top canvas that covers and blocks the screen
-  Ref<Label> countdown;     ///< rewarded cards only
+  Ref<GameObject> root;  ///< "HouseAd": a top canvas that covers and blocks the screen
+  Ref<Label> countdown;  ///< rewarded cards only
 };
 
 /// Builds the full-screen promo card; the close button ("HouseAd/closeButton") runs `onClose`.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/Engine.h"
 #include "backends/local/HouseAdService.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
 

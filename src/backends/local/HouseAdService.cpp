@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/Engine.h"
 #include "backends/local/HouseBanner.h"
 #include "backends/local/HouseInterstitialAd.h"
 #include "backends/local/HouseRewardedAd.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
 
 namespace brisolia {

@@ -1,9 +1,9 @@
 #include "backends/local/HouseBanner.h"
 
+#include "backends/local/HouseAdCard.h"
 #include "backends/local/HouseAdService.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
-#include "backends/local/HouseAdCard.h"
 #include "platform/Log.h"
 #include "platform/ui/UiSystem.h"
 

@@ -2,8 +2,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/AdService.h"
 #include "backends/local/HouseAdLoad.h"
+#include "platform/AdService.h"
 #include "platform/Ref.h"
 
 namespace brisolia {

@@ -24,7 +24,8 @@ void HouseInterstitialAd::Show() {
     return;
   load_.status = HouseAdLoad::Status::Showing;
   // The card keeps its ad alive until it is closed, even if the caller lets go of it.
-  card_ = BuildHouseAdCard(Engine::Current(), load_.config().options().art, false, [self = shared_from_this()] { self->Close(); });
+  card_ = BuildHouseAdCard(Engine::Current(), load_.config().options().art, false,
+                           [self = shared_from_this()] { self->Close(); });
 }
 
 void HouseInterstitialAd::Close() {

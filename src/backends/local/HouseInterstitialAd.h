@@ -2,9 +2,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/AdService.h"
 #include "backends/local/HouseAdCard.h"
 #include "backends/local/HouseAdLoad.h"
+#include "platform/AdService.h"
 
 namespace brisolia {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "backends/local/HouseAdService.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
-#include "backends/local/HouseAdService.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
 #include "platform/ui/Label.h"
@@ -25,11 +25,11 @@ void HouseRewardedAd::Load() {
 }
 
 void HouseRewardedAd::Show() {
-  if (!load_.ReadyToShow("rewarded " + adUnitId_, weak_from_this(), [this] { OnAdFailedToShow("not loaded"); }))
-    return;
+  if (!load_.ReadyToShow("rewarded " + adUnitId_, weak_from_this(), [this] { OnAdFailedToShow("not loaded"); })) return;
   load_.status = HouseAdLoad::Status::Showing;
   rewarded_ = false;
-  card_ = BuildHouseAdCard(Engine::Current(), load_.config().options().art, true, [self = shared_from_this()] { self->Close(); });
+  card_ = BuildHouseAdCard(Engine::Current(), load_.config().options().art, true,
+                           [self = shared_from_this()] { self->Close(); });
 
   const double total = std::max(0.0, load_.config().options().rewardedSeconds);
   const int whole = static_cast<int>(std::ceil(total - 1e-9));
@@ -38,8 +38,18 @@ void HouseRewardedAd::Show() {
   // Owned by the card: once it is closed, no tick and no reward follows.
   Ref<Object> owner(card_.root.get());
   for (int k = 1; k < whole; ++k)
-    Invoke(k, [weak, left = whole - k] { if (auto self = weak.lock()) self->Tick(left); }, owner);
-  Invoke(total, [weak] { if (auto self = weak.lock()) self->Reward(); }, owner);
+    Invoke(
+        k,
+        [weak, left = whole - k] {
+          if (auto self = weak.lock()) self->Tick(left);
+        },
+        owner);
+  Invoke(
+      total,
+      [weak] {
+        if (auto self = weak.lock()) self->Reward();
+      },
+      owner);
 }
 
 void HouseRewardedAd::Tick(int secondsLeft) {

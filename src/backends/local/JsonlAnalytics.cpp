@@ -18,7 +18,8 @@ std::string Dump(const Json& j) {
 }  // namespace
 
 JsonlAnalytics::JsonlAnalytics(std::string path, Clock clock)
-    : path_(std::move(path)), clock_(clock ? std::move(clock) : Clock([] { return std::chrono::system_clock::now(); })) {}
+    : path_(std::move(path)),
+      clock_(clock ? std::move(clock) : Clock([] { return std::chrono::system_clock::now(); })) {}
 
 std::string JsonlAnalytics::Now() const {
   std::time_t t = std::chrono::system_clock::to_time_t(clock_());

@@ -63,17 +63,15 @@ void CopyTexture(SDL_Renderer* renderer, SDL_Texture* texture, int w, int h, con
   const bool slightShrink = dst.w <= static_cast<float>(w) && dst.h <= static_cast<float>(h) &&
                             dst.w * 1.2f >= static_cast<float>(w) && dst.h * 1.2f >= static_cast<float>(h);
   SDL_SetTextureScaleMode(texture, slightShrink ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-  if (rotation == 0)
-    SDL_RenderCopyF(renderer, texture, nullptr, &dst);
-  else
-    SDL_RenderCopyExF(renderer, texture, nullptr, &dst, rotation, nullptr, SDL_FLIP_NONE);
+  if (rotation == 0) SDL_RenderCopyF(renderer, texture, nullptr, &dst);
+  else SDL_RenderCopyExF(renderer, texture, nullptr, &dst, rotation, nullptr, SDL_FLIP_NONE);
 }
 
 void DrawSlices(SDL_Renderer* renderer, SDL_Texture* texture, int pw, int ph, float sliceFraction, float slicePixels,
                 const SDL_FRect& d, SDL_ScaleMode mode) {
   // Corners are square: a fraction of the shorter side, at most half of it.
-  const int src = std::clamp(static_cast<int>(std::lround(sliceFraction * std::min(pw, ph))), 1,
-                             std::max(1, std::min(pw, ph) / 2));
+  const int src =
+      std::clamp(static_cast<int>(std::lround(sliceFraction * std::min(pw, ph))), 1, std::max(1, std::min(pw, ph) / 2));
   const float screen = std::min({slicePixels, d.w / 2, d.h / 2});
   // Whole-pixel edges shared by neighbouring pieces, so no seams show between them.
   const int xs[4] = {static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.x + screen)),

@@ -8,9 +8,9 @@ namespace brisolia {
 bool ParseColor(std::string_view name, Color& out) {
   // The game's palette: red is the candies' red, yellow the gold's.
   static const std::map<std::string_view, unsigned> named = {
-      {"red", 0xf0283c},    {"green", 0x00ff00}, {"blue", 0x0000ff},  {"white", 0xffffff},
-      {"black", 0x000000},  {"yellow", 0xffeb04}, {"orange", 0xffa500}, {"purple", 0x800080},
-      {"pink", 0xff69b4},   {"grey", 0x808080},  {"gray", 0x808080},  {"cyan", 0x00ffff},
+      {"red", 0xf0283c},   {"green", 0x00ff00},  {"blue", 0x0000ff},   {"white", 0xffffff},
+      {"black", 0x000000}, {"yellow", 0xffeb04}, {"orange", 0xffa500}, {"purple", 0x800080},
+      {"pink", 0xff69b4},  {"grey", 0x808080},   {"gray", 0x808080},   {"cyan", 0x00ffff},
   };
   if (!name.empty() && name[0] == '#') {
     auto hex = name.substr(1);

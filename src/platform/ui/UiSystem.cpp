@@ -275,7 +275,9 @@ void UiSystem::DrawObject(GameObject& o, const UiPlacement& p, float f, DrawList
   if (auto* label = o.GetComponent<Label>(); label && label->enabled()) DrawLabel(*label, p, px, f, engine_, out);
 }
 
-void UiSystem::Draw(DrawList& out) const { Draw(out, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()); }
+void UiSystem::Draw(DrawList& out) const {
+  Draw(out, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+}
 
 void UiSystem::Draw(DrawList& out, int fromOrder, int toOrder) const {
   const auto inRange = [&](int order) { return order >= fromOrder && order <= toOrder; };
@@ -287,20 +289,19 @@ void UiSystem::Draw(DrawList& out, int fromOrder, int toOrder) const {
   };
   std::vector<Lifted> lifted;
   // A canvas outside the range is still walked for the parts lifted out of it, and drawn not.
-  std::function<void(GameObject&, const UiPlacement&, float, bool)> tree = [&](GameObject& object,
-                                                                                const UiPlacement& parent, float f,
-                                                                                bool draw) {
-    for (auto& child : object.children()) {
-      if (!child->activeSelf() || !child->exists()) continue;
-      UiPlacement p = Child(*child, parent, true);
-      if (auto* lift = child->GetComponent<SortingLift>(); lift && lift->lifted && lift->enabled()) {
-        lifted.push_back({lift->sortingOrder, child.get(), p, f});
-        continue;
-      }
-      if (draw) DrawObject(*child, p, f, out);
-      tree(*child, p, f, draw);
-    }
-  };
+  std::function<void(GameObject&, const UiPlacement&, float, bool)> tree =
+      [&](GameObject& object, const UiPlacement& parent, float f, bool draw) {
+        for (auto& child : object.children()) {
+          if (!child->activeSelf() || !child->exists()) continue;
+          UiPlacement p = Child(*child, parent, true);
+          if (auto* lift = child->GetComponent<SortingLift>(); lift && lift->lifted && lift->enabled()) {
+            lifted.push_back({lift->sortingOrder, child.get(), p, f});
+            continue;
+          }
+          if (draw) DrawObject(*child, p, f, out);
+          tree(*child, p, f, draw);
+        }
+      };
   size_t next = 0;  // lifted parts drawn so far, lowest order first
   auto drawLifted = [&](int below) {
     std::stable_sort(lifted.begin() + next, lifted.end(),

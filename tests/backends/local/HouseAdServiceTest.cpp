@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
 #include "backends/local/HouseAdService.h"
+#include "platform/Engine.h"
 #include "platform/Random.h"
 #include "platform/TouchInput.h"
 #include "platform/ui/Button.h"

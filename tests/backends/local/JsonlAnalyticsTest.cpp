@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,11 +55,15 @@ TEST_F(JsonlAnalyticsTest, EachCallIsOneExactLineReadableAtOnce) {
     std::string line;
   };
   const std::vector<Case> cases = {
-      {[&] { analytics.LogEvent("level_completed", {{"level", int64_t{0}}}); },
+      {[&] {
+         analytics.LogEvent("level_completed", {{"level", int64_t{0}}});
+       },
        R"({"time":"2026-12-23T10:00:00Z","event":"level_completed","params":{"level":0}})"},
       {[&] { analytics.LogEvent("open_gold_shop"); },
        R"({"time":"2026-12-23T10:00:00Z","event":"open_gold_shop","params":{}})"},
-      {[&] { analytics.LogEvent("mixed", {{"z", std::string("a \"quoted\"\nline")}, {"a", 0.5}, {"n", int64_t{-3}}}); },
+      {[&] {
+         analytics.LogEvent("mixed", {{"z", std::string("a \"quoted\"\nline")}, {"a", 0.5}, {"n", int64_t{-3}}});
+       },
        R"({"time":"2026-12-23T10:00:00Z","event":"mixed","params":{"z":"a \"quoted\"\nline","a":0.5,"n":-3}})"},
       {[&] { analytics.SetUserProperty("gold", "240"); },
        R"({"time":"2026-12-23T10:00:00Z","userProperty":"gold","value":"240"})"},

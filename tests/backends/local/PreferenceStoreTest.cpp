@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <sqlite3.h>
 
@@ -151,7 +151,7 @@ TEST(SqlitePreferenceStoreTest, Issue15_AFileThatIsNotDamagedIsKeptWhenItCannotB
     SqlitePreferenceStore store(path);
     EXPECT_FALSE(store.persistent());
     EXPECT_EQ(store.GetInt("gold", 200), 5);  // what the file holds is still shown
-    EXPECT_TRUE(store.SetInt("gold", 6));      // kept in memory for this run
+    EXPECT_TRUE(store.SetInt("gold", 6));     // kept in memory for this run
     EXPECT_EQ(store.GetInt("gold", 200), 6);
     EXPECT_FALSE(folder.HasEntryStartingWith("preferences.db.corrupt-"));
     EXPECT_FALSE(log.Any("moved"));
@@ -165,7 +165,8 @@ TEST(SqlitePreferenceStoreTest, Issue15_AFileThatIsNotDamagedIsKeptWhenItCannotB
     MakeStoredFile(path, false);
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE prefs SET value = 5;", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE prefs SET value = 5;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
     {
       SqlitePreferenceStore store(path);
       EXPECT_FALSE(store.persistent());
@@ -314,7 +315,8 @@ TEST(PreferenceStoreTest, Issue15_BatchesNestAndWriteOnceAllOrNothing) {
 TEST(AssetsTest, PathsThatLeaveTheFolderAreRefused) {
   for (const char* bad : {"../etc/passwd", "/etc/passwd", "Levels/../../x", "Levels//1", "", "a\\b", "./x"})
     EXPECT_FALSE(Assets::IsSafe(bad)) << bad;
-  for (const char* good : {"Levels/3", "Sounds/Music/1", "Sprites/Gems/gem0"}) EXPECT_TRUE(Assets::IsSafe(good)) << good;
+  for (const char* good : {"Levels/3", "Sounds/Music/1", "Sprites/Gems/gem0"})
+    EXPECT_TRUE(Assets::IsSafe(good)) << good;
 }
 
 TEST(AssetsTest, LoadTextFindsTheJsonFile) {

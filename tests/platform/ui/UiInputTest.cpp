@@ -49,7 +49,7 @@ TEST_F(UiTest, TapOnAButtonClicksItAndIsOverTheInterfaceTapOnTheWorldIsNot) {
 // Issue 11: a held button answers at once, and a press only clicks the button it began on.
 TEST_F(UiTest, Issue11_APressClicksOnlyTheButtonItBeganOnAndAHeldButtonLooksPressed) {
   auto& a = MakeButton(canvas, {100, 1720}, {200, 100});  // pixels 50..150 x 50..100
-  MakeButton(canvas, {600, 1720}, {200, 100});             // pixels 300..400 x 50..100
+  MakeButton(canvas, {600, 1720}, {200, 100});            // pixels 300..400 x 50..100
   auto& button = *a.GetComponent<Button>();
   auto plate = [&] {
     DrawList list;
