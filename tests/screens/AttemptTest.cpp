@@ -107,9 +107,9 @@ int Children(GameObject& container, const std::string& name) {
   return n;
 }
 
-class Issue10_LeavingTheLevel : public ::testing::TestWithParam<Path> {};
+class LeavingTheLevel : public ::testing::TestWithParam<Path> {};
 
-TEST_P(Issue10_LeavingTheLevel, AtAnyMomentLeavesNoWindowNoGemAndTheEarnedStoresAndTheNextPlayLaysOneBoard) {
+TEST_P(LeavingTheLevel, AtAnyMomentLeavesNoWindowNoGemAndTheEarnedStoresAndTheNextPlayLaysOneBoard) {
   const Path& path = GetParam();
   for (int tenths = 0; tenths <= 20; ++tenths) {
     SCOPED_TRACE(std::string(path.name) + " then Pause, Menu after " + std::to_string(tenths / 10.0) + " s");
@@ -148,10 +148,10 @@ TEST_P(Issue10_LeavingTheLevel, AtAnyMomentLeavesNoWindowNoGemAndTheEarnedStores
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, Issue10_LeavingTheLevel, ::testing::ValuesIn(kPaths),
+INSTANTIATE_TEST_SUITE_P(Paths, LeavingTheLevel, ::testing::ValuesIn(kPaths),
                          [](const ::testing::TestParamInfo<Path>& info) { return std::string(info.param.name); });
 
-TEST(Issue10_MenuStart, APlayWhileTheOldBoardSlidesOutIsRefusedAndTheNextOneLaysTheTiles) {
+TEST(MenuStart, APlayWhileTheOldBoardSlidesOutIsRefusedAndTheNextOneLaysTheTiles) {
   Flow f;
   f.StartLevel();
   PauseThenMenu(f);
@@ -169,7 +169,7 @@ TEST(Issue10_MenuStart, APlayWhileTheOldBoardSlidesOutIsRefusedAndTheNextOneLays
   EXPECT_EQ(Children(*grid.container, "Gem"), cells);
 }
 
-TEST(Issue10_ReopenedOffer, AcceptingTheReopenedOfferShowsAFreshAdThatPays) {
+TEST(ReopenedOffer, AcceptingTheReopenedOfferShowsAFreshAdThatPays) {
   using Format = FakeAdService::Format;
   Flow f(nullptr, [](FakeAdService& ads) {
     ads.SetDefaultLoad(Format::Rewarded, FakeLoad::Loaded);
