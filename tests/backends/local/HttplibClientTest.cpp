@@ -253,7 +253,7 @@ TEST(HttplibClient, OnlyA2xxAnswerIsASuccessOtherStatusesAreRetried) {
   });
   server.Post("/echo",
               [](const httplib::Request& req, httplib::Response& res) { res.set_content(req.body, "text/plain"); });
-  // Issue 10: an error page whose body reads as a time once gave a claimable gift.
+  // An error page whose body reads as a time once gave a claimable gift.
   server.Post("/broken", [](const httplib::Request&, httplib::Response& res) {
     res.status = 500;
     res.set_content("1000000", "text/plain");
