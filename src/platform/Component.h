@@ -39,6 +39,7 @@ class Component : public Object {
  private:
   friend class Engine;
   friend class GameObject;
+  friend class ComponentType;
 
  public:
   /// Whether the engine calls this component every frame (it overrides a per-frame hook).
@@ -56,6 +57,7 @@ class Component : public Object {
   unsigned long long order_ = 0;
   unsigned long long serial_ = 0;
   size_t tickerSlot_ = 0;
+  int typeId_ = -1;  // ComponentType::Id of the class it was made as; -1: not known
 };
 
 }  // namespace brisolia

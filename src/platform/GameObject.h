@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/ComponentType.h"
 #include "platform/Ref.h"
 #include "platform/Vec.h"
 
@@ -56,13 +57,14 @@ class GameObject : public Object {
   T& AddComponent(A&&... args) {
     auto component = std::make_shared<T>(std::forward<A>(args)...);
     T& ref = *component;
+    static_cast<Component&>(ref).typeId_ = ComponentType::Id<T>();
     Attach(component);
     return ref;
   }
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && t->exists()) return t;
+      if (auto* t = ComponentType::As<T>(c.get()); t && t->exists()) return t;
     return nullptr;
   }
   template <class T>
