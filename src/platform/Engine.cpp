@@ -91,6 +91,7 @@ void Engine::SetScreenSize(Vec2 size) {
 GameObject& Engine::CreateObject(const std::string& name, GameObject* parent) {
   auto object = std::make_shared<GameObject>(*this, name);
   object->parent_ = parent;
+  object->activeChain_ = !parent || parent->activeChain_;
   // Under a parent destroyed this frame the object is gone from the start: it goes with its parent
   // at the end of the frame, and nothing of it ever runs.
   if (parent && !parent->exists()) object->destroyed_ = true;
@@ -364,12 +365,19 @@ void Engine::RunStarts() {
   }
 }
 
+namespace {
+// Component::isActiveAndEnabled for a started one, inline for the frame loops.
+inline bool Running(const Component& c, const GameObject& o) {
+  return c.exists() && c.enabled() && o.activeInHierarchy();
+}
+}  // namespace
+
 // By index, the count taken first: what a hook creates starts ticking next frame, as before.
 void Engine::RunFixedUpdate() {
   const size_t count = tickers_.size();
   for (size_t i = 0; i < count; ++i) {
     Component* c = tickers_[i];
-    if (c && !c->noFixedUpdate_ && c->started_ && c->isActiveAndEnabled()) {
+    if (c && !c->noFixedUpdate_ && !c->idle_ && c->started_ && Running(*c, *c->gameObject_)) {
       c->FixedUpdate();
       if (!c->ticks()) DropTicker(*c);
     }
@@ -380,7 +388,7 @@ void Engine::RunUpdate(float dt) {
   const size_t count = tickers_.size();
   for (size_t i = 0; i < count; ++i) {
     Component* c = tickers_[i];
-    if (c && !c->noUpdate_ && c->started_ && c->isActiveAndEnabled()) {
+    if (c && !c->noUpdate_ && !c->idle_ && c->started_ && Running(*c, *c->gameObject_)) {
       c->Update(dt);
       if (!c->ticks()) DropTicker(*c);
     }
@@ -425,7 +433,7 @@ double Engine::QuietUntil() {
   Engine* saved = current;
   current = this;
   for (Component* c : tickers_) {
-    if (!c || !c->ticks() || !c->started_ || !c->isActiveAndEnabled()) continue;
+    if (!c || !c->ticks() || c->idle_ || !c->started_ || !c->isActiveAndEnabled()) continue;
     until = std::min(until, c->QuietUntil(time_));
     if (until <= time_) break;
   }
@@ -531,6 +539,16 @@ void IntersectMasks(const GameObject& o, const Camera& cam, std::optional<RectF>
 
 void Engine::BuildDrawList(DrawList& out) {
   out.Clear();
+  Engine* saved = current;
+  current = this;
+  auto asked = std::move(beforeDraw_);
+  beforeDraw_.clear();
+  for (auto& ref : asked)
+    if (Component* c = ref.get()) {
+      c->drawSoon_ = false;
+      c->BeforeDraw();
+    }
+  current = saved;
   camera_->screen = screenSize_;
   std::optional<RectF> mask;
   for (auto& r : roots_) IntersectMasks(*r, *camera_, mask);

@@ -182,7 +182,8 @@ class Engine {
   void AddTicker(Component& component);
   void DropTicker(Component& component);
   std::vector<Ref<Component>> startQueue_;
-  struct Dead {  // one of the two is set
+  std::vector<Ref<Component>> beforeDraw_;  // Component::DrawSoon
+  struct Dead {                             // one of the two is set
     std::shared_ptr<GameObject> object;
     std::shared_ptr<Component> component;
   };

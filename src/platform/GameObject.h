@@ -34,7 +34,7 @@ class GameObject : public Object {
   void SetAsLastSibling();
 
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  bool activeInHierarchy() const { return activeChain_ && exists(); }
   void SetActive(bool value);
 
   Vec3 position() const;  ///< world position
@@ -91,12 +91,17 @@ class GameObject : public Object {
   friend class Engine;
   void Attach(std::shared_ptr<Component> component);
   void PropagateActive(bool wasActive);
+  /// Works out activeChain_ again for this object and everything under it.
+  void UpdateActiveChain();
 
   Engine* engine_;
   GameObject* parent_ = nullptr;
   std::vector<std::shared_ptr<GameObject>> children_;
   std::vector<std::shared_ptr<Component>> components_;
   bool activeSelf_ = true;
+  // This object and every ancestor are active (kept up to date on SetActive and SetParent, so
+  // the frame loops ask no parent chain).
+  bool activeChain_ = true;
 };
 
 }  // namespace brisolia
