@@ -898,7 +898,8 @@ bool SdlBackend::PollEvents(std::vector<InputEvent>& out, int waitMs) {
       }
       default: break;
     }
-    have = SDL_PollEvent(&e) != 0;
+    // The queue was filled by the wait above: take the rest without asking the display again.
+    have = SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
   }
   return out.size() > before;
 }
