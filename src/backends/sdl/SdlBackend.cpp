@@ -445,6 +445,31 @@ struct SdlBackend::Impl {
     return f.looked && g.looked && f.picture == g.picture && f.look == g.look && SameThing(a, b);
   }
 
+  /// True when the items that changed cover half the view or more by their own rectangles alone: the
+  /// frame is drawn whole, without working out what it covers (the next frame then is drawn whole too).
+  bool MostlyChanged(const DrawList& list, size_t start, Vec2 out) const {
+    const std::vector<DrawItem>&now = list.items, &was = last.items;
+    const double half = static_cast<double>(out.x) * out.y / 2;
+    double area = 0;
+    const auto add = [&](const DrawItem& item) {
+      if (!item.clip) area += static_cast<double>(std::abs(item.dst.w * item.dst.h));
+    };
+    const size_t n = now.size(), m = was.size();
+    size_t i = start;
+    while (i < n && i < m && SameItem(now[i], was[i])) ++i;
+    if (n == m) {
+      for (; i < n && area < half; ++i)
+        if (!SameItem(now[i], was[i])) {
+          add(now[i]);
+          add(was[i]);
+        }
+    } else {
+      for (size_t k = i; k < n && area < half; ++k) add(now[k]);
+      for (size_t k = i; k < m && area < half; ++k) add(was[k]);
+    }
+    return area >= half;
+  }
+
   static void Add(std::vector<SDL_Rect>& damage, const SDL_Rect& r) {
     if (r.w > 0 && r.h > 0) damage.push_back(r);
   }
@@ -647,7 +672,7 @@ struct SdlBackend::Impl {
       layerItems.clear();
     }
     prints.assign(list.items.size(), Footprint{});
-    if (retained)
+    if (retained && !MostlyChanged(list, start, out))
       for (size_t i = start; i < list.items.size(); ++i) prints[i] = FootprintOf(list.items[i], out);
     damage.clear();
     redrawn = 1;
