@@ -1,7 +1,9 @@
 #include "platform/ParticleSystem.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "platform/GameObject.h"
@@ -67,7 +69,10 @@ void ParticleSystem::Update(float dt) {
     unborn_ = false;
     return;
   }
-  pendingSteps_.push_back(dt);
+  // Frames mostly last alike: a run of equal steps is one entry.
+  if (!pendingSteps_.empty() && std::bit_cast<uint32_t>(pendingSteps_.back().dt) == std::bit_cast<uint32_t>(dt))
+    ++pendingSteps_.back().count;
+  else pendingSteps_.push_back({dt, 1});
 }
 
 const std::vector<ParticleSystem::Particle>& ParticleSystem::particles() const {
@@ -77,18 +82,19 @@ const std::vector<ParticleSystem::Particle>& ParticleSystem::particles() const {
 
 void ParticleSystem::Settle() const {
   if (unborn_) Emit();
-  for (float dt : pendingSteps_) {
-    for (auto& p : particles_) {
-      p.age += dt;
-      p.velocity.y += gravity * dt;
-      p.velocity = p.velocity * (1.f - 1.5f * dt);
-      p.position = p.position + p.velocity * dt;
-      p.rotation += p.spin * dt;
-      float t = std::min(1.f, p.age / p.life);
-      p.size = startSize + (endSize - startSize) * t;
+  for (const auto& [dt, count] : pendingSteps_)
+    for (int i = 0; i < count; ++i) {
+      for (auto& p : particles_) {
+        p.age += dt;
+        p.velocity.y += gravity * dt;
+        p.velocity = p.velocity * (1.f - 1.5f * dt);
+        p.position = p.position + p.velocity * dt;
+        p.rotation += p.spin * dt;
+        float t = std::min(1.f, p.age / p.life);
+        p.size = startSize + (endSize - startSize) * t;
+      }
+      std::erase_if(particles_, [](const Particle& p) { return p.age >= p.life; });
     }
-    std::erase_if(particles_, [](const Particle& p) { return p.age >= p.life; });
-  }
   pendingSteps_.clear();
 }
 

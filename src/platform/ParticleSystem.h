@@ -41,7 +41,11 @@ class ParticleSystem : public Component {
   void Emit() const;  // makes the particles Play announced
   bool live() const { return unborn_ || !particles_.empty(); }
   mutable std::vector<Particle> particles_;
-  mutable std::vector<float> pendingSteps_;
+  struct Steps {
+    float dt;
+    int count;
+  };
+  mutable std::vector<Steps> pendingSteps_;
   float age_ = 0, longestLife_ = 0;
   bool played_ = false;
   mutable bool unborn_ = false;  // played, particles not made yet
