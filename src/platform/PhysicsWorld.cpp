@@ -42,7 +42,7 @@ void PhysicsWorld::Remove(Rigidbody& body) {
   if (!body.registered_) return;
   body.registered_ = false;
   body.springed_ = false;
-  std::erase(bodies_, &body);
+  if (auto it = std::find(bodies_.begin(), bodies_.end(), &body); it != bodies_.end()) bodies_.erase(it);
   if (body.body_) impl_->world.DestroyBody(static_cast<b2Body*>(body.body_));  // takes its joint too
   body.body_ = nullptr;
   body.joint_ = nullptr;
