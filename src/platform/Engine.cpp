@@ -193,7 +193,8 @@ void Engine::Destroy(GameObject& object) {
   auto self = std::static_pointer_cast<GameObject>(object.shared_from_this());
   MarkDestroyed(object);
   auto& list = object.parent_ ? object.parent_->children_ : roots_;
-  std::erase(list, self);
+  // It is there once: stop at it (std::erase would look through the rest of a long list).
+  if (auto it = std::find(list.begin(), list.end(), self); it != list.end()) list.erase(it);
   graveyard_.push_back({std::move(self), nullptr});
 }
 
@@ -244,8 +245,10 @@ void Engine::CutTree(GameObject& g) {
 
 void Engine::FlushDestroyed() {
   while (!graveyard_.empty()) {
-    auto dead = std::move(graveyard_);
-    graveyard_.clear();
+    // Swapped with last frame's emptied list: no new storage every frame.
+    std::vector<Dead> dead;
+    dead.swap(spareGraveyard_);
+    dead.swap(graveyard_);
     std::vector<std::shared_ptr<Component>> comps;
     for (auto& obj : dead) {
       comps.clear();
@@ -264,32 +267,31 @@ void Engine::FlushDestroyed() {
       }
       if (Component* comp = obj.component.get(); comp && comp->gameObject_)
         std::erase(comp->gameObject_->components_, obj.component);
-      if (GameObject* go = obj.object.get()) {
-        CutTree(*go);
-      }
+      if (GameObject* go = obj.object.get()) CutTree(*go);
     }
+    comps.clear();
+    dead.clear();  // the objects are freed here, as before
+    spareGraveyard_.swap(dead);
   }
-  // Compact the registry now and then (the order stays).
+  // Compact the registry now and then (the order stays), in place.
   if (components_.size() > 256 && componentHoles_ * 2 > components_.size()) {
-    std::vector<Component*> compact;
-    compact.reserve(components_.size() - componentHoles_);
-    for (auto* c : components_)
+    size_t kept = 0;
+    for (Component* c : components_)
       if (c) {
-        c->order_ = compact.size();
-        compact.push_back(c);
+        c->order_ = kept;
+        components_[kept++] = c;
       }
-    components_ = std::move(compact);
+    components_.resize(kept);
     componentHoles_ = 0;
   }
   if (tickers_.size() > 64 && tickerHoles_ * 2 > tickers_.size()) {
-    std::vector<Component*> compact;
-    compact.reserve(tickers_.size() - tickerHoles_);
-    for (auto* c : tickers_)
+    size_t kept = 0;
+    for (Component* c : tickers_)
       if (c) {
-        c->tickerSlot_ = compact.size();
-        compact.push_back(c);
+        c->tickerSlot_ = kept;
+        tickers_[kept++] = c;
       }
-    tickers_ = std::move(compact);
+    tickers_.resize(kept);
     tickerHoles_ = 0;
   }
 }

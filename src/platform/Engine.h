@@ -187,7 +187,7 @@ class Engine {
     std::shared_ptr<GameObject> object;
     std::shared_ptr<Component> component;
   };
-  std::vector<Dead> graveyard_;
+  std::vector<Dead> graveyard_, spareGraveyard_;
   std::vector<GameObject*> pendingAwake_;
   int building_ = 0;
   unsigned long long nextOrder_ = 0;  // creation serials: they keep their order when the registry is compacted

@@ -362,6 +362,9 @@ TEST_F(EngineTest, ParticlesSeenOnlyAtTheEndAreWhereParticlesSeenEveryFrameAre) 
   };
   ParticleSystem& watched = burst(1.f);
   ParticleSystem& unwatched = burst(1.f);
+  // A burst is made as things stood at Play, whenever it is first looked at.
+  unwatched.maxSpeed = 99;
+  unwatched.gameObject().localPosition = {5, 5, 0};
   size_t seen = 0;
   for (int frame = 0; frame < 30; ++frame) {
     engine.Step(frame % 3 ? 1.0 / 60 : 1.0 / 45);
