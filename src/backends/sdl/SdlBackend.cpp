@@ -452,20 +452,23 @@ struct SdlBackend::Impl {
     const double half = static_cast<double>(out.x) * out.y / 2;
     double area = 0;
     const auto add = [&](const DrawItem& item) {
-      if (!item.clip) area += static_cast<double>(std::abs(item.dst.w * item.dst.h));
+      if (!item.clip && std::max(item.color.a, item.outline.a) > 0)
+        area += static_cast<double>(std::abs(item.dst.w * item.dst.h));
     };
     const size_t n = now.size(), m = was.size();
-    size_t i = start;
+    size_t i = std::min({start, n, m});
     while (i < n && i < m && SameItem(now[i], was[i])) ++i;
+    size_t tail = 0;
+    while (tail < n - i && tail < m - i && SameItem(now[n - 1 - tail], was[m - 1 - tail])) ++tail;
     if (n == m) {
-      for (; i < n && area < half; ++i)
+      for (; i < n - tail && area < half; ++i)
         if (!SameItem(now[i], was[i])) {
           add(now[i]);
           add(was[i]);
         }
     } else {
-      for (size_t k = i; k < n && area < half; ++k) add(now[k]);
-      for (size_t k = i; k < m && area < half; ++k) add(was[k]);
+      for (size_t k = i; k < n - tail && area < half; ++k) add(now[k]);
+      for (size_t k = i; k < m - tail && area < half; ++k) add(was[k]);
     }
     return area >= half;
   }
@@ -672,11 +675,12 @@ struct SdlBackend::Impl {
       layerItems.clear();
     }
     prints.assign(list.items.size(), Footprint{});
-    if (retained && !MostlyChanged(list, start, out))
+    const bool worthIt = retained && !MostlyChanged(list, start, out);
+    if (worthIt)
       for (size_t i = start; i < list.items.size(); ++i) prints[i] = FootprintOf(list.items[i], out);
     damage.clear();
     redrawn = 1;
-    if (partial && Damage(list, start, out, damage)) {
+    if (partial && worthIt && Damage(list, start, out, damage)) {
       long area = 0;
       for (const SDL_Rect& r : damage) area += static_cast<long>(r.w) * r.h;
       redrawn = static_cast<double>(area) / std::max(1.0, static_cast<double>(out.x) * out.y);
