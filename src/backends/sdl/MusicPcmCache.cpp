@@ -18,20 +18,27 @@ namespace {
 
 constexpr size_t kWavHeader = 44;
 
-uint64_t Fnv(const std::string& bytes) {
-  uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+constexpr uint64_t kFnvStart = 1469598103934665603ull;
+
+uint64_t Fnv(uint64_t h, const char* bytes, size_t n) {
+  for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
   return h;
 }
 
-bool ReadFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
+/// The hash of a file's content, read a piece at a time: a track is a megabyte, not worth holding.
+bool HashFile(const std::string& path, uint64_t& hash) {
+  std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  const std::streamoff size = in.tellg();
-  if (size < 0) return false;
-  out.resize(static_cast<size_t>(size));
-  in.seekg(0);
-  return static_cast<bool>(in.read(out.data(), size)) || size == 0;
+  char piece[16384];
+  hash = kFnvStart;
+  while (in.read(piece, sizeof piece) || in.gcount() > 0) hash = Fnv(hash, piece, static_cast<size_t>(in.gcount()));
+  return in.eof();
+}
+
+std::string NameFor(uint64_t hash) {
+  char name[40];
+  std::snprintf(name, sizeof name, "%016llx.wav", static_cast<unsigned long long>(hash));
+  return name;
 }
 
 void Put16(unsigned char* at, uint32_t v) {
@@ -75,9 +82,7 @@ MusicPcmCache::~MusicPcmCache() {
 }
 
 std::string MusicPcmCache::PathFor(const std::string& content) const {
-  char name[40];
-  std::snprintf(name, sizeof name, "%016llx.wav", static_cast<unsigned long long>(Fnv(content)));
-  return folder_ + "/" + name;
+  return folder_ + "/" + NameFor(Fnv(kFnvStart, content.data(), content.size()));
 }
 
 std::string MusicPcmCache::Key(const std::string& vorbisFile) {
@@ -85,8 +90,8 @@ std::string MusicPcmCache::Key(const std::string& vorbisFile) {
     std::lock_guard lock(mutex_);
     if (auto it = keys_.find(vorbisFile); it != keys_.end()) return it->second;
   }
-  std::string content;
-  const std::string path = ReadFile(vorbisFile, content) ? PathFor(content) : std::string();
+  uint64_t hash = 0;
+  const std::string path = HashFile(vorbisFile, hash) ? folder_ + "/" + NameFor(hash) : std::string();
   std::lock_guard lock(mutex_);
   return keys_.emplace(vorbisFile, path).first->second;
 }
