@@ -162,7 +162,7 @@ TEST_F(FreeHealthTest, ClaimStoresServerTimeGivesTwoAndRestartsTheHourOnce) {
   EXPECT_EQ(health->leftTime, 3600);
 }
 
-TEST_F(FreeHealthTest, Issue15_AClaimIsOneWriteAndOneThatCannotBeSavedStaysToTake) {
+TEST_F(FreeHealthTest, AClaimIsOneWriteAndOneThatCannotBeSavedStaysToTake) {
   prefs->SetInt(kKey, kServerTime - 5000);
   Boot();
   AwaitAnswer();
@@ -229,7 +229,7 @@ TEST_F(FreeHealthTest, ServerDownGivesErrorAfterThreeRetries) {
   EXPECT_EQ(TimeText(), "Error");
 }
 
-TEST_F(FreeHealthTest, Issue15_TheLastTimeOf32BitsStopsTheClockInsteadOfOverflowing) {
+TEST_F(FreeHealthTest, TheLastTimeOf32BitsStopsTheClockInsteadOfOverflowing) {
   prefs->SetInt(kKey, INT32_MAX - 3598);
   Boot(std::to_string(INT32_MAX));
   AwaitAnswer();

@@ -23,7 +23,7 @@ std::vector<float> StarScales(GameOver& end) {
 
 // Issue 11: a win celebrates at once, the gold counts up to what was paid, earned stars pop in
 // one after another and unearned ones stand as outlines from the start.
-TEST(LevelEndShowTest, Issue11_AWinShowersConfettiCountsTheGoldAndPopsEachEarnedStar) {
+TEST(LevelEndShowTest, AWinShowersConfettiCountsTheGoldAndPopsEachEarnedStar) {
   struct Case {
     float revenue;
     int gold;

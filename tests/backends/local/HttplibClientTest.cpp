@@ -243,7 +243,7 @@ TEST(HttplibClient, ClosedPortFailsAfterEveryAttempt) {
   }
 }
 
-TEST(HttplibClient, Issue15_OnlyA2xxAnswerIsASuccessOtherStatusesAreRetried) {
+TEST(HttplibClient, OnlyA2xxAnswerIsASuccessOtherStatusesAreRetried) {
   httplib::Server server;
   server.set_tcp_nodelay(true);
   server.Post("/abc", [](const httplib::Request&, httplib::Response& res) { res.set_content("abc", "text/plain"); });
@@ -347,7 +347,7 @@ class ScriptedServer {
   std::thread thread_;
 };
 
-TEST(HttplibClient, Issue15_HugeOrTrickledAnswersFailEachAttemptInBoundedTimeAndMemory) {
+TEST(HttplibClient, HugeOrTrickledAnswersFailEachAttemptInBoundedTimeAndMemory) {
   const std::string megabyte(1 << 20, '7');
   struct Case {
     const char* name;
