@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Bodies, FreeHealthBodyTest,
                                            BodyCase{"abcdef", false}, BodyCase{"", false},
                                            BodyCase{"1700000000abc", false}, BodyCase{"<html>1700000000</html>", false},
                                            BodyCase{"99999999999", false},
-                                           // Issue 15: a time before 1970 is no time the clock can count from.
+                                           // A time before 1970 is no time the clock can count from.
                                            BodyCase{"-1", false}, BodyCase{"-5", false}));
 
 TEST_F(FreeHealthTest, ServerDownGivesErrorAfterThreeRetries) {

@@ -142,7 +142,7 @@ TEST(ShopItemTest, CloseButtonClosesTheShop) {
 namespace brisolia::testing {
 namespace {
 
-// Issue 11: a refused buy says so where the player looks, at its price, and nothing else moves.
+// A refused buy says so where the player looks, at its price, and nothing else moves.
 TEST(ShopItemTest, ARefusedBuyShakesItsPriceAndThePriceComesBackToRest) {
   ShopGame g(ShopGame::Prefs({{"gold", prices::kBomb - 1}}));
   ASSERT_TRUE(g.game.Click("shopButton"));

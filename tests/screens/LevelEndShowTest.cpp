@@ -24,7 +24,7 @@ std::vector<float> StarScales(GameOver& end) {
   return scales;
 }
 
-// Issue 11: a win celebrates at once, the gold counts up to what was paid, earned stars pop in
+// A win celebrates at once, the gold counts up to what was paid, earned stars pop in
 // one after another and unearned ones stand as outlines from the start.
 TEST(LevelEndShowTest, AWinShowersConfettiCountsTheGoldAndPopsEachEarnedStar) {
   struct Case {

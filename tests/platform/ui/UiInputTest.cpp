@@ -46,7 +46,7 @@ TEST_F(UiTest, TapOnAButtonClicksItAndIsOverTheInterfaceTapOnTheWorldIsNot) {
   EXPECT_EQ(clicks, 1);
 }
 
-// Issue 11: a held button answers at once, and a press only clicks the button it began on.
+// A held button answers at once, and a press only clicks the button it began on.
 TEST_F(UiTest, APressClicksOnlyTheButtonItBeganOnAndAHeldButtonLooksPressed) {
   auto& a = MakeButton(canvas, {100, 1720}, {200, 100});  // pixels 50..150 x 50..100
   MakeButton(canvas, {600, 1720}, {200, 100});            // pixels 300..400 x 50..100
