@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "backends/sdl/SdlAudioDevice.h"
+#include "backends/sdl/DeferredAudioDevice.h"
 #include "backends/sdl/SdlSpriteCache.h"
 #include "backends/sdl/SdlTextCache.h"
 #include "backends/sdl/SdlTexture.h"
@@ -67,7 +67,7 @@ struct SdlBackend::Impl {
   SDL_Renderer* renderer = nullptr;
   std::unique_ptr<SdlSpriteCache> sprites;
   std::unique_ptr<SdlTextCache> texts;
-  std::shared_ptr<SdlAudioDevice> audio;
+  std::shared_ptr<DeferredAudioDevice> audio;
   DrawList last;
   bool presented = false;
   SDL_Texture* layer = nullptr;  ///< the clear colour and layerItems, drawn
@@ -447,6 +447,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& options, std::stri
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1");
 
+  // The game takes no typed text: X's compose table (thousands of lines, parsed at every start,
+  // a third of the time to the first picture) is of no use to it. A compose file set by the user stays.
+  setenv("XCOMPOSEFILE", "/dev/null", 0);
   auto impl = std::make_unique<Impl>();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     return fail(std::string("no display: ") + SDL_GetError());
@@ -479,7 +482,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& options, std::stri
   impl->sprites =
       std::make_unique<SdlSpriteCache>(impl->renderer, options.assetsDir, kSpriteBudget, options.pictureCacheDir);
   impl->texts = std::make_unique<SdlTextCache>(impl->renderer, kTextEntries, kTextBudget);
-  if (options.audio) impl->audio = std::make_shared<SdlAudioDevice>();
+  if (options.audio) impl->audio = std::make_shared<DeferredAudioDevice>();
 
   SDL_RendererInfo info;
   SDL_GetRendererInfo(impl->renderer, &info);
@@ -506,6 +509,8 @@ void SdlBackend::Present(const DrawList& list) {
     impl_->screenshotPath.clear();
   }
   SDL_RenderPresent(impl_->renderer);
+  // Sound is loaded behind the first picture.
+  if (impl_->audio) impl_->presented ? impl_->audio->OpenWhenLoaded() : impl_->audio->StartLoading();
   impl_->last = list;
   impl_->presented = true;
 }
@@ -527,6 +532,7 @@ std::string SdlBackend::RendererName() const {
 }
 
 bool SdlBackend::PollEvents(std::vector<InputEvent>& out, int waitMs) {
+  if (impl_->audio) impl_->audio->OpenWhenLoaded();
   const size_t before = out.size();
   SDL_Event e;
   bool have = waitMs > 0 ? SDL_WaitEventTimeout(&e, waitMs) != 0 : SDL_PollEvent(&e) != 0;
