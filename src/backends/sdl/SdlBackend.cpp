@@ -478,7 +478,6 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& options, std::stri
   impl->renderer = SDL_CreateRenderer(impl->window, index, rendererFlags);
   if (!impl->renderer) return fail("cannot create the " + choice + " renderer: " + SDL_GetError());
   if (TTF_Init() != 0) return fail(std::string("cannot start SDL_ttf: ") + TTF_GetError());
-  IMG_Init(IMG_INIT_PNG);
   impl->sprites =
       std::make_unique<SdlSpriteCache>(impl->renderer, options.assetsDir, kSpriteBudget, options.pictureCacheDir);
   impl->texts = std::make_unique<SdlTextCache>(impl->renderer, kTextEntries, kTextBudget);

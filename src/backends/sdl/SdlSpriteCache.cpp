@@ -48,7 +48,7 @@ SDL_Surface* SdlSpriteCache::RasteriseSvg(const std::string& file, int w, int h)
 
 SdlSpriteCache::SdlSpriteCache(SDL_Renderer* renderer, std::string assetsDir, size_t byteBudget,
                                std::string rasterCacheFolder)
-    : rasters_(std::move(rasterCacheFolder)),
+    : rasters_(std::move(rasterCacheFolder), SdlTextureFormats::For(renderer)),
       renderer_(renderer),
       formats_(SdlTextureFormats::For(renderer)),
       assetsDir_(std::move(assetsDir)),
@@ -145,23 +145,6 @@ SdlSpriteCache::Picture SdlSpriteCache::ForWidth(const std::string& path, Source
     return {};
   }
   return Store(key, surface);
-}
-
-static bool IsOpaque(SDL_Surface* surface) {
-  if (!surface->format->Amask) return true;
-  if (surface->format->BytesPerPixel != 4 || SDL_LockSurface(surface) != 0) return false;
-  bool opaque = true;
-  const Uint32 mask = surface->format->Amask;
-  for (int y = 0; opaque && y < surface->h; ++y) {
-    auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
-    for (int x = 0; x < surface->w; ++x)
-      if ((row[x] & mask) != mask) {
-        opaque = false;
-        break;
-      }
-  }
-  SDL_UnlockSurface(surface);
-  return opaque;
 }
 
 SdlSpriteCache::Picture SdlSpriteCache::Store(const std::string& key, SDL_Surface* surface) {

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "platform/Log.h"
 
@@ -73,8 +72,12 @@ const std::vector<char>* SdlTextCache::FontBytes(bool bold) {
   std::vector<char>& bytes = fontFiles_[bold];
   const std::string file = FontFile(bold);
   if (!file.empty()) {
-    std::ifstream in(file, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // In one read: the font is hundreds of kilobytes, too many to take a character at a time.
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    bytes.resize(size > 0 ? static_cast<size_t>(size) : 0);
+    in.seekg(0);
+    if (!bytes.empty() && !in.read(bytes.data(), size)) bytes.clear();
   }
   if (bytes.empty() && !fontWarned_) {
     Log::Warn("text: no font to draw with (", file.empty() ? "none found" : "cannot read " + file, ")");

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "backends/sdl/SdlTexture.h"
+
 namespace brisolia {
 
 /// SVG pictures rasterised once per size and kept in a cache folder, keyed by the size and the
@@ -10,7 +12,8 @@ namespace brisolia {
 /// folder, or when a cached file is unreadable or damaged, it rasterises as if there were none.
 class SvgRasterCache {
  public:
-  explicit SvgRasterCache(std::string folder = {});
+  /// Pictures are kept in the formats their textures take (opaque ones and translucent ones).
+  explicit SvgRasterCache(std::string folder = {}, SdlTextureFormats formats = {});
   /// The picture at w x h pixels (a surface the caller frees), or null when the SVG cannot be read.
   SDL_Surface* Rasterise(const std::string& svgFile, int w, int h);
   /// Where a rasterisation of this content at w x h is kept.
@@ -20,6 +23,7 @@ class SvgRasterCache {
   SDL_Surface* Load(const std::string& path, int w, int h) const;
   void Save(const std::string& path, SDL_Surface* surface);
   std::string folder_;
+  SdlTextureFormats formats_;
   bool warned_ = false;
 };
 

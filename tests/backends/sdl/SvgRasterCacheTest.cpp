@@ -70,6 +70,30 @@ TEST_F(SvgRasterCacheTest, KeepsWhatTheRasteriserMadeAndReadsItBack) {
   EXPECT_NE(cache.PathFor(std::string(kSvg) + " ", 40, 22), kept);
 }
 
+// A later start reads a picture back in the format of its texture, so nothing is converted or
+// searched for translucent pixels: opaque art without alpha, translucent art with it, pixels the same.
+TEST_F(SvgRasterCacheTest, KeepsEachPictureInItsTexturesFormat) {
+  const std::string opaqueSvg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\" viewBox=\"0 0 40 20\">"
+      "<rect x=\"0\" y=\"0\" width=\"40\" height=\"20\" fill=\"#30a050\"/></svg>";
+  const std::string opaque = (dir / "opaque.svg").string();
+  Write(opaque, opaqueSvg);
+  const SdlTextureFormats formats;
+  const struct {
+    std::string file;
+    Uint32 format;
+  } cases[] = {{opaque, formats.opaque}, {svg, formats.alpha}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string fresh = Pixels(SvgRasterCache().Rasterise(c.file, 40, 22));
+    Pixels(SvgRasterCache((dir / "cache").string(), formats).Rasterise(c.file, 40, 22));
+    SDL_Surface* again = SvgRasterCache((dir / "cache").string(), formats).Rasterise(c.file, 40, 22);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->format->format, c.format);
+    EXPECT_EQ(Pixels(again), fresh);
+  }
+}
+
 TEST_F(SvgRasterCacheTest, DamagedFilesAreRasterisedAgainAndRepaired) {
   const std::string fresh = Pixels(SvgRasterCache().Rasterise(svg, 40, 22));
   SvgRasterCache cache((dir / "cache").string());
