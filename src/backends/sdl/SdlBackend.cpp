@@ -23,10 +23,11 @@ constexpr int kMinWidth = 270, kMinHeight = 480;
 // The game is portrait: a wider window shows it at 3:4 at the most, with bars at the sides.
 constexpr float kMaxAspect = 0.75f;
 constexpr SDL_Color kBars{18, 10, 38, 255};
-// Cache bounds: the pictures of one screen fit (a full-view backdrop is 2 MB) within the memory goal.
-constexpr size_t kSpriteBudget = 12u << 20;
+// Cache bounds for what was drawn a while ago (what the last frames drew is always kept): two
+// full-view backdrops (2 MB each) and a screen's small pictures; the lines of a screen or two.
+constexpr size_t kSpriteBudget = 6u << 20;
 constexpr size_t kTextEntries = 256;
-constexpr size_t kTextBudget = 4u << 20;
+constexpr size_t kTextBudget = 1u << 20;
 
 Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
 SDL_Color ToSdl(const Color& c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }

@@ -17,6 +17,8 @@ namespace brisolia {
 
 namespace {
 constexpr int kMaxSide = 2048;
+/// Frames (about two seconds of motion) whose pictures are never evicted for the budget.
+constexpr unsigned long kRecentFrames = 120;
 
 /// Rounds a size up to a bucket (8 px steps when small, ~1/16 of the size when large) so that a scale
 /// tween reuses a handful of rasterisations instead of making one per frame.
@@ -107,6 +109,7 @@ SdlSpriteCache::Picture SdlSpriteCache::ForSlices(const std::string& path, float
 }
 
 void SdlSpriteCache::BeginFrame() {
+  ++frame_;
   std::swap(askedLast_, askedNow_);
   askedNow_.clear();
 }
@@ -128,6 +131,7 @@ SdlSpriteCache::Picture SdlSpriteCache::ForWidth(const std::string& path, Source
   const std::string key = path + '#' + std::to_string(w);
   if (auto it = entries_.find(key); it != entries_.end()) {
     ages_.splice(ages_.begin(), ages_, it->second.age);
+    it->second.frame = frame_;
     return it->second.picture;
   }
   SDL_Surface* surface = nullptr;
@@ -165,7 +169,7 @@ void SdlSpriteCache::Keep(const std::string& key, const Picture& picture, size_t
   SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(picture.texture, SDL_ScaleModeLinear);
   ages_.push_front(key);
-  entries_[key] = Entry{picture, bytes, ages_.begin()};
+  entries_[key] = Entry{picture, bytes, ages_.begin(), frame_};
   bytes_ += bytes;
   Evict();
 }
@@ -175,6 +179,7 @@ SdlSpriteCache::Picture SdlSpriteCache::Composed(const std::string& key, int w, 
   if (auto it = entries_.find(key); it != entries_.end()) {
     askedNow_.insert(key);
     ages_.splice(ages_.begin(), ages_, it->second.age);
+    it->second.frame = frame_;
     return it->second.picture;
   }
   // Made on the second frame at one size: something that grows or shrinks is drawn the slow way meanwhile.
@@ -256,9 +261,11 @@ SdlSpriteCache::Picture SdlSpriteCache::ForStretchedSize(const std::string& path
 }
 
 void SdlSpriteCache::Evict() {
-  // The newest entry stays even when alone it is over budget: it is about to be drawn.
+  // The newest entry stays even when alone it is over budget: it is about to be drawn. So does
+  // everything drawn lately: the oldest is the least recent, so once it is recent, all are.
   while (bytes_ > budget_ && ages_.size() > 1) {
     auto it = entries_.find(ages_.back());
+    if (frame_ - it->second.frame < kRecentFrames) break;
     bytes_ -= it->second.bytes;
     SDL_DestroyTexture(it->second.picture.texture);
     entries_.erase(it);

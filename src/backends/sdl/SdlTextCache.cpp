@@ -19,6 +19,8 @@ namespace brisolia {
 
 namespace {
 constexpr int kMaxFonts = 32;
+/// Frames (about two seconds of motion) whose lines are never evicted for the budget.
+constexpr unsigned long kRecentFrames = 120;
 
 int RoundPixels(float pixels) { return std::clamp(static_cast<int>(std::lround(pixels)), 1, 512); }
 
@@ -61,6 +63,7 @@ SdlTextCache::~SdlTextCache() {
 }
 
 void SdlTextCache::BeginFrame() {
+  ++frame_;
   std::swap(askedLast_, askedNow_);
   askedNow_.clear();
   std::swap(steadySizesLast_, steadySizesNow_);
@@ -161,6 +164,7 @@ SdlTextCache::Line SdlTextCache::Get(std::string_view text, const Style& style) 
   const std::string key = steady ? exactKey : Key(text, px, style);
   if (auto it = entries_.find(key); it != entries_.end()) {
     ages_.splice(ages_.begin(), ages_, it->second.age);
+    it->second.frame = frame_;
     Line line = it->second.line;
     line.scale = scale;
     return line;
@@ -177,10 +181,13 @@ SdlTextCache::Line SdlTextCache::Get(std::string_view text, const Style& style) 
   SDL_SetTextureBlendMode(line.texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(line.texture, SDL_ScaleModeLinear);
   ages_.push_front(key);
-  entries_[key] = Entry{line, ages_.begin()};
+  entries_[key] = Entry{line, ages_.begin(), frame_};
   bytes_ += static_cast<size_t>(line.w) * line.h * 4;
+  // Least recently drawn first, but never a line of the last frames: a counter's old digits go,
+  // the lines on the screen stay even when together they are over the budget.
   while (entries_.size() > 1 && (entries_.size() > maxEntries_ || bytes_ > budget_)) {
     auto old = entries_.find(ages_.back());
+    if (frame_ - old->second.frame < kRecentFrames) break;
     bytes_ -= static_cast<size_t>(old->second.line.w) * old->second.line.h * 4;
     SDL_DestroyTexture(old->second.line.texture);
     entries_.erase(old);
