@@ -22,11 +22,17 @@ Paths Paths::Resolve(const std::string& overrideDir) {
   return {data + "/brisolia", config + "/brisolia"};
 }
 
-std::string Paths::PictureCacheDir() {
+namespace {
+std::string CacheHome() {
   std::string cache = Env("XDG_CACHE_HOME");
   if (cache.empty()) cache = (std::getenv("HOME") ? std::string(std::getenv("HOME")) : std::string(".")) + "/.cache";
-  return cache + "/brisolia/pictures";
+  return cache;
 }
+}  // namespace
+
+std::string Paths::PictureCacheDir() { return CacheHome() + "/brisolia/pictures"; }
+
+std::string Paths::MusicCacheDir() { return CacheHome() + "/brisolia/music"; }
 
 std::string Paths::DefaultAssets(const std::string& installedRelative, const std::string& buildTree) {
   std::error_code ec;

@@ -38,6 +38,7 @@ int RunWindow(const WindowOptions& o) {
   options.assetsDir = o.assetsDir;
   options.audio = o.settings.audio;
   options.pictureCacheDir = Paths::PictureCacheDir();
+  options.musicCacheDir = Paths::MusicCacheDir();
   if (o.preferences) WindowPlacement::Restore(*o.preferences, o.settings.windowSizeSet, options);
   std::string error;
   std::shared_ptr<SdlBackend> backend = SdlBackend::Create(options, &error);

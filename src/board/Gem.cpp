@@ -89,6 +89,7 @@ void Gem::FallFrom(float from) {
 void Gem::FallAndDestroy(int y) {
   if (auto* b = body.get()) b->SetColliderEnabled(false);
   destroyAfterFall = true;
+  SetIdle(false);
   Fall(y);
   // It shrinks on its way out, so the leaving is seen, not only the gap it leaves.
   Tween::Scale(gameObject(), kLeavingScale, kLeavingTime);

@@ -21,8 +21,9 @@ class Gem : public Component {
  public:
   /// Sprite lists are shared by every gem of a template: refills make many gems at once.
   using SpriteList = std::shared_ptr<const std::vector<std::string>>;
-  SpriteList types;        ///< normal look per value
-  SpriteList targetTypes;  ///< target look per value
+  Gem() { SetIdle(true); }  // FixedUpdate has work only while the gem falls out
+  SpriteList types;         ///< normal look per value
+  SpriteList targetTypes;   ///< target look per value
   Ref<SpriteRenderer> spriteRenderer;
   Ref<Rigidbody> body;  ///< carries the collider and the target joint
   Ref<Animator> animator;

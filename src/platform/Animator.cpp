@@ -16,6 +16,7 @@ void Animator::Play(const std::string& name) {
   playingSet_ = clips;
   currentClip_ = &it->second;
   elapsed_ = 0;
+  SetIdle(false);
   if (it->second.apply) it->second.apply(gameObject(), 0);
 }
 
@@ -32,6 +33,7 @@ void Animator::Update(float dt) {
   if (t >= 1.f) {
     current_.clear();
     currentClip_ = nullptr;
+    SetIdle(true);
   }
 }
 

@@ -18,6 +18,7 @@ struct AnimationClip {
 class Animator : public Component {
  public:
   using ClipSet = std::map<std::string, AnimationClip>;
+  Animator() { SetIdle(true); }  // nothing to do until a clip plays
   /// Shared by every object of a template, so making one costs no copies.
   std::shared_ptr<const ClipSet> clips;
   /// Plays a clip from its start.

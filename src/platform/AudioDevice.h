@@ -20,6 +20,8 @@ class AudioDevice {
   virtual bool IsPlaying(int voice) = 0;
   /// Holds every voice where it is (a paused voice still counts as playing), or lets them go on.
   virtual void SetPaused(bool /*paused*/) {}
+  /// A clip was loaded and will be played: a device may get it ready meanwhile.
+  virtual void Prepare(const AudioClip& /*clip*/) {}
 };
 
 }  // namespace brisolia

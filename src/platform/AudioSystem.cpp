@@ -28,6 +28,7 @@ std::shared_ptr<AudioClip> AudioSystem::Load(const std::string& assetPath, bool 
   if (auto file = engine_.assets().Resolve(assetPath, {".ogg", ".wav"})) {
     clip->file = file->string();
     clip->duration = ReadDuration(clip->file);
+    device_->Prepare(*clip);
   } else {
     Log::Warn("audio: no sound file for '", assetPath, "'");
   }

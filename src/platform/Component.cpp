@@ -11,6 +11,12 @@ std::shared_ptr<Object> Component::KeepAlsoAlive() {
   return gameObject_ ? static_cast<Object*>(gameObject_)->shared_from_this() : nullptr;
 }
 
+void Component::DrawSoon() {
+  if (drawSoon_ || !gameObject_) return;
+  drawSoon_ = true;
+  engine().beforeDraw_.emplace_back(this);
+}
+
 bool Component::isActiveAndEnabled() const {
   return exists() && enabled_ && awoken_ && gameObject_ && gameObject_->activeInHierarchy();
 }

@@ -35,10 +35,18 @@ class Component : public Object {
   virtual void OnEnable() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
+  /// While idle the engine skips this component's per-frame hooks and takes it as quiet: for a
+  /// component whose hooks would do nothing until something calls it (an animator between clips).
+  void SetIdle(bool idle) { idle_ = idle; }
+  /// Asks for one BeforeDraw call before the next picture is built: work only a picture needs
+  /// (moving what is only looked at) waits until someone looks. Headless, nobody may.
+  void DrawSoon();
+  virtual void BeforeDraw() {}
 
  private:
   friend class Engine;
   friend class GameObject;
+  friend class ComponentType;
 
  public:
   /// Whether the engine calls this component every frame (it overrides a per-frame hook).
@@ -53,9 +61,12 @@ class Component : public Object {
   bool enableCalled_ = false;  // OnEnable ran without a matching OnDisable
   bool noFixedUpdate_ = false;
   bool noUpdate_ = false;
+  bool idle_ = false;
+  bool drawSoon_ = false;
   unsigned long long order_ = 0;
   unsigned long long serial_ = 0;
   size_t tickerSlot_ = 0;
+  int typeId_ = -1;  // ComponentType::Id of the class it was made as; -1: not known
 };
 
 }  // namespace brisolia

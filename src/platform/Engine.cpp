@@ -91,6 +91,7 @@ void Engine::SetScreenSize(Vec2 size) {
 GameObject& Engine::CreateObject(const std::string& name, GameObject* parent) {
   auto object = std::make_shared<GameObject>(*this, name);
   object->parent_ = parent;
+  object->activeChain_ = !parent || parent->activeChain_;
   // Under a parent destroyed this frame the object is gone from the start: it goes with its parent
   // at the end of the frame, and nothing of it ever runs.
   if (parent && !parent->exists()) object->destroyed_ = true;
@@ -193,15 +194,15 @@ void Engine::Destroy(GameObject& object) {
   MarkDestroyed(object);
   auto& list = object.parent_ ? object.parent_->children_ : roots_;
   std::erase(list, self);
-  graveyard_.push_back(self);
+  graveyard_.push_back({std::move(self), nullptr});
 }
 
 void Engine::Destroy(Component& component) {
   if (component.destroyed_) return;
-  auto self = component.shared_from_this();
+  auto self = std::static_pointer_cast<Component>(component.shared_from_this());
   component.destroyed_ = true;
   DropFromRegistry(component);
-  graveyard_.push_back(self);
+  graveyard_.push_back({nullptr, std::move(self)});
 }
 
 void Engine::DropFromRegistry(Component& c) {
@@ -235,17 +236,24 @@ void CollectComponents(GameObject& o, std::vector<std::shared_ptr<Component>>& o
 }
 }  // namespace
 
+// Breaks the tree so that nothing a kept-alive sequence reaches leads back into the scene.
+void Engine::CutTree(GameObject& g) {
+  for (auto& child : g.children_) CutTree(*child);
+  g.parent_ = nullptr;
+}
+
 void Engine::FlushDestroyed() {
   while (!graveyard_.empty()) {
     auto dead = std::move(graveyard_);
     graveyard_.clear();
+    std::vector<std::shared_ptr<Component>> comps;
     for (auto& obj : dead) {
-      std::vector<std::shared_ptr<Component>> comps;
-      if (auto* go = dynamic_cast<GameObject*>(obj.get())) {
+      comps.clear();
+      if (GameObject* go = obj.object.get()) {
         MarkDestroyed(*go);  // again: whatever was moved under it since is freed with it
         CollectComponents(*go, comps);
       } else {
-        comps.push_back(std::static_pointer_cast<Component>(obj));
+        comps.push_back(obj.component);
       }
       for (auto& c : comps) {
         if (c->enableCalled_) {
@@ -254,15 +262,10 @@ void Engine::FlushDestroyed() {
         }
         if (c->awoken_) c->OnDestroy();
       }
-      if (auto* comp = dynamic_cast<Component*>(obj.get()); comp && comp->gameObject_)
-        std::erase(comp->gameObject_->components_, std::static_pointer_cast<Component>(obj));
-      if (auto* go = dynamic_cast<GameObject*>(obj.get())) {
-        // Break the tree so that nothing a kept-alive sequence reaches leads back into the scene.
-        std::function<void(GameObject&)> cut = [&](GameObject& g) {
-          for (auto& child : g.children_) cut(*child);
-          g.parent_ = nullptr;
-        };
-        cut(*go);
+      if (Component* comp = obj.component.get(); comp && comp->gameObject_)
+        std::erase(comp->gameObject_->components_, obj.component);
+      if (GameObject* go = obj.object.get()) {
+        CutTree(*go);
       }
     }
   }
@@ -362,12 +365,19 @@ void Engine::RunStarts() {
   }
 }
 
+namespace {
+// Component::isActiveAndEnabled for a started one, inline for the frame loops.
+inline bool Running(const Component& c, const GameObject& o) {
+  return c.exists() && c.enabled() && o.activeInHierarchy();
+}
+}  // namespace
+
 // By index, the count taken first: what a hook creates starts ticking next frame, as before.
 void Engine::RunFixedUpdate() {
   const size_t count = tickers_.size();
   for (size_t i = 0; i < count; ++i) {
     Component* c = tickers_[i];
-    if (c && !c->noFixedUpdate_ && c->started_ && c->isActiveAndEnabled()) {
+    if (c && !c->noFixedUpdate_ && !c->idle_ && c->started_ && Running(*c, *c->gameObject_)) {
       c->FixedUpdate();
       if (!c->ticks()) DropTicker(*c);
     }
@@ -378,7 +388,7 @@ void Engine::RunUpdate(float dt) {
   const size_t count = tickers_.size();
   for (size_t i = 0; i < count; ++i) {
     Component* c = tickers_[i];
-    if (c && !c->noUpdate_ && c->started_ && c->isActiveAndEnabled()) {
+    if (c && !c->noUpdate_ && !c->idle_ && c->started_ && Running(*c, *c->gameObject_)) {
       c->Update(dt);
       if (!c->ticks()) DropTicker(*c);
     }
@@ -423,7 +433,7 @@ double Engine::QuietUntil() {
   Engine* saved = current;
   current = this;
   for (Component* c : tickers_) {
-    if (!c || !c->ticks() || !c->started_ || !c->isActiveAndEnabled()) continue;
+    if (!c || !c->ticks() || c->idle_ || !c->started_ || !c->isActiveAndEnabled()) continue;
     until = std::min(until, c->QuietUntil(time_));
     if (until <= time_) break;
   }
@@ -476,7 +486,7 @@ void CollectWorld(GameObject& o, const Camera& cam, const std::optional<RectF>& 
   if (o.GetComponent<Canvas>()) return;
   for (auto& c : o.components()) {
     if (!c->exists() || !c->enabled()) continue;
-    if (auto* s = dynamic_cast<SpriteRenderer*>(c.get())) {
+    if (auto* s = ComponentType::As<SpriteRenderer>(c.get())) {
       Vec3 p = o.position();
       Vec3 scale = o.lossyScale();
       float w = s->size.x * std::abs(scale.x) * ppu, h = s->size.y * std::abs(scale.y) * ppu;
@@ -489,7 +499,7 @@ void CollectWorld(GameObject& o, const Camera& cam, const std::optional<RectF>& 
       item.rotation = s->rotation;
       if (s->maskable && mask) item.clip = mask;
       if (item.color.a > 0.001f && w > 0.5f && h > 0.5f) out.push_back({s->sortingOrder, out.size(), item});
-    } else if (auto* ps = dynamic_cast<ParticleSystem*>(c.get())) {
+    } else if (auto* ps = ComponentType::As<ParticleSystem>(c.get())) {
       for (auto& p : ps->particles()) {
         Vec2 centre = cam.WorldToScreen({p.position.x, p.position.y, 0});
         float size = p.size * ppu;
@@ -529,6 +539,16 @@ void IntersectMasks(const GameObject& o, const Camera& cam, std::optional<RectF>
 
 void Engine::BuildDrawList(DrawList& out) {
   out.Clear();
+  Engine* saved = current;
+  current = this;
+  auto asked = std::move(beforeDraw_);
+  beforeDraw_.clear();
+  for (auto& ref : asked)
+    if (Component* c = ref.get()) {
+      c->drawSoon_ = false;
+      c->BeforeDraw();
+    }
+  current = saved;
   camera_->screen = screenSize_;
   std::optional<RectF> mask;
   for (auto& r : roots_) IntersectMasks(*r, *camera_, mask);

@@ -164,6 +164,7 @@ class Engine {
   void DisableComponent(Component& component);
   void MarkDestroyed(GameObject& object);
   void FlushDestroyed();
+  static void CutTree(GameObject& object);
   void RunStarts();
   void RunFixedUpdate();
   void RunUpdate(float dt);
@@ -181,7 +182,12 @@ class Engine {
   void AddTicker(Component& component);
   void DropTicker(Component& component);
   std::vector<Ref<Component>> startQueue_;
-  std::vector<std::shared_ptr<Object>> graveyard_;
+  std::vector<Ref<Component>> beforeDraw_;  // Component::DrawSoon
+  struct Dead {                             // one of the two is set
+    std::shared_ptr<GameObject> object;
+    std::shared_ptr<Component> component;
+  };
+  std::vector<Dead> graveyard_;
   std::vector<GameObject*> pendingAwake_;
   int building_ = 0;
   unsigned long long nextOrder_ = 0;  // creation serials: they keep their order when the registry is compacted

@@ -12,16 +12,18 @@ GameObject::GameObject(Engine& engine, std::string n) : name(std::move(n)), engi
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-  for (const GameObject* o = this; o; o = o->parent_)
-    if (!o->activeSelf_) return false;
-  return exists();
+void GameObject::UpdateActiveChain() {
+  const bool chain = activeSelf_ && (!parent_ || parent_->activeChain_);
+  if (chain == activeChain_) return;  // the subtree below already agrees with it
+  activeChain_ = chain;
+  for (auto& child : children_) child->UpdateActiveChain();
 }
 
 void GameObject::SetActive(bool value) {
   if (activeSelf_ == value) return;
   bool was = activeInHierarchy();
   activeSelf_ = value;
+  UpdateActiveChain();
   PropagateActive(was);
 }
 
@@ -63,6 +65,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
   std::erase(from, self);
   parent_ = newParent;
   (parent_ ? parent_->children_ : engine_->roots_).push_back(self);
+  UpdateActiveChain();
   if (worldPositionStays) {
     SetPosition(world);
     Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};

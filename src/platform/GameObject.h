@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/ComponentType.h"
 #include "platform/Ref.h"
 #include "platform/Vec.h"
 
@@ -33,7 +34,7 @@ class GameObject : public Object {
   void SetAsLastSibling();
 
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  bool activeInHierarchy() const { return activeChain_ && exists(); }
   void SetActive(bool value);
 
   Vec3 position() const;  ///< world position
@@ -56,13 +57,14 @@ class GameObject : public Object {
   T& AddComponent(A&&... args) {
     auto component = std::make_shared<T>(std::forward<A>(args)...);
     T& ref = *component;
+    static_cast<Component&>(ref).typeId_ = ComponentType::Id<T>();
     Attach(component);
     return ref;
   }
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && t->exists()) return t;
+      if (auto* t = ComponentType::As<T>(c.get()); t && t->exists()) return t;
     return nullptr;
   }
   template <class T>
@@ -89,12 +91,17 @@ class GameObject : public Object {
   friend class Engine;
   void Attach(std::shared_ptr<Component> component);
   void PropagateActive(bool wasActive);
+  /// Works out activeChain_ again for this object and everything under it.
+  void UpdateActiveChain();
 
   Engine* engine_;
   GameObject* parent_ = nullptr;
   std::vector<std::shared_ptr<GameObject>> children_;
   std::vector<std::shared_ptr<Component>> components_;
   bool activeSelf_ = true;
+  // This object and every ancestor are active (kept up to date on SetActive and SetParent, so
+  // the frame loops ask no parent chain).
+  bool activeChain_ = true;
 };
 
 }  // namespace brisolia

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace brisolia {
 
@@ -39,9 +40,13 @@ class Scope {
   Token token() const { return Token(span_, span_->generation); }
   /// `fn` made to do nothing once the current span has ended (for callbacks of outside services).
   std::function<void()> Bind(std::function<void()> fn) const;
+  /// Runs `fn` once when the current span ends (End, or the next Begin): what the span has
+  /// earned and must keep even when it is cut short. At once when nothing is open.
+  void OnEnd(std::function<void()> fn);
 
  private:
   std::shared_ptr<Token::Span> span_;
+  std::vector<std::function<void()>> onEnd_;
 };
 
 }  // namespace brisolia

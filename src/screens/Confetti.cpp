@@ -28,6 +28,7 @@ void Confetti::Clear() {
   for (auto& p : pieces_)
     if (auto* image = p.image.get()) engine().Destroy(image->gameObject());
   pieces_.clear();
+  steps_.clear();
 }
 
 void Confetti::Burst() {
@@ -61,6 +62,7 @@ void Confetti::Burst() {
                        5 + u(random_) * 7,
                        u(random_) * 6.28f,
                        -u(random_) * 0.25f});
+    pieces_.back().flownAge = pieces_.back().age;
   }
 }
 
@@ -70,6 +72,7 @@ double Confetti::QuietUntil(double now) const {
 
 void Confetti::Update(float dt) {
   if (pieces_.empty()) return;
+  // Ages and ends here, every frame; the flight itself waits for a picture (BeforeDraw).
   bool any = false;
   for (auto& p : pieces_) {
     auto* image = p.image.get();
@@ -86,20 +89,39 @@ void Confetti::Update(float dt) {
       continue;
     }
     any = true;
-    const float drag = std::exp(-kDrag * dt);
-    p.velocity = {p.velocity.x * drag, p.velocity.y * drag + kGravity * dt};
-    // Falling paper does not fall fast.
-    if (p.velocity.y < -380) p.velocity.y = -380;
-    p.position = {p.position.x + p.velocity.x * dt + std::sin(p.phase + p.age * 4) * 60 * dt,
-                  p.position.y + p.velocity.y * dt};
-    p.spin += p.turn * dt;
-    if (auto* rect = p.rect.get()) rect->anchoredPosition = p.position;
-    image->rotation = p.spin;
-    // Turning over: the bit narrows and widens.
-    image->gameObject().localScale.x = 0.25f + 0.75f * std::abs(std::cos(p.phase + p.age * p.flutter));
-    image->color.a = std::min(1.f, (kLife - p.age) / kFadeTime);
   }
-  if (!any) pieces_.clear();
+  if (!any) {
+    pieces_.clear();
+    steps_.clear();
+    return;
+  }
+  steps_.push_back(dt);
+  DrawSoon();
+}
+
+void Confetti::BeforeDraw() {
+  // The frames since the last picture, one by one, as they came: the same flight as moving
+  // every frame.
+  for (float dt : steps_)
+    for (auto& p : pieces_) {
+      auto* image = p.image.get();
+      p.flownAge += dt;
+      if (!image || p.flownAge < 0 || p.flownAge > kLife) continue;
+      const float age = p.flownAge;
+      const float drag = std::exp(-kDrag * dt);
+      p.velocity = {p.velocity.x * drag, p.velocity.y * drag + kGravity * dt};
+      // Falling paper does not fall fast.
+      if (p.velocity.y < -380) p.velocity.y = -380;
+      p.position = {p.position.x + p.velocity.x * dt + std::sin(p.phase + age * 4) * 60 * dt,
+                    p.position.y + p.velocity.y * dt};
+      p.spin += p.turn * dt;
+      if (auto* rect = p.rect.get()) rect->anchoredPosition = p.position;
+      image->rotation = p.spin;
+      // Turning over: the bit narrows and widens.
+      image->gameObject().localScale.x = 0.25f + 0.75f * std::abs(std::cos(p.phase + age * p.flutter));
+      image->color.a = std::min(1.f, (kLife - age) / kFadeTime);
+    }
+  steps_.clear();
 }
 
 }  // namespace brisolia

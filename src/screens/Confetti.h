@@ -30,6 +30,7 @@ class Confetti : public Component {
  protected:
   void Awake() override;
   void Update(float deltaTime) override;
+  void BeforeDraw() override;
 
  private:
   struct Piece {
@@ -37,9 +38,11 @@ class Confetti : public Component {
     Ref<RectTransform> rect;
     Vec2 position, velocity;
     float spin, turn, flutter, phase, age;
+    float flownAge = 0;  // the age its flight has been worked out to
   };
   void Clear();
   std::vector<Piece> pieces_;
+  std::vector<float> steps_;  // frame times not flown yet
   std::mt19937 random_{11};
 };
 

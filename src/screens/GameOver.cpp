@@ -67,6 +67,13 @@ Sequence GameOver::Win() {
   co_await InScope(State::Attempt());
   ++winCalls;
   LogLevelEvent(engine(), "level_completed");
+  // The win is the player's from here: leaving or quitting before its window opens still pays it.
+  payoutDue_ = true;
+  wonRevenue_ = State::Singleton ? State::Singleton->goldRevenue() : 0.f;
+  if (auto* state = State::Singleton.get())
+    state->attempt.OnEnd([self = Ref<GameOver>(this)] {
+      if (auto* end = self.get()) end->PayOut();
+    });
   // The last target is in: the celebration starts at once, the window follows.
   if (auto* confetti = Confetti::Singleton.get()) confetti->Burst();
   co_await Wait(kShowDelay);
@@ -76,11 +83,7 @@ Sequence GameOver::Win() {
   SetActive(continueButton, true);
   SetActive(healthContainer, false);
   SetActive(goldContainer, true);
-  {
-    PreferenceBatch payout(engine().preferences());  // the next level and the win's gold: both or neither
-    LevelStore::Singleton().AddLevel();
-    ApplyGold();
-  }
+  PayOut();
   SetHeight(kWinHeight);
   ShowModal(winSound);
   if (auto* show = gameObject().GetComponent<LevelEndShow>()) show->Play(gold);
@@ -103,8 +106,18 @@ Sequence GameOver::Fail() {
   LevelStore::Singleton().AddLevelFallCount();
 }
 
+void GameOver::PayOut() {
+  if (!payoutDue_) return;
+  payoutDue_ = false;
+  PreferenceBatch payout(engine().preferences());  // the next level and the win's gold: both or neither
+  LevelStore::Singleton().AddLevel();
+  ApplyGold();
+}
+
+void GameOver::OnDestroy() { PayOut(); }
+
 void GameOver::ApplyGold() {
-  const float revenue = State::Singleton ? State::Singleton->goldRevenue() : 0.f;
+  const float revenue = State::Singleton ? State::Singleton->goldRevenue() : wonRevenue_;
   // Halves go to the even neighbour (the default rounding mode).
   gold = static_cast<int>(std::nearbyint(revenue));
   SetText(goldText, "+" + std::to_string(gold));

@@ -53,12 +53,19 @@ class GameOver : public Component {
   void ShowModal(const std::shared_ptr<AudioClip>& clip);
   void SetStar(int index, bool earned);
   void ApplyGold();
+  /// Advances the level and pays the win's gold, once per win.
+  void PayOut();
 
   int winCalls = 0;   ///< how often a win was reported
   int failCalls = 0;  ///< how often a loss was reported
 
  protected:
   void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  bool payoutDue_ = false;
+  float wonRevenue_ = 0;
 };
 
 }  // namespace brisolia

@@ -119,7 +119,7 @@ TEST_F(AccountStoreTest, AddGoldSetsTheGoldUserPropertyAfterSavingSubGoldNever) 
 
 namespace brisolia {
 
-TEST_F(AccountStoreTest, Issue15_StoredValuesFromOutsideNeitherShowNegativeHealthNorOverflow) {
+TEST_F(AccountStoreTest, StoredValuesFromOutsideNeitherShowNegativeHealthNorOverflow) {
   std::vector<std::string> warnings;
   Log::SetObserver([&warnings](LogLevel level, std::string_view line) {
     if (level == LogLevel::Warn) warnings.emplace_back(line);

@@ -162,7 +162,7 @@ TEST_F(FreeHealthTest, ClaimStoresServerTimeGivesTwoAndRestartsTheHourOnce) {
   EXPECT_EQ(health->leftTime, 3600);
 }
 
-TEST_F(FreeHealthTest, Issue15_AClaimIsOneWriteAndOneThatCannotBeSavedStaysToTake) {
+TEST_F(FreeHealthTest, AClaimIsOneWriteAndOneThatCannotBeSavedStaysToTake) {
   prefs->SetInt(kKey, kServerTime - 5000);
   Boot();
   AwaitAnswer();
@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Bodies, FreeHealthBodyTest,
                                            BodyCase{"abcdef", false}, BodyCase{"", false},
                                            BodyCase{"1700000000abc", false}, BodyCase{"<html>1700000000</html>", false},
                                            BodyCase{"99999999999", false},
-                                           // Issue 15: a time before 1970 is no time the clock can count from.
+                                           // A time before 1970 is no time the clock can count from.
                                            BodyCase{"-1", false}, BodyCase{"-5", false}));
 
 TEST_F(FreeHealthTest, ServerDownGivesErrorAfterThreeRetries) {
@@ -229,7 +229,7 @@ TEST_F(FreeHealthTest, ServerDownGivesErrorAfterThreeRetries) {
   EXPECT_EQ(TimeText(), "Error");
 }
 
-TEST_F(FreeHealthTest, Issue15_TheLastTimeOf32BitsStopsTheClockInsteadOfOverflowing) {
+TEST_F(FreeHealthTest, TheLastTimeOf32BitsStopsTheClockInsteadOfOverflowing) {
   prefs->SetInt(kKey, INT32_MAX - 3598);
   Boot(std::to_string(INT32_MAX));
   AwaitAnswer();

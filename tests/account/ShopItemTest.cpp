@@ -142,8 +142,8 @@ TEST(ShopItemTest, CloseButtonClosesTheShop) {
 namespace brisolia::testing {
 namespace {
 
-// Issue 11: a refused buy says so where the player looks, at its price, and nothing else moves.
-TEST(ShopItemTest, Issue11_ARefusedBuyShakesItsPriceAndThePriceComesBackToRest) {
+// A refused buy says so where the player looks, at its price, and nothing else moves.
+TEST(ShopItemTest, ARefusedBuyShakesItsPriceAndThePriceComesBackToRest) {
   ShopGame g(ShopGame::Prefs({{"gold", prices::kBomb - 1}}));
   ASSERT_TRUE(g.game.Click("shopButton"));
   g.game.Advance(0.3);

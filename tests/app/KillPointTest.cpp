@@ -235,7 +235,7 @@ KillRun KillAtEveryPoint(const std::string& name, bool rowByRow) {
 
 }  // namespace
 
-TEST(KillPointTest, Issue15_EveryStoreOperationIsWholeOrAbsentAtEveryKillPoint) {
+TEST(KillPointTest, EveryStoreOperationIsWholeOrAbsentAtEveryKillPoint) {
   // Every operation after the menu's start is one write: a purchase, a payout, a reset, a claim.
   {
     const auto dir = std::filesystem::temp_directory_path() / ("brisolia-kill-count" + std::to_string(getpid()));
@@ -258,7 +258,7 @@ TEST(KillPointTest, Issue15_EveryStoreOperationIsWholeOrAbsentAtEveryKillPoint) 
   EXPECT_EQ(run.lost, 0);
 }
 
-TEST(KillPointTest, Issue15_AStoreThatWritesRowByRowIsCaughtTorn) {
+TEST(KillPointTest, AStoreThatWritesRowByRowIsCaughtTorn) {
   // The same session on a store that writes each value alone, as the game once did: the kill
   // points find gold spent without the item, or a payout half made.
   const KillRun run = KillAtEveryPoint("row-by-row", true);

@@ -34,7 +34,7 @@ TEST(ScriptCommand, ReadsEachCommandWithItsArguments) {
   EXPECT_EQ(ScriptCommand::Parse("back", error)->kind, ScriptCommand::Kind::Back);
 }
 
-TEST(ScriptCommand, Issue15_ExtraWordsAndNumbersOutOfRangeAreErrors) {
+TEST(ScriptCommand, ExtraWordsAndNumbersOutOfRangeAreErrors) {
   for (const char* line : {"quit now",
                            "state extra",
                            "back twice",

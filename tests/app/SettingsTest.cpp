@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(Settings, Issue15_NotANumberIsNoNumberInRange) {
+TEST(Settings, NotANumberIsNoNumberInRange) {
   for (const char* text : {"rewarded_seconds = nan", "ad_fill_rate = nan", "ad_load_latency = -nan",
                            "rewarded_seconds = inf", "ad_fill_rate = -inf", "ad_fill_rate = 1.5"}) {
     SCOPED_TRACE(text);
@@ -25,7 +25,7 @@ TEST(Settings, Issue15_NotANumberIsNoNumberInRange) {
   }
 }
 
-TEST(Settings, Issue15_AHugeFloatForAnIntegerIsAnErrorNotAnOverflow) {
+TEST(Settings, AHugeFloatForAnIntegerIsAnErrorNotAnOverflow) {
   // Found by fuzzing: the float went through an unchecked conversion to a 64-bit integer.
   for (const char* text : {"window_width = 5e108", "frame_rate = -1e300", "window_height = 60.0"}) {
     SCOPED_TRACE(text);
@@ -48,7 +48,7 @@ TEST(Settings, TheEdgesOfEachRangeAreAccepted) {
   EXPECT_EQ(settings.windowWidth, 8192);
 }
 
-TEST(Settings, Issue15_AFolderInThePlaceOfTheFileIsAnError) {
+TEST(Settings, AFolderInThePlaceOfTheFileIsAnError) {
   const fs::path dir = fs::temp_directory_path() / ("brisolia-settings-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "settings.toml");

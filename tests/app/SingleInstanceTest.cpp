@@ -33,7 +33,7 @@ bool OtherProcessAcquires(const std::string& dir) {
 
 }  // namespace
 
-TEST(SingleInstanceTest, Issue15_OneGamePerDataFolderAndHandedOverIdsInOrder) {
+TEST(SingleInstanceTest, OneGamePerDataFolderAndHandedOverIdsInOrder) {
   Folder folder("instance"), other("instance-other");
   SingleInstance game(folder.path.string());
   ASSERT_TRUE(game.Acquire());

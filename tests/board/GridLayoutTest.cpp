@@ -124,7 +124,7 @@ TEST_F(GridLayoutTest, LayoutSmallerThanTheBoardIsRefusedWithALogLine) {
 namespace brisolia::testing {
 namespace {
 
-TEST_F(GridLayoutTest, Issue11_ARestartShowsTheOldGemsLeavingAndTheTilesAlive) {
+TEST_F(GridLayoutTest, ARestartShowsTheOldGemsLeavingAndTheTilesAlive) {
   Play(Level(NoPairs()));
   Ref<Gem> leaving = At(2, 2);
   state().ReInit();

@@ -26,7 +26,7 @@ std::set<std::pair<int, int>> Cells(const std::vector<Ref<Gem>>& gems) {
 
 IdleHint& Hint(BoardWorld& w) { return *w.grid().gameObject().GetComponent<IdleHint>(); }
 
-TEST(IdleHintTable, Issue11_PicksTheGroupWithMostTargetGemsThenTheLargest) {
+TEST(IdleHintTable, PicksTheGroupWithMostTargetGemsThenTheLargest) {
   struct Case {
     bool ringed;  ///< the 1 at the top left counts for a target
     std::set<std::pair<int, int>> expected;
@@ -55,7 +55,7 @@ TEST(IdleHintTable, Issue11_PicksTheGroupWithMostTargetGemsThenTheLargest) {
   }
 }
 
-TEST(IdleHintTable, Issue11_StopsOnATapAndStaysOffWhenSwitchedOff) {
+TEST(IdleHintTable, StopsOnATapAndStaysOffWhenSwitchedOff) {
   {
     BoardWorld w;
     w.Play(TwoGroups());

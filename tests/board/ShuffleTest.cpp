@@ -29,7 +29,7 @@ class ShuffleTest : public BoardFixture {
   }
 };
 
-TEST_F(ShuffleTest, Issue10_SettledBoardWithoutAGroupShufflesOnceKeepingEveryGemsValueAndTargetFlag) {
+TEST_F(ShuffleTest, SettledBoardWithoutAGroupShufflesOnceKeepingEveryGemsValueAndTargetFlag) {
   const auto level = Level(NoPairs(), {2});
   state().Init(level);
   Advance(1.05);  // the layout's gems are falling in
@@ -68,7 +68,7 @@ TEST_F(ShuffleTest, Issue10_SettledBoardWithoutAGroupShufflesOnceKeepingEveryGem
   EXPECT_EQ(state().moves(), 72) << "a shuffle spends no move";
 }
 
-TEST_F(ShuffleTest, Issue10_BoardWithAGroupOrOutOfMovesIsNotShuffledUntilExtraMovesArrive) {
+TEST_F(ShuffleTest, BoardWithAGroupOrOutOfMovesIsNotShuffledUntilExtraMovesArrive) {
   auto rows = NoPairs();
   rows[0][1] = rows[0][0];  // one pair in the top row
   Play(Level(rows));
@@ -90,7 +90,7 @@ TEST_F(ShuffleTest, Issue10_BoardWithAGroupOrOutOfMovesIsNotShuffledUntilExtraMo
   EXPECT_TRUE(grid().HasGroup());
 }
 
-TEST(ShuffleTable, Issue10_ShuffleAlwaysLeavesAGroupWhenTheGemsCanFormOne) {
+TEST(ShuffleTable, ShuffleAlwaysLeavesAGroupWhenTheGemsCanFormOne) {
   // One row of cells: only two gems share a value, so a random deal often leaves them apart.
   for (unsigned seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE(seed);

@@ -137,7 +137,7 @@ TEST(TapTable, LastMoveThatCompletesTheTargetsWinsInsteadOfRunningOut) {
 namespace brisolia::testing {
 namespace {
 
-TEST(TapTable, Issue11_BiggerGroupsSoundBiggerAndThrowMoreShards) {
+TEST(TapTable, BiggerGroupsSoundBiggerAndThrowMoreShards) {
   struct Case {
     int width;  ///< a row of this many 0s along the bottom
     const char* sound;
@@ -167,7 +167,7 @@ TEST(TapTable, Issue11_BiggerGroupsSoundBiggerAndThrowMoreShards) {
   }
 }
 
-TEST_F(TapTest, Issue11_ALoneGemWobblesAndComesBackUpright) {
+TEST_F(TapTest, ALoneGemWobblesAndComesBackUpright) {
   Play(Level(NoPairs()));
   Gem* gem = At(4, 4);
   TapCell(4, 4);

@@ -204,7 +204,7 @@ TEST_F(BoosterFixture, TappedSpinnerSpendsNoMoveAndRefreshesTheHeader) {
 namespace brisolia::testing {
 namespace {
 
-TEST(BoosterPiecesTable, Issue11_EachBoosterHasItsOwnSoundAndShakesTheView) {
+TEST(BoosterPiecesTable, EachBoosterHasItsOwnSoundAndShakesTheView) {
   struct Case {
     BoosterType type;
     const char* sound;

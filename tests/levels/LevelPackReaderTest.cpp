@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 PACK("{" GOOD_VALUES R"(, "targets": ["0"]})"),
                                 {{0, "targets[0] must be an integer, found string"}}},
                       // Nothing to tap: starting it would spend a health for nothing.
-                      FaultCase{"Issue15_BoardAllEmpty",
+                      FaultCase{"BoardAllEmpty",
                                 PACK(R"({"values": [[0, 1], [-1, -1], [-1, -1]], "targets": [0]})"),
                                 {{0, "the board has no gem"}}},
                       // Every fault is listed, across levels and within one level, in file order.
@@ -152,7 +152,7 @@ TEST(LevelPackReader, EmptyAndGarbageTextAreFaultsNotCrashes) {
   }
 }
 
-TEST(LevelPackReader, Issue15_NumbersOutOfRangeAreFaultsNotCrashes) {
+TEST(LevelPackReader, NumbersOutOfRangeAreFaultsNotCrashes) {
   for (const char* text : {R"({"levelsCount": 1e999, "levels": []})", "52e2555", R"([-1e400])"}) {
     SCOPED_TRACE(text);
     const auto result = LevelPackReader::Read(text, tiny);

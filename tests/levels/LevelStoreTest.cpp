@@ -115,7 +115,7 @@ TEST_F(LevelStoreTest, WinningLevel29StaysOnPackOneUntilHasLevelLoadsPackTwo) {
   EXPECT_EQ(Number(store.GetLevel()), 30);
 }
 
-TEST_F(LevelStoreTest, Issue15_AChangeThatCannotBeSavedLeavesTheStoredProgressAndItsPack) {
+TEST_F(LevelStoreTest, AChangeThatCannotBeSavedLeavesTheStoredProgressAndItsPack) {
   WritePacks(1, 3);
   prefs->SetInt("level", 45);
   prefs->SetInt("levelFallCount", 2);
@@ -170,7 +170,7 @@ TEST_F(LevelStoreTest, MissingOrBrokenPackEndsPlayBeforeIt) {
       {"not JSON", "{\"levelsCount\": 30, \"levels\": [", true},
       {"too few rows", shortLevel, true},
       {"not a number", "{\"levelsCount\":\"30\",\"levels\":[]}", true},
-      {"Issue15 number out of range", "{\"levelsCount\": 1e999, \"levels\": []}", true},
+      {"number out of range", "{\"levelsCount\": 1e999, \"levels\": []}", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

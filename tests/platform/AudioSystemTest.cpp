@@ -12,7 +12,7 @@
 namespace brisolia {
 namespace {
 
-TEST(AudioSystem, Issue15_PlaysAreRecordedOnlyWhileATestAsks) {
+TEST(AudioSystem, PlaysAreRecordedOnlyWhileATestAsks) {
   Engine engine{EngineConfig{}};
   AudioClip clip;
   clip.path = "Sounds/Button";
@@ -71,7 +71,7 @@ std::vector<unsigned char> Ogg(uint32_t rate, uint64_t granule) {
   return out;
 }
 
-TEST(SoundDuration, Issue15_DurationsAreReadOrUnknownNeverAbsurd) {
+TEST(SoundDuration, DurationsAreReadOrUnknownNeverAbsurd) {
   struct Case {
     const char* name;
     std::vector<unsigned char> data;

@@ -235,7 +235,7 @@ struct Scoped : Component {
 
 }  // namespace
 
-TEST_F(EngineTest, Issue10_ASequenceOrCallOfAnEndedScopeStopsAtItsNextResume) {
+TEST_F(EngineTest, ASequenceOrCallOfAnEndedScopeStopsAtItsNextResume) {
   auto& s = engine.CreateObject("s").AddComponent<Scoped>();
   Scope attempt;
   attempt.Begin();
@@ -266,7 +266,7 @@ TEST_F(EngineTest, Issue10_ASequenceOrCallOfAnEndedScopeStopsAtItsNextResume) {
 
 // Probes against the sanitizer build: each of these once left a freed component in the update
 // registry, or a component that never woke.
-TEST_F(EngineTest, Issue10_AComponentAddedToAnObjectDestroyedThisFrameNeverRuns) {
+TEST_F(EngineTest, AComponentAddedToAnObjectDestroyedThisFrameNeverRuns) {
   auto& o = engine.CreateObject("o");
   engine.Destroy(o);
   auto& late = o.AddComponent<Recorder>();
@@ -275,7 +275,7 @@ TEST_F(EngineTest, Issue10_AComponentAddedToAnObjectDestroyedThisFrameNeverRuns)
   EXPECT_TRUE(log.empty());
 }
 
-TEST_F(EngineTest, Issue10_AChildCreatedUnderAParentDestroyedThisFrameIsGoneAtOnce) {
+TEST_F(EngineTest, AChildCreatedUnderAParentDestroyedThisFrameIsGoneAtOnce) {
   auto& parent = engine.CreateObject("p");
   engine.Destroy(parent);
   auto& child = engine.CreateObject("c", &parent);
@@ -296,7 +296,7 @@ struct Remover : Component {
 };
 }  // namespace
 
-TEST_F(EngineTest, Issue10_AnAwakeThatDestroysAnEarlierSiblingDoesNotSkipTheNextOne) {
+TEST_F(EngineTest, AnAwakeThatDestroysAnEarlierSiblingDoesNotSkipTheNextOne) {
   engine.Instantiate(
       [](GameObject* parent) -> GameObject& {
         auto& e = Engine::Current();
@@ -314,7 +314,7 @@ TEST_F(EngineTest, Issue10_AnAwakeThatDestroysAnEarlierSiblingDoesNotSkipTheNext
                                       "first.OnDisable", "first.OnDestroy", "third.FirstFixedUpdate"}));
 }
 
-TEST(PhysicsWorldTest, Issue10_TheWorldCannotBeCopied) {
+TEST(PhysicsWorldTest, TheWorldCannotBeCopied) {
   // A copy would share the Box2D world and free it twice.
   EXPECT_FALSE(std::is_copy_constructible_v<PhysicsWorld>);
   EXPECT_FALSE(std::is_copy_assignable_v<PhysicsWorld>);

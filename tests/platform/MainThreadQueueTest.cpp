@@ -9,7 +9,7 @@
 
 using namespace brisolia;
 
-TEST(MainThreadQueueTest, Issue10_AWorkerThatPostsWhileTheEngineIsDestroyedNeverReachesIt) {
+TEST(MainThreadQueueTest, AWorkerThatPostsWhileTheEngineIsDestroyedNeverReachesIt) {
   auto queue = std::make_shared<MainThreadQueue>();
   std::atomic<bool> stop{false};
   std::atomic<int> posted{0}, ran{0};

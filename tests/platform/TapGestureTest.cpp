@@ -15,7 +15,7 @@ struct Press {
   bool tap;
 };
 
-TEST(TapGestureTest, Issue11_PressesThatAreTapsAndPressesThatAreNot) {
+TEST(TapGestureTest, PressesThatAreTapsAndPressesThatAreNot) {
   // clang-format off
   const Press presses[] = {
       {0, 80, 540, 0, true},

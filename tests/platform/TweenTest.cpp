@@ -77,7 +77,7 @@ TEST(TweenTest, ShakesOverlappingASlideEndWhereTheSlideEnds) {
   EXPECT_FLOAT_EQ(o.localPosition.x, 100.f);
 }
 
-TEST(TweenTest, Issue10_NoOwnerMeansNothingToOutliveForTweensAsForInvoke) {
+TEST(TweenTest, NoOwnerMeansNothingToOutliveForTweensAsForInvoke) {
   Engine engine{EngineConfig{}};
   float value = 0;
   bool tweenDone = false, callDone = false, goneDone = false;
@@ -100,7 +100,7 @@ TEST(TweenTest, Issue10_NoOwnerMeansNothingToOutliveForTweensAsForInvoke) {
   EXPECT_FALSE(goneDone);
 }
 
-TEST(TweenTest, Issue10_TheTweensOfATargetCanBeStoppedWithoutTheirCompletion) {
+TEST(TweenTest, TheTweensOfATargetCanBeStoppedWithoutTheirCompletion) {
   Engine engine{EngineConfig{}};
   auto& a = engine.CreateObject("a");
   auto& b = engine.CreateObject("b");

@@ -70,7 +70,7 @@ Played Play(unsigned seed, bool skip, double tapEvery) {
   return run;
 }
 
-TEST(GreedyBotTest, Issue16_SkippingQuietFramesEndsEveryLevelInTheSameState) {
+TEST(GreedyBotTest, SkippingQuietFramesEndsEveryLevelInTheSameState) {
   // At once: the bot taps as soon as the board is whole, so gems rarely rest; one tap every
   // 2 s: the board settles and sleeps between taps, as in a window with a player.
   for (double tapEvery : {0.0, 2.0})

@@ -69,7 +69,7 @@ std::optional<Pair> TargetGroup(GameHarness& game) {
   return std::nullopt;
 }
 
-TEST(LevelScreenSceneTest, Issue11_ACollectedTargetFliesToItsIconAndTheCountEndsWhereTheRulesPutIt) {
+TEST(LevelScreenSceneTest, ACollectedTargetFliesToItsIconAndTheCountEndsWhereTheRulesPutIt) {
   GameHarness game;
   StartLevel(game);
   auto* header = LevelHeader::Singleton.get();
@@ -109,7 +109,7 @@ TEST(LevelScreenSceneTest, Issue11_ACollectedTargetFliesToItsIconAndTheCountEnds
   EXPECT_FALSE(header->firstHint->activeSelf()) << "the hint goes once a target lands";
 }
 
-TEST(LevelScreenSceneTest, Issue11_TheArmedBoosterKeepsTheBoardAboveTheDimming) {
+TEST(LevelScreenSceneTest, TheArmedBoosterKeepsTheBoardAboveTheDimming) {
   GameHarness game;
   StartLevel(game);
   ASSERT_TRUE(game.Click("bombButton"));

@@ -32,7 +32,7 @@ std::map<int, int> CountByValue(const nlohmann::json& state) {
   return counts;
 }
 
-TEST(Issue10_StuckBoard, ARefillThatLeavesNoGroupIsShuffledIntoOneWithoutSpendingAMove) {
+TEST(StuckBoard, ARefillThatLeavesNoGroupIsShuffledIntoOneWithoutSpendingAMove) {
   GameHarness game;
   game.Advance(1.0);
   ASSERT_TRUE(game.Click("startButton"));

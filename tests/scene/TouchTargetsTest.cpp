@@ -21,9 +21,9 @@ std::set<std::string> TooLow(Flow& f) {
   return low;
 }
 
-// Issue 11: a finger needs about 48 px at 540 x 960; every button of the menu and of each window
+// A finger needs about 48 px at 540 x 960; every button of the menu and of each window
 // is at least that high once the window has opened.
-TEST(TouchTargetsTest, Issue11_EveryButtonOfTheMenuAndTheWindowsIsFingerHigh) {
+TEST(TouchTargetsTest, EveryButtonOfTheMenuAndTheWindowsIsFingerHigh) {
   struct Case {
     const char* what;
     std::initializer_list<std::pair<const char*, int>> prefs;

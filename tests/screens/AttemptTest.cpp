@@ -30,9 +30,6 @@ int Level0(int) { return 0; }
 int Level1(int) { return 1; }
 int Gold200(int) { return 200; }
 int Gold220(int) { return 220; }
-// A win pays and advances when its window opens, 0.6 s after the last target.
-int LevelAfterWin(int tenths) { return tenths >= 6 ? 1 : 0; }
-int GoldAfterWin(int tenths) { return tenths >= 6 ? 220 : 200; }
 
 void Start(Flow& f) { f.StartLevel(); }
 void Lose(Flow& f) {
@@ -89,7 +86,7 @@ const Path kPaths[] = {
        Start(f);
        f.Win(20);
      },
-     LevelAfterWin, 9, GoldAfterWin},
+     Level1, 9, Gold220},  // won is won, even when left before the window opens
 };
 
 void PrintTo(const Path& path, std::ostream* os) { *os << path.name; }
@@ -107,9 +104,9 @@ int Children(GameObject& container, const std::string& name) {
   return n;
 }
 
-class Issue10_LeavingTheLevel : public ::testing::TestWithParam<Path> {};
+class LeavingTheLevel : public ::testing::TestWithParam<Path> {};
 
-TEST_P(Issue10_LeavingTheLevel, AtAnyMomentLeavesNoWindowNoGemAndTheEarnedStoresAndTheNextPlayLaysOneBoard) {
+TEST_P(LeavingTheLevel, AtAnyMomentLeavesNoWindowNoGemAndTheEarnedStoresAndTheNextPlayLaysOneBoard) {
   const Path& path = GetParam();
   for (int tenths = 0; tenths <= 20; ++tenths) {
     SCOPED_TRACE(std::string(path.name) + " then Pause, Menu after " + std::to_string(tenths / 10.0) + " s");
@@ -148,10 +145,23 @@ TEST_P(Issue10_LeavingTheLevel, AtAnyMomentLeavesNoWindowNoGemAndTheEarnedStores
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, Issue10_LeavingTheLevel, ::testing::ValuesIn(kPaths),
+INSTANTIATE_TEST_SUITE_P(Paths, LeavingTheLevel, ::testing::ValuesIn(kPaths),
                          [](const ::testing::TestParamInfo<Path>& info) { return std::string(info.param.name); });
 
-TEST(Issue10_MenuStart, APlayWhileTheOldBoardSlidesOutIsRefusedAndTheNextOneLaysTheTiles) {
+TEST(QuitAfterWin, AWinIsPaidWhenTheGameEndsBeforeItsWindowOpens) {
+  auto prefs = std::make_shared<MemoryPreferenceStore>();
+  {
+    Flow f(prefs);
+    f.StartLevel();
+    f.Win(20);
+    f.game.Advance(0.3);
+    ASSERT_FALSE(f.IsOpen("GameOver"));
+  }  // the game ends here
+  EXPECT_EQ(prefs->GetInt("level", 0), 1);
+  EXPECT_EQ(prefs->GetInt("gold", 0), 220);
+}
+
+TEST(MenuStart, APlayWhileTheOldBoardSlidesOutIsRefusedAndTheNextOneLaysTheTiles) {
   Flow f;
   f.StartLevel();
   PauseThenMenu(f);
@@ -169,7 +179,7 @@ TEST(Issue10_MenuStart, APlayWhileTheOldBoardSlidesOutIsRefusedAndTheNextOneLays
   EXPECT_EQ(Children(*grid.container, "Gem"), cells);
 }
 
-TEST(Issue10_ReopenedOffer, AcceptingTheReopenedOfferShowsAFreshAdThatPays) {
+TEST(ReopenedOffer, AcceptingTheReopenedOfferShowsAFreshAdThatPays) {
   using Format = FakeAdService::Format;
   Flow f(nullptr, [](FakeAdService& ads) {
     ads.SetDefaultLoad(Format::Rewarded, FakeLoad::Loaded);

@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/DrawList.h"
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/RectTransform.h"
 #include "screens/Confetti.h"
 #include "screens/Flow.h"
 #include "screens/GameOver.h"
@@ -21,9 +24,9 @@ std::vector<float> StarScales(GameOver& end) {
   return scales;
 }
 
-// Issue 11: a win celebrates at once, the gold counts up to what was paid, earned stars pop in
+// A win celebrates at once, the gold counts up to what was paid, earned stars pop in
 // one after another and unearned ones stand as outlines from the start.
-TEST(LevelEndShowTest, Issue11_AWinShowersConfettiCountsTheGoldAndPopsEachEarnedStar) {
+TEST(LevelEndShowTest, AWinShowersConfettiCountsTheGoldAndPopsEachEarnedStar) {
   struct Case {
     float revenue;
     int gold;
@@ -69,6 +72,33 @@ TEST(LevelEndShowTest, Issue11_AWinShowersConfettiCountsTheGoldAndPopsEachEarned
     EXPECT_EQ(Confetti::Singleton->pieces(), 0);
     EXPECT_EQ(f.game.engine().Find("CanvasConfetti/confetti")->children().size(), 0u);
   }
+}
+
+// Issue 16: the confetti's flight is worked out when a picture is built, not every frame: a
+// picture after many frames shows every bit exactly where one built each frame shows it.
+TEST(LevelEndShowTest, Issue16_ConfettiFlownOnlyForAPictureLandsWhereFlownEveryFrame) {
+  auto flight = [](bool pictureEachFrame) {
+    Flow f;
+    f.StartLevel();
+    f.Win(28.f);
+    DrawList list;
+    for (int frame = 0; frame < 50; ++frame) {
+      f.game.Advance(1.0 / 60);
+      if (pictureEachFrame) f.game.engine().BuildDrawList(list);
+    }
+    f.game.engine().BuildDrawList(list);
+    std::vector<float> seen;
+    for (auto& bit : f.game.engine().Find("CanvasConfetti/confetti")->children()) {
+      auto* rect = bit->GetComponent<RectTransform>();
+      auto* image = bit->GetComponent<Image>();
+      seen.insert(seen.end(), {rect->anchoredPosition.x, rect->anchoredPosition.y, image->rotation, image->color.a,
+                               bit->localScale.x});
+    }
+    return seen;
+  };
+  const auto everyFrame = flight(true);
+  EXPECT_GT(everyFrame.size(), 100u);
+  EXPECT_EQ(flight(false), everyFrame);  // to the bit
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ Order DrawOrder(Engine& engine, const std::string& text) {
 
 size_t Flying(ShopGame& g) { return g.Find("CanvasCelebration/flights").children().size(); }
 
-// Issue 11: a gain made in a window lands visibly in the header, which shows over the dimming meanwhile.
-TEST(RewardFlightTest, Issue11_ABoughtHeartFliesIntoTheHeaderDrawnOverTheShopsDimming) {
+// A gain made in a window lands visibly in the header, which shows over the dimming meanwhile.
+TEST(RewardFlightTest, ABoughtHeartFliesIntoTheHeaderDrawnOverTheShopsDimming) {
   ShopGame g(ShopGame::Prefs({{"gold", 200}, {"health", 3}}));
   ASSERT_TRUE(g.game.Click("shopButton"));
   g.game.Advance(0.4);
@@ -100,8 +100,8 @@ TEST(RewardFlightTest, CoinsWaitForAFullScreenAdToCloseBeforeTheyFly) {
   EXPECT_EQ(Flying(g), static_cast<size_t>(RewardFlight::kMostIcons));
 }
 
-// Issue 11: Play at 0 health answers, and leads to more health.
-TEST(RewardFlightTest, Issue11_PlayAtNoHealthShakesAndOpensTheShopOrPointsAtTheHeartOffer) {
+// Play at 0 health answers, and leads to more health.
+TEST(RewardFlightTest, PlayAtNoHealthShakesAndOpensTheShopOrPointsAtTheHeartOffer) {
   for (bool offerUp : {false, true}) {
     SCOPED_TRACE(offerUp ? "heart offer up" : "no offer");
     // The offer already came up today (the fake device clock's day), or it is up.

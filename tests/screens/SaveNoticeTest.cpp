@@ -52,7 +52,7 @@ void OpenShop(Flow& f) {
 
 }  // namespace
 
-TEST(SaveNoticeTest, Issue15_EveryOperationOfSeveralValuesIsOneWrite) {
+TEST(SaveNoticeTest, EveryOperationOfSeveralValuesIsOneWrite) {
   auto prefs = std::make_shared<MemoryPreferenceStore>();
   Flow f(prefs);
   f.StartLevel();
@@ -85,7 +85,7 @@ TEST(SaveNoticeTest, Issue15_EveryOperationOfSeveralValuesIsOneWrite) {
   }
 }
 
-TEST(SaveNoticeTest, Issue15_AWriteThatFailsDuringPlayIsToldOnceAndUndone) {
+TEST(SaveNoticeTest, AWriteThatFailsDuringPlayIsToldOnceAndUndone) {
   auto prefs = Flow::Prefs({{"gold", 500}});
   Flow f(prefs);
   Notice notice{f};
@@ -117,7 +117,7 @@ TEST(SaveNoticeTest, Issue15_AWriteThatFailsDuringPlayIsToldOnceAndUndone) {
   EXPECT_EQ(prefs->GetInt("gold", -1), f.gold());
 }
 
-TEST(SaveNoticeTest, Issue15_AWinThatCannotBeSavedKeepsTheStoredLevelAndGold) {
+TEST(SaveNoticeTest, AWinThatCannotBeSavedKeepsTheStoredLevelAndGold) {
   auto prefs = Flow::Prefs({{"level", 3}, {"gold", 500}});
   Flow f(prefs);
   Notice notice{f};
@@ -135,7 +135,7 @@ TEST(SaveNoticeTest, Issue15_AWinThatCannotBeSavedKeepsTheStoredLevelAndGold) {
   EXPECT_EQ(notice.text(), SaveNotice::kWriteFailed);
 }
 
-TEST(SaveNoticeTest, Issue15_PreferencesThatCannotBeKeptAreToldAtStartOnce) {
+TEST(SaveNoticeTest, PreferencesThatCannotBeKeptAreToldAtStartOnce) {
   auto prefs = std::make_shared<UnsavedPreferences>();
   Flow f(prefs);
   Notice notice{f};

@@ -122,7 +122,7 @@ TEST(MusicTest, TheMusicSwitchStopsAndRestartsTheSongAndPersists) {
   EXPECT_EQ(prefs->GetInt("switch_music", -1), 1);
 }
 
-TEST(MusicTest, Issue15_ASwitchWhoseChangeCannotBeSavedStaysAsItWas) {
+TEST(MusicTest, ASwitchWhoseChangeCannotBeSavedStaysAsItWas) {
   auto prefs = std::make_shared<MemoryPreferenceStore>();
   GameHarness game(With(prefs));
   game.Advance(0.1);

@@ -1,6 +1,9 @@
 #include "backends/local/HttplibClient.h"
 
 #include <httplib.h>
+#include <pthread.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <chrono>
@@ -35,6 +38,16 @@ bool LengthOver(const std::string& length, size_t limit) {
   return std::stoull(length) > limit;
 }
 
+/// httplib writes without MSG_NOSIGNAL: a write into a socket that was reset, or stopped by the
+/// watchdog or the destructor, would raise SIGPIPE and end the game. Blocked in the worker, the
+/// write fails with EPIPE instead, which is a failed attempt.
+void BlockBrokenPipeInThisThread() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
 std::string FormatSeconds(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%g s", seconds);
@@ -51,7 +64,10 @@ double SaneTimeout(double seconds) {
 HttplibClient::HttplibClient(PostFunction postToMainThread) : post_(std::move(postToMainThread)) {
   if (!post_) throw std::invalid_argument("HttplibClient needs a function that posts to the main thread");
   watchdog_ = std::thread([this] { Watch(); });
-  worker_ = std::thread([this] { Run(); });
+  worker_ = std::thread([this] {
+    BlockBrokenPipeInThisThread();
+    Run();
+  });
 }
 
 HttplibClient::~HttplibClient() {

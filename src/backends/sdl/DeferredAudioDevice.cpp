@@ -5,7 +5,7 @@
 
 namespace brisolia {
 
-DeferredAudioDevice::DeferredAudioDevice() = default;
+DeferredAudioDevice::DeferredAudioDevice(std::string musicCacheDir) : musicCacheDir_(std::move(musicCacheDir)) {}
 
 DeferredAudioDevice::~DeferredAudioDevice() {
   if (loader_.joinable()) loader_.join();
@@ -26,7 +26,7 @@ void DeferredAudioDevice::OpenWhenLoaded() {
 SdlAudioDevice& DeferredAudioDevice::Device() {
   if (!device_) {
     if (loader_.joinable()) loader_.join();
-    device_ = std::make_unique<SdlAudioDevice>();
+    device_ = std::make_unique<SdlAudioDevice>(musicCacheDir_);
     if (paused_) device_->SetPaused(true);
   }
   return *device_;

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "platform/AudioDevice.h"
@@ -14,7 +15,8 @@ class SdlAudioDevice;
 /// asked for sooner waits for both, so nothing that should be heard is lost.
 class DeferredAudioDevice : public AudioDevice {
  public:
-  DeferredAudioDevice();
+  /// `musicCacheDir`: where the device keeps its music decodings (see SdlAudioDevice).
+  explicit DeferredAudioDevice(std::string musicCacheDir = {});
   ~DeferredAudioDevice() override;
   DeferredAudioDevice(const DeferredAudioDevice&) = delete;
   DeferredAudioDevice& operator=(const DeferredAudioDevice&) = delete;
@@ -38,6 +40,7 @@ class DeferredAudioDevice : public AudioDevice {
   std::thread loader_;
   std::atomic<bool> loaded_{false};
   std::unique_ptr<SdlAudioDevice> device_;
+  std::string musicCacheDir_;
   bool paused_ = false;  ///< asked for before the output was open
 };
 

@@ -29,7 +29,7 @@ namespace {
 int MixVolume(float volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME)); }
 }  // namespace
 
-SdlAudioDevice::SdlAudioDevice() {
+SdlAudioDevice::SdlAudioDevice(std::string musicCacheDir) : musicCache_(std::move(musicCacheDir)) {
   if (!SdlMixerLibrary::Load()) {
     Log::Warn("audio: cannot load SDL_mixer (", SDL_GetError(), "); playing silence");
     return;
@@ -46,6 +46,10 @@ SdlAudioDevice::SdlAudioDevice() {
     return;
   }
   Mix_AllocateChannels(kChannels);
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  if (Mix_QuerySpec(&rate, &format, &channels))
+    Log::Info("audio: ", rate, " Hz, ", channels, " channels, through ", SDL_GetCurrentAudioDriver());
   silent_ = false;
 }
 
@@ -90,8 +94,14 @@ int SdlAudioDevice::PlayMusic(const AudioClip& clip, float volume) {
   Mix_HaltMusic();
   music_.reset();
   musicVoice_ = 0;
-  SDL_RWops* rw = SDL_RWFromFile(clip.file.c_str(), "rb");
-  Mix_Music* music = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+  Mix_Music* music = nullptr;
+  // Samples read from disk cost next to nothing to play; the Vorbis decoder runs as long as the song.
+  if (const std::string pcm = musicCache_.Find(clip.file); !pcm.empty()) {
+    if (SDL_RWops* rw = SDL_RWFromFile(pcm.c_str(), "rb")) music = Mix_LoadMUS_RW(rw, 1);
+    if (!music) Log::Warn("audio: cannot stream '", pcm, "' (", Mix_GetError(), "); decoding '", clip.file, "'");
+  }
+  SDL_RWops* rw = music ? nullptr : SDL_RWFromFile(clip.file.c_str(), "rb");
+  if (!music) music = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
   if (!music) {
     WarnOnce(clip.file, SDL_GetError());
     return PlaySilently(clip.duration);
@@ -181,6 +191,10 @@ bool SdlAudioDevice::IsPlaying(int voice) {
   for (int c = 0; c < kChannels; ++c)
     if (channels_[c].voice == voice) return Mix_Playing(c) != 0;
   return false;
+}
+
+void SdlAudioDevice::Prepare(const AudioClip& clip) {
+  if (!silent_ && clip.streamed && !clip.file.empty()) musicCache_.Prepare(clip.file);
 }
 
 void SdlAudioDevice::SetPaused(bool paused) {

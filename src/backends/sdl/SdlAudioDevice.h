@@ -4,17 +4,19 @@
 #include <memory>
 #include <string>
 
+#include "backends/sdl/MusicPcmCache.h"
 #include "platform/AudioDevice.h"
 
 namespace brisolia {
 
 /// Sound through SDL_mixer: effects on 16 channels with priority stealing, music streamed one at a time.
 /// When no audio output can be opened it stays silent but keeps time, so a voice "plays" for its
-/// clip's duration and music chaining still works.
+/// clip's duration and music chaining still works. Music is streamed from its decoding in
+/// `musicCacheDir` once that is there (see MusicPcmCache).
 class SdlAudioDevice : public AudioDevice {
  public:
   static constexpr int kChannels = 16;
-  SdlAudioDevice();
+  explicit SdlAudioDevice(std::string musicCacheDir = {});
   ~SdlAudioDevice() override;
   SdlAudioDevice(const SdlAudioDevice&) = delete;
   SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
@@ -24,6 +26,7 @@ class SdlAudioDevice : public AudioDevice {
   void Stop(int voice) override;
   bool IsPlaying(int voice) override;
   void SetPaused(bool paused) override;
+  void Prepare(const AudioClip& clip) override;
 
   /// True when the output could not be opened and everything is timed silence.
   bool silent() const { return silent_; }
@@ -50,6 +53,7 @@ class SdlAudioDevice : public AudioDevice {
   struct MusicHandle;
   std::unique_ptr<MusicHandle> music_;  ///< the one streamed song loaded now
   int musicVoice_ = 0;
+  MusicPcmCache musicCache_;
   std::map<int, Clock::time_point> silentVoices_;  ///< voices that only keep time
   std::map<std::string, bool> warned_;
 };

@@ -482,7 +482,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& options, std::stri
   impl->sprites =
       std::make_unique<SdlSpriteCache>(impl->renderer, options.assetsDir, kSpriteBudget, options.pictureCacheDir);
   impl->texts = std::make_unique<SdlTextCache>(impl->renderer, kTextEntries, kTextBudget);
-  if (options.audio) impl->audio = std::make_shared<DeferredAudioDevice>();
+  if (options.audio) impl->audio = std::make_shared<DeferredAudioDevice>(options.musicCacheDir);
 
   SDL_RendererInfo info;
   SDL_GetRendererInfo(impl->renderer, &info);

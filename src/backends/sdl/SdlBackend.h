@@ -25,6 +25,8 @@ struct SdlBackendOptions {
   bool audio = true;
   /// Where SVG rasterisations are kept across starts; empty keeps none.
   std::string pictureCacheDir;
+  /// Where music decoded to PCM is kept across starts; empty keeps none (the music is decoded as it plays).
+  std::string musicCacheDir;
   struct Point {
     int x = 0, y = 0;
   };

@@ -21,6 +21,7 @@ namespace {
 constexpr int kMaxFonts = 32;
 /// Frames (about two seconds of motion) whose lines are never evicted for the budget.
 constexpr unsigned long kRecentFrames = 120;
+constexpr size_t kMaxMeasured = 1024;
 
 int RoundPixels(float pixels) { return std::clamp(static_cast<int>(std::lround(pixels)), 1, 512); }
 
@@ -126,9 +127,19 @@ float SdlTextCache::Measure(std::string_view text, float pixels, bool bold) {
     font = Font(bold, px, 0);
   }
   if (!font) return -1;
-  int w = 0, h = 0;
-  if (text.empty() || TTF_SizeUTF8(font, std::string(text).c_str(), &w, &h) != 0) return 0;
-  return static_cast<float>(w) * pixels / static_cast<float>(px);
+  if (text.empty()) return 0;
+  // Labels are laid out every frame; shaping the same run again each time is most of a frame's layout.
+  std::string key(text);
+  key += '\0';
+  key += std::to_string(px * 2 + (bold ? 1 : 0));
+  auto it = measured_.find(key);
+  if (it == measured_.end()) {
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(font, std::string(text).c_str(), &w, &h) != 0) w = 0;
+    if (measured_.size() >= kMaxMeasured) measured_.clear();
+    it = measured_.emplace(std::move(key), w).first;
+  }
+  return static_cast<float>(it->second) * pixels / static_cast<float>(px);
 }
 
 SDL_Surface* SdlTextCache::Render(const std::string& text, const Style& style, int pixels, int* padX, int* padY) {

@@ -73,7 +73,8 @@ class SdlTextCache {
   std::unordered_set<int> steadySizesLast_, steadySizesNow_;  ///< font sizes (x2, +1 if bold) drawn exactly
   bool fontWarned_ = false;
   std::unordered_map<std::string, Entry> entries_;
-  std::list<std::string> ages_;  ///< most recently used first
+  std::list<std::string> ages_;                    ///< most recently used first
+  std::unordered_map<std::string, int> measured_;  ///< widths by text and font size, at that size
   unsigned long frame_ = 0;
 };
 

@@ -159,7 +159,7 @@ TEST_F(FileNotificationServiceTest, CorruptFileIsMovedAsideAndLogged) {
   }
 }
 
-TEST_F(FileNotificationServiceTest, Issue15_ACounterOutOfRangeNeverGivesABadOrTakenId) {
+TEST_F(FileNotificationServiceTest, ACounterOutOfRangeNeverGivesABadOrTakenId) {
   const char* kept =
       R"({"id":1,"channel":"main","title":"t","text":"t","fireTime":1900000000,"intentData":"health.5","status":"scheduled"})";
   for (const char* nextId : {"2147483647", "2147483646", "4294967297", "0", "-5", "1", "1.5e300", "\"7\""}) {

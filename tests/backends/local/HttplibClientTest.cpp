@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -243,7 +244,7 @@ TEST(HttplibClient, ClosedPortFailsAfterEveryAttempt) {
   }
 }
 
-TEST(HttplibClient, Issue15_OnlyA2xxAnswerIsASuccessOtherStatusesAreRetried) {
+TEST(HttplibClient, OnlyA2xxAnswerIsASuccessOtherStatusesAreRetried) {
   httplib::Server server;
   server.set_tcp_nodelay(true);
   server.Post("/abc", [](const httplib::Request&, httplib::Response& res) { res.set_content("abc", "text/plain"); });
@@ -253,7 +254,7 @@ TEST(HttplibClient, Issue15_OnlyA2xxAnswerIsASuccessOtherStatusesAreRetried) {
   });
   server.Post("/echo",
               [](const httplib::Request& req, httplib::Response& res) { res.set_content(req.body, "text/plain"); });
-  // Issue 10: an error page whose body reads as a time once gave a claimable gift.
+  // An error page whose body reads as a time once gave a claimable gift.
   server.Post("/broken", [](const httplib::Request&, httplib::Response& res) {
     res.status = 500;
     res.set_content("1000000", "text/plain");
@@ -347,7 +348,7 @@ class ScriptedServer {
   std::thread thread_;
 };
 
-TEST(HttplibClient, Issue15_HugeOrTrickledAnswersFailEachAttemptInBoundedTimeAndMemory) {
+TEST(HttplibClient, HugeOrTrickledAnswersFailEachAttemptInBoundedTimeAndMemory) {
   const std::string megabyte(1 << 20, '7');
   struct Case {
     const char* name;
@@ -443,6 +444,24 @@ TEST(HttplibClient, RetriesFailedAttemptsAfterTheDelay) {
       EXPECT_GE(times[i] - times[i - 1], std::chrono::duration<double>(kDelay * 0.9)) << "attempt " << i;
     }
   }
+}
+
+TEST(HttplibClient, EndingTheClientWhileItWritesARequestDoesNotKillTheGame) {
+  // Ending stops the attempt's socket under the worker; a write into a stopped socket raises
+  // SIGPIPE, whose default ends the process. The write racing the stop is a matter of timing:
+  // enough rounds make it all but certain.
+  EXPECT_EXIT(
+      {
+        FlakyServer server(1 << 30, true);
+        for (size_t round = 1; round <= 400; ++round) {
+          MainQueue main;
+          HttplibClient client(main.Poster());
+          client.Post(Request(server.url()), {});
+          if (!server.WaitForAccepts(round)) std::_Exit(2);
+        }
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(HttplibClient, DestructorDropsPendingRequestsPromptly) {

@@ -138,7 +138,7 @@ TEST(SqlitePreferenceStoreTest, CorruptFileIsMovedAsideAndDefaultsApply) {
   EXPECT_EQ(again.GetInt("gold", 200), 5);
 }
 
-TEST(SqlitePreferenceStoreTest, Issue15_AFileThatIsNotDamagedIsKeptWhenItCannotBeOpened) {
+TEST(SqlitePreferenceStoreTest, AFileThatIsNotDamagedIsKeptWhenItCannotBeOpened) {
   // Only SQLite's own "not a database" or "corrupt" may move the player's file aside.
   {
     SCOPED_TRACE("disk full at start, a file of the older journal mode");
@@ -195,7 +195,7 @@ TEST(SqlitePreferenceStoreTest, Issue15_AFileThatIsNotDamagedIsKeptWhenItCannotB
   }
 }
 
-TEST(SqlitePreferenceStoreTest, Issue15_ADamagedFileThatCannotBeMovedIsNotReportedAsMoved) {
+TEST(SqlitePreferenceStoreTest, ADamagedFileThatCannotBeMovedIsNotReportedAsMoved) {
   Folder folder("damaged-readonly");
   const auto path = folder.File("preferences.db");
   { std::ofstream(path) << "this is not a database, but it is the player's file"; }
@@ -211,7 +211,7 @@ TEST(SqlitePreferenceStoreTest, Issue15_ADamagedFileThatCannotBeMovedIsNotReport
   EXPECT_EQ(text, "this is not a database, but it is the player's file");
 }
 
-TEST(SqlitePreferenceStoreTest, Issue15_AFailedWriteIsUndoneInMemoryToo) {
+TEST(SqlitePreferenceStoreTest, AFailedWriteIsUndoneInMemoryToo) {
   Folder folder("write-fails");
   const auto path = folder.File("preferences.db");
   Faults faults;
@@ -237,7 +237,7 @@ TEST(SqlitePreferenceStoreTest, Issue15_AFailedWriteIsUndoneInMemoryToo) {
   EXPECT_FALSE(reopened.HasKey("bombs"));
 }
 
-TEST(SqlitePreferenceStoreTest, Issue15_EveryCommitIsSyncedToDisk) {
+TEST(SqlitePreferenceStoreTest, EveryCommitIsSyncedToDisk) {
   // Durable across power loss: the write-ahead log reaches the disk before a set returns.
   Folder folder("sync");
   const auto path = folder.File("preferences.db");
@@ -254,7 +254,7 @@ TEST(SqlitePreferenceStoreTest, Issue15_EveryCommitIsSyncedToDisk) {
   EXPECT_GE(walSyncs, 1);
 }
 
-TEST(SqlitePreferenceStoreTest, Issue15_StoredValuesOutsideTheIntRangeAreClamped) {
+TEST(SqlitePreferenceStoreTest, StoredValuesOutsideTheIntRangeAreClamped) {
   Folder folder("range");
   const auto path = folder.File("preferences.db");
   MakeStoredFile(path);
@@ -273,7 +273,7 @@ TEST(SqlitePreferenceStoreTest, Issue15_StoredValuesOutsideTheIntRangeAreClamped
   EXPECT_TRUE(log.Any("\"text\""));
 }
 
-TEST(PreferenceStoreTest, Issue15_BatchesNestAndWriteOnceAllOrNothing) {
+TEST(PreferenceStoreTest, BatchesNestAndWriteOnceAllOrNothing) {
   auto store = std::make_shared<MemoryPreferenceStore>();
   store->SetInt("gold", 5);
   store->ClearWrites();

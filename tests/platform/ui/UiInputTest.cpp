@@ -46,8 +46,8 @@ TEST_F(UiTest, TapOnAButtonClicksItAndIsOverTheInterfaceTapOnTheWorldIsNot) {
   EXPECT_EQ(clicks, 1);
 }
 
-// Issue 11: a held button answers at once, and a press only clicks the button it began on.
-TEST_F(UiTest, Issue11_APressClicksOnlyTheButtonItBeganOnAndAHeldButtonLooksPressed) {
+// A held button answers at once, and a press only clicks the button it began on.
+TEST_F(UiTest, APressClicksOnlyTheButtonItBeganOnAndAHeldButtonLooksPressed) {
   auto& a = MakeButton(canvas, {100, 1720}, {200, 100});  // pixels 50..150 x 50..100
   MakeButton(canvas, {600, 1720}, {200, 100});            // pixels 300..400 x 50..100
   auto& button = *a.GetComponent<Button>();
@@ -178,7 +178,7 @@ TEST_F(UiTest, ALiftedPartDrawsWithTheCanvasesOfItsOrderAndStaysWhereItIs) {
   EXPECT_FLOAT_EQ(engine.ui().PixelRect(header).y, 0);
 }
 
-TEST_F(UiTest, Issue15_TapPointOnlyForAButtonAPlayerCouldTap) {
+TEST_F(UiTest, TapPointOnlyForAButtonAPlayerCouldTap) {
   auto& open = MakeButton(canvas, {100, 1720}, {200, 100});   // pixels 50..150 x 50..100
   auto& gone = MakeButton(canvas, {1200, 1720}, {200, 100});  // right of the window
   auto& under = MakeButton(canvas, {100, 1000}, {200, 100});

@@ -309,7 +309,7 @@ class TricklingClients {
   std::thread thread_;
 };
 
-TEST(TimeServer, Issue15_SlowAndIdleConnectionsDoNotHoldUpARequest) {
+TEST(TimeServer, SlowAndIdleConnectionsDoNotHoldUpARequest) {
   TimeServer server([] { return kNow; });
   server.SetLogSink(nullptr);
   ASSERT_TRUE(server.Start("127.0.0.1", 0)) << server.Error();
@@ -329,7 +329,7 @@ TEST(TimeServer, Issue15_SlowAndIdleConnectionsDoNotHoldUpARequest) {
   for (int fd : silent) ::close(fd);
 }
 
-TEST(TimeServer, Issue15_AWholeRequestDeadlineAndAnIdleTimeoutCloseSlowClients) {
+TEST(TimeServer, AWholeRequestDeadlineAndAnIdleTimeoutCloseSlowClients) {
   TimeServer server([] { return kNow; });
   server.SetLogSink(nullptr);
   server.SetTimeouts(0.5, 0.3);
@@ -359,7 +359,7 @@ TEST(TimeServer, Issue15_AWholeRequestDeadlineAndAnIdleTimeoutCloseSlowClients) 
   EXPECT_TRUE(closed);
 }
 
-TEST(TimeServer, Issue15_BeyondTheConnectionCapA503) {
+TEST(TimeServer, BeyondTheConnectionCapA503) {
   TimeServer server([] { return kNow; });
   std::mutex logMutex;
   std::vector<std::string> log;
@@ -393,7 +393,7 @@ TEST(TimeServer, Issue15_BeyondTheConnectionCapA503) {
   EXPECT_EQ(log.back().rfind("POST / 200 127.0.0.1:", 0), 0u) << log.back();
 }
 
-TEST_F(TimeServerFixture, Issue15_MalformedAndOversizedHeadsAreRefusedAndClosed) {
+TEST_F(TimeServerFixture, MalformedAndOversizedHeadsAreRefusedAndClosed) {
   struct Case {
     std::string request;
     std::string status;

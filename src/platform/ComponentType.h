@@ -1,0 +1,52 @@
+#pragma once
+#include <cstddef>
+#include <type_traits>
+#include <vector>
+
+#include "platform/Component.h"
+
+namespace brisolia {
+
+/// Component type lookups without dynamic_cast's walk and name compares on every call: each
+/// class gets a small number when it is first added to an object, dynamic_cast answers once
+/// whether a class is a T, and the answer is kept. A per-frame GetComponent costs a load.
+class ComponentType {
+ public:
+  template <class T>
+  static int Id() {
+    static const int id = next_++;
+    return id;
+  }
+
+  /// `c` as a T, or null (a null `c` gives null).
+  template <class T>
+  static T* As(Component* c) {
+    if constexpr (std::is_same_v<T, Component>) {
+      return c;
+    } else if constexpr (!requires { static_cast<T*>(c); }) {
+      return dynamic_cast<T*>(c);  // not a plain subclass (an interface beside Component)
+    } else {
+      if (!c) return nullptr;
+      const int id = c->typeId_;
+      if (id < 0) return dynamic_cast<T*>(c);
+      auto& answers = Answers<T>();
+      const auto slot = static_cast<size_t>(id);
+      if (slot < answers.size() && answers[slot] != 0) return answers[slot] > 0 ? static_cast<T*>(c) : nullptr;
+      T* t = dynamic_cast<T*>(c);
+      if (answers.size() <= slot) answers.resize(slot + 1, 0);
+      answers[slot] = t ? 1 : -1;
+      return t;
+    }
+  }
+
+ private:
+  // Which classes (by number) are a T: 0 not asked yet, 1 yes, -1 no.
+  template <class T>
+  static std::vector<signed char>& Answers() {
+    static std::vector<signed char> answers;
+    return answers;
+  }
+  static inline int next_ = 0;
+};
+
+}  // namespace brisolia
