@@ -138,6 +138,12 @@ SdlSpriteCache::Picture SdlSpriteCache::ForWidth(const std::string& path, Source
   if (source.svg) {
     // A generous height so the width decides the scale.
     const int h = static_cast<int>(std::ceil(w / source.aspect)) + 2;
+    SvgRasterCache::Kept kept;
+    if (SDL_Texture* texture = rasters_.KeptTexture(source.file, std::max(1, w), std::max(1, h), renderer_, &kept)) {
+      const Picture picture{texture, kept.w, kept.h, kept.opaque};
+      Keep(key, picture, static_cast<size_t>(kept.w) * kept.h * 4);
+      return picture;
+    }
     surface = RasteriseSvg(source.file, std::max(1, w), std::max(1, h));
   } else {
     surface = IMG_Load(source.file.c_str());
