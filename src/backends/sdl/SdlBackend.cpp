@@ -74,6 +74,7 @@ struct SdlBackend::Impl {
   SDL_Texture* layer = nullptr;  ///< the clear colour and layerItems, drawn
   int layerW = 0, layerH = 0;
   std::vector<DrawItem> layerItems;
+  size_t hidden = 0;  ///< items of the list being drawn that a picture above them covers
   Color layerClear;
   static constexpr int kStripRows = 32;
   std::vector<std::pair<Uint64, SDL_Texture*>> strips;  ///< rows of one colour, for translucent rectangles
@@ -311,9 +312,26 @@ struct SdlBackend::Impl {
     return n;
   }
 
+  /// How many items at the bottom of the list an opaque picture over the whole view hides (the level's
+  /// backdrop under the menu's): they are neither drawn nor given a picture.
+  size_t Hidden(const std::vector<DrawItem>& items, Vec2 out) {
+    for (size_t i = items.size(); i-- > 0;) {
+      const DrawItem& item = items[i];
+      if (item.kind != DrawItem::Kind::Sprite || item.sprite.empty() || item.clip || item.rotation != 0 ||
+          item.color.a < 1 || item.sliceFraction > 0)
+        continue;
+      const RectF& d = item.dst;
+      if (d.x > 0 || d.y > 0 || d.x + d.w < out.x || d.y + d.h < out.y) continue;
+      // Drawn 1:1 it is centred on its rectangle, so only a picture as large as that covers it all.
+      const SdlSpriteCache::Picture p = sprites->ForSize(item.sprite, d.w, d.h);
+      if (p.texture && p.opaque && static_cast<float>(p.w) >= d.w && static_cast<float>(p.h) >= d.h) return i;
+    }
+    return 0;
+  }
+
   void DrawItems(const std::vector<DrawItem>& items, size_t begin, size_t end, Vec2 out) {
     bool clipped = false;
-    for (size_t i = begin; i < end; ++i) {
+    for (size_t i = std::max(begin, hidden); i < end; ++i) {
       const DrawItem& item = items[i];
       if (item.clip && (item.clip->w <= 0 || item.clip->h <= 0)) continue;
       if (!MayShow(item, out)) continue;
@@ -376,6 +394,7 @@ struct SdlBackend::Impl {
   void Draw(const DrawList& list) {
     SetViewport();
     const Vec2 out = OutputSize();
+    hidden = Hidden(list.items, out);
     // What stays the same from frame to frame at the bottom of the list (the backdrop, the board's cells)
     // is drawn once into a layer; each frame then starts with one plain copy of it instead of a clear.
     constexpr size_t kLayerMinItems = 8;  // a shorter run is not worth the layer's copy
