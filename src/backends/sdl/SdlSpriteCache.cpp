@@ -17,8 +17,8 @@ namespace brisolia {
 
 namespace {
 constexpr int kMaxSide = 2048;
-/// Frames (about two seconds of motion) whose pictures are never evicted for the budget.
-constexpr unsigned long kRecentFrames = 120;
+/// Frames (about half a second of motion) whose pictures are never evicted for the budget.
+constexpr unsigned long kRecentFrames = 30;
 
 /// Rounds a size up to a bucket (8 px steps when small, ~1/16 of the size when large) so that a scale
 /// tween reuses a handful of rasterisations instead of making one per frame.

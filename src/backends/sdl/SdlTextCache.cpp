@@ -19,8 +19,9 @@ namespace brisolia {
 
 namespace {
 constexpr int kMaxFonts = 32;
-/// Frames (about two seconds of motion) whose lines are never evicted for the budget.
-constexpr unsigned long kRecentFrames = 120;
+/// Frames whose lines are never evicted for the budget: the last one and this one. Lines drawn
+/// every frame stay; the sizes a shrinking text went through (a new line each frame) go at once.
+constexpr unsigned long kRecentFrames = 2;
 constexpr size_t kMaxMeasured = 1024;
 
 int RoundPixels(float pixels) { return std::clamp(static_cast<int>(std::lround(pixels)), 1, 512); }

@@ -68,7 +68,7 @@ TEST_F(SdlCacheBudgetTest, LinesOnTheScreenOutlastTheBudgetAndOldDigitsGo) {
       cache.Get("Moves", style);
       cache.Get("0:0" + std::to_string(second), style);
     }
-    EXPECT_EQ(cache.size(), 4u) << "everything drawn in the last frames stays";
+    EXPECT_EQ(cache.size(), 3u) << "the lines of this frame and the last stay, the digits before them go";
     for (int frame = 0; frame < 200; ++frame) {
       cache.BeginFrame();
       cache.Get("Moves", style);
