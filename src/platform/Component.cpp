@@ -11,6 +11,14 @@ std::shared_ptr<Object> Component::KeepAlsoAlive() {
   return gameObject_ ? static_cast<Object*>(gameObject_)->shared_from_this() : nullptr;
 }
 
+void Component::SetIdle(bool idle) {
+  if (idle_ == idle) return;
+  idle_ = idle;
+  if (!gameObject_ || !started_) return;  // made or not started yet: RunStarts looks at the flag
+  if (idle) engine().DropTicker(*this);
+  else if (exists() && ticks()) engine().AddTicker(*this);
+}
+
 void Component::DrawSoon() {
   if (drawSoon_ || !gameObject_) return;
   drawSoon_ = true;

@@ -37,7 +37,8 @@ class Component : public Object {
   virtual void OnDestroy() {}
   /// While idle the engine skips this component's per-frame hooks and takes it as quiet: for a
   /// component whose hooks would do nothing until something calls it (an animator between clips).
-  void SetIdle(bool idle) { idle_ = idle; }
+  /// An idle component leaves the frame loops' list and comes back in its place when woken.
+  void SetIdle(bool idle);
   /// Asks for one BeforeDraw call before the next picture is built: work only a picture needs
   /// (moving what is only looked at) waits until someone looks. Headless, nobody may.
   void DrawSoon();

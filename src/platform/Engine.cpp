@@ -193,7 +193,8 @@ void Engine::Destroy(GameObject& object) {
   auto self = std::static_pointer_cast<GameObject>(object.shared_from_this());
   MarkDestroyed(object);
   auto& list = object.parent_ ? object.parent_->children_ : roots_;
-  std::erase(list, self);
+  // It is there once: stop at it (std::erase would look through the rest of a long list).
+  if (auto it = std::find(list.begin(), list.end(), self); it != list.end()) list.erase(it);
   graveyard_.push_back({std::move(self), nullptr});
 }
 
@@ -214,12 +215,22 @@ void Engine::DropFromRegistry(Component& c) {
 }
 
 void Engine::AddTicker(Component& c) {
-  // In creation order among the others; usually the newest, so the search from the back is short.
-  size_t at = tickers_.size();
-  while (at > 0 && (!tickers_[at - 1] || tickers_[at - 1]->serial_ > c.serial_)) --at;
+  if (c.tickerSlot_ < tickers_.size() && tickers_[c.tickerSlot_] == &c) return;  // there already
+  if (c.tickerSlot_ < tickers_.size() && !tickers_[c.tickerSlot_] && tickerSerials_[c.tickerSlot_] == c.serial_) {
+    tickers_[c.tickerSlot_] = &c;  // back into the gap it left
+    --tickerHoles_;
+    return;
+  }
+  // In creation order among the others (a gap keeps the serial of the one that left it).
+  const auto at = static_cast<size_t>(std::upper_bound(tickerSerials_.begin(), tickerSerials_.end(), c.serial_) -
+                                      tickerSerials_.begin());
   tickers_.insert(tickers_.begin() + static_cast<std::ptrdiff_t>(at), &c);
+  tickerSerials_.insert(tickerSerials_.begin() + static_cast<std::ptrdiff_t>(at), c.serial_);
   for (size_t i = at; i < tickers_.size(); ++i)
     if (tickers_[i]) tickers_[i]->tickerSlot_ = i;
+  // A frame loop on its way keeps its place: one woken behind it waits for the next pass, one
+  // woken ahead of it runs in this one, as if it had stayed in the list.
+  if (looping_ && at <= cursor_) ++cursor_;
 }
 
 void Engine::DropTicker(Component& c) {
@@ -244,8 +255,10 @@ void Engine::CutTree(GameObject& g) {
 
 void Engine::FlushDestroyed() {
   while (!graveyard_.empty()) {
-    auto dead = std::move(graveyard_);
-    graveyard_.clear();
+    // Swapped with last frame's emptied list: no new storage every frame.
+    std::vector<Dead> dead;
+    dead.swap(spareGraveyard_);
+    dead.swap(graveyard_);
     std::vector<std::shared_ptr<Component>> comps;
     for (auto& obj : dead) {
       comps.clear();
@@ -264,32 +277,33 @@ void Engine::FlushDestroyed() {
       }
       if (Component* comp = obj.component.get(); comp && comp->gameObject_)
         std::erase(comp->gameObject_->components_, obj.component);
-      if (GameObject* go = obj.object.get()) {
-        CutTree(*go);
-      }
+      if (GameObject* go = obj.object.get()) CutTree(*go);
     }
+    comps.clear();
+    dead.clear();  // the objects are freed here, as before
+    spareGraveyard_.swap(dead);
   }
-  // Compact the registry now and then (the order stays).
+  // Compact the registry now and then (the order stays), in place.
   if (components_.size() > 256 && componentHoles_ * 2 > components_.size()) {
-    std::vector<Component*> compact;
-    compact.reserve(components_.size() - componentHoles_);
-    for (auto* c : components_)
+    size_t kept = 0;
+    for (Component* c : components_)
       if (c) {
-        c->order_ = compact.size();
-        compact.push_back(c);
+        c->order_ = kept;
+        components_[kept++] = c;
       }
-    components_ = std::move(compact);
+    components_.resize(kept);
     componentHoles_ = 0;
   }
   if (tickers_.size() > 64 && tickerHoles_ * 2 > tickers_.size()) {
-    std::vector<Component*> compact;
-    compact.reserve(tickers_.size() - tickerHoles_);
-    for (auto* c : tickers_)
+    size_t kept = 0;
+    for (Component* c : tickers_)
       if (c) {
-        c->tickerSlot_ = compact.size();
-        compact.push_back(c);
+        c->tickerSlot_ = kept;
+        tickerSerials_[kept] = c->serial_;
+        tickers_[kept++] = c;
       }
-    tickers_ = std::move(compact);
+    tickers_.resize(kept);
+    tickerSerials_.resize(kept);
     tickerHoles_ = 0;
   }
 }
@@ -360,7 +374,7 @@ void Engine::RunStarts() {
     c->startQueued_ = false;
     if (c->started_ || !c->isActiveAndEnabled()) continue;  // re-queued when enabled again
     c->started_ = true;
-    AddTicker(*c);
+    if (!c->idle_) AddTicker(*c);
     c->Start();
   }
 }
@@ -372,27 +386,30 @@ inline bool Running(const Component& c, const GameObject& o) {
 }
 }  // namespace
 
-// By index, the count taken first: what a hook creates starts ticking next frame, as before.
+// By index, through the list as it stands: what a hook creates starts ticking next frame (only
+// RunStarts adds new ones); a component woken from idle comes back in its place.
 void Engine::RunFixedUpdate() {
-  const size_t count = tickers_.size();
-  for (size_t i = 0; i < count; ++i) {
-    Component* c = tickers_[i];
+  looping_ = true;
+  for (cursor_ = 0; cursor_ < tickers_.size(); ++cursor_) {
+    Component* c = tickers_[cursor_];
     if (c && !c->noFixedUpdate_ && !c->idle_ && c->started_ && Running(*c, *c->gameObject_)) {
       c->FixedUpdate();
       if (!c->ticks()) DropTicker(*c);
     }
   }
+  looping_ = false;
 }
 
 void Engine::RunUpdate(float dt) {
-  const size_t count = tickers_.size();
-  for (size_t i = 0; i < count; ++i) {
-    Component* c = tickers_[i];
+  looping_ = true;
+  for (cursor_ = 0; cursor_ < tickers_.size(); ++cursor_) {
+    Component* c = tickers_[cursor_];
     if (c && !c->noUpdate_ && !c->idle_ && c->started_ && Running(*c, *c->gameObject_)) {
       c->Update(dt);
       if (!c->ticks()) DropTicker(*c);
     }
   }
+  looping_ = false;
 }
 
 void Engine::Step(double dt) {

@@ -178,6 +178,9 @@ class Engine {
   // The same order, only those started that may still have a per-frame hook: the frame loops walk this.
   std::vector<Component*> tickers_;
   size_t tickerHoles_ = 0;
+  std::vector<unsigned long long> tickerSerials_;  // beside tickers_: gaps keep theirs, so it stays sorted
+  bool looping_ = false;                           // a frame loop walks tickers_, at cursor_
+  size_t cursor_ = 0;
   void DropFromRegistry(Component& component);
   void AddTicker(Component& component);
   void DropTicker(Component& component);
@@ -187,7 +190,7 @@ class Engine {
     std::shared_ptr<GameObject> object;
     std::shared_ptr<Component> component;
   };
-  std::vector<Dead> graveyard_;
+  std::vector<Dead> graveyard_, spareGraveyard_;
   std::vector<GameObject*> pendingAwake_;
   int building_ = 0;
   unsigned long long nextOrder_ = 0;  // creation serials: they keep their order when the registry is compacted

@@ -1,7 +1,9 @@
 #include "platform/ParticleSystem.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "platform/GameObject.h"
@@ -22,36 +24,55 @@ void ParticleSystem::Play() {
   pendingSteps_.clear();
   age_ = 0;
   longestLife_ = 0;
-  particles_.reserve(static_cast<size_t>(count));
-  Vec3 origin = gameObject().position();
-  unsigned state = static_cast<unsigned>(origin.x * 7919.f + origin.y * 104729.f) ^ 0x9e3779b9u;
+  // The particles themselves are made on the first look; how long the burst lasts is known now
+  // (the same draws, without the angles' sines and cosines).
+  origin_ = gameObject().position();
+  seed_ = static_cast<unsigned>(origin_.x * 7919.f + origin_.y * 104729.f) ^ 0x9e3779b9u;
+  unsigned state = seed_;
   for (int i = 0; i < count; ++i) {
-    float angle = (static_cast<float>(i) + Hash(state) * 0.8f) / count * 6.2831853f;
-    float speed = minSpeed + (maxSpeed - minSpeed) * Hash(state);
+    Hash(state);  // angle
+    Hash(state);  // speed
+    const float life = minLife + (maxLife - minLife) * Hash(state);
+    Hash(state);  // spin
+    longestLife_ = std::max(longestLife_, life);
+  }
+  unborn_ = count > 0;
+  birth_ = {count, minSpeed, maxSpeed, minLife, maxLife, startSize};
+}
+
+void ParticleSystem::Emit() const {
+  unborn_ = false;
+  const Birth& b = birth_;  // the settings as they were at Play
+  particles_.reserve(static_cast<size_t>(b.count));
+  unsigned state = seed_;
+  for (int i = 0; i < b.count; ++i) {
+    float angle = (static_cast<float>(i) + Hash(state) * 0.8f) / b.count * 6.2831853f;
+    float speed = b.minSpeed + (b.maxSpeed - b.minSpeed) * Hash(state);
     Particle p;
-    p.position = {origin.x, origin.y};
+    p.position = {origin_.x, origin_.y};
     p.velocity = {std::cos(angle) * speed, std::sin(angle) * speed + 2.f};
-    p.life = minLife + (maxLife - minLife) * Hash(state);
+    p.life = b.minLife + (b.maxLife - b.minLife) * Hash(state);
     p.spin = (Hash(state) - 0.5f) * 720.f;
-    p.size = startSize;
-    longestLife_ = std::max(longestLife_, p.life);
+    p.size = b.startSize;
     particles_.push_back(p);
   }
 }
 
-double ParticleSystem::QuietUntil(double now) const {
-  return particles_.empty() ? std::numeric_limits<double>::infinity() : now;
-}
+double ParticleSystem::QuietUntil(double now) const { return live() ? now : std::numeric_limits<double>::infinity(); }
 
 void ParticleSystem::Update(float dt) {
-  if (particles_.empty()) return;
+  if (!live()) return;
   age_ += dt;
   if (age_ >= longestLife_) {
     particles_.clear();
     pendingSteps_.clear();
+    unborn_ = false;
     return;
   }
-  pendingSteps_.push_back(dt);
+  // Frames mostly last alike: a run of equal steps is one entry.
+  if (!pendingSteps_.empty() && std::bit_cast<uint32_t>(pendingSteps_.back().dt) == std::bit_cast<uint32_t>(dt))
+    ++pendingSteps_.back().count;
+  else pendingSteps_.push_back({dt, 1});
 }
 
 const std::vector<ParticleSystem::Particle>& ParticleSystem::particles() const {
@@ -60,18 +81,20 @@ const std::vector<ParticleSystem::Particle>& ParticleSystem::particles() const {
 }
 
 void ParticleSystem::Settle() const {
-  for (float dt : pendingSteps_) {
-    for (auto& p : particles_) {
-      p.age += dt;
-      p.velocity.y += gravity * dt;
-      p.velocity = p.velocity * (1.f - 1.5f * dt);
-      p.position = p.position + p.velocity * dt;
-      p.rotation += p.spin * dt;
-      float t = std::min(1.f, p.age / p.life);
-      p.size = startSize + (endSize - startSize) * t;
+  if (unborn_) Emit();
+  for (const auto& [dt, count] : pendingSteps_)
+    for (int i = 0; i < count; ++i) {
+      for (auto& p : particles_) {
+        p.age += dt;
+        p.velocity.y += gravity * dt;
+        p.velocity = p.velocity * (1.f - 1.5f * dt);
+        p.position = p.position + p.velocity * dt;
+        p.rotation += p.spin * dt;
+        float t = std::min(1.f, p.age / p.life);
+        p.size = startSize + (endSize - startSize) * t;
+      }
+      std::erase_if(particles_, [](const Particle& p) { return p.age >= p.life; });
     }
-    std::erase_if(particles_, [](const Particle& p) { return p.age >= p.life; });
-  }
   pendingSteps_.clear();
 }
 

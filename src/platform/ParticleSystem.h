@@ -25,8 +25,8 @@ class ParticleSystem : public Component {
 
   void Play();
   /// True once emission is over and every particle is gone.
-  bool isStopped() const { return played_ && particles_.empty(); }
-  bool isPlaying() const { return played_ && !particles_.empty(); }
+  bool isStopped() const { return played_ && !live(); }
+  bool isPlaying() const { return played_ && live(); }
   const std::vector<Particle>& particles() const;
 
  protected:
@@ -38,10 +38,23 @@ class ParticleSystem : public Component {
   // here and are applied on the next look, the same operations in the same order. All leave
   // at once, so they share one age, and the burst is over when the longest-lived one is.
   void Settle() const;
+  void Emit() const;  // makes the particles Play announced
+  bool live() const { return unborn_ || !particles_.empty(); }
   mutable std::vector<Particle> particles_;
-  mutable std::vector<float> pendingSteps_;
+  struct Steps {
+    float dt;
+    int count;
+  };
+  mutable std::vector<Steps> pendingSteps_;
   float age_ = 0, longestLife_ = 0;
   bool played_ = false;
+  mutable bool unborn_ = false;  // played, particles not made yet
+  Vec3 origin_;
+  unsigned seed_ = 0;
+  struct Birth {
+    int count;
+    float minSpeed, maxSpeed, minLife, maxLife, startSize;
+  } birth_{};
 };
 
 }  // namespace brisolia

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 #include "platform/GameObject.h"
 #include "platform/Rigidbody.h"
@@ -41,7 +42,7 @@ void PhysicsWorld::Remove(Rigidbody& body) {
   if (!body.registered_) return;
   body.registered_ = false;
   body.springed_ = false;
-  std::erase(bodies_, &body);
+  if (auto it = std::find(bodies_.begin(), bodies_.end(), &body); it != bodies_.end()) bodies_.erase(it);
   if (body.body_) impl_->world.DestroyBody(static_cast<b2Body*>(body.body_));  // takes its joint too
   body.body_ = nullptr;
   body.joint_ = nullptr;
@@ -150,21 +151,36 @@ void PhysicsWorld::SolveSpring(Rigidbody::Spring& s, float h, float dtRatio) {
     v += s.invMass * impulse;
     w += invI * b2Cross(rB, impulse);
     const float maxImpulse = h * s.maxForce;
-    for (int i = 0; i < 8; ++i) {
-      const b2Vec2 v0 = v, impulse0 = impulse;
-      const float w0 = w;
-      b2Vec2 Cdot = v + b2Cross(w, rB);
-      b2Vec2 step = b2Mul(massMatrix, -(Cdot + C + gamma * impulse));
-      b2Vec2 old = impulse;
-      impulse += step;
-      if (impulse.LengthSquared() > maxImpulse * maxImpulse) impulse *= maxImpulse / impulse.Length();
-      step = impulse - old;
-      v += s.invMass * step;
-      w += invI * b2Cross(rB, step);
-      // An iteration that changed no bit leads to the same state in every one after it.
-      if (SameBits(v, v0) && SameBits(impulse, impulse0) && std::bit_cast<uint32_t>(w) == std::bit_cast<uint32_t>(w0))
-        break;
+    auto iterate = [&](auto still) {
+      // Without rotation (w is +0, every value finite) w stays +0 through the iterations: the
+      // term it adds to Cdot is the same each time, and its own update adds a zero to +0.
+      constexpr bool kStill = decltype(still)::value;
+      const b2Vec2 spin = b2Cross(w, rB);
+      for (int i = 0; i < 8; ++i) {
+        const b2Vec2 v0 = v, impulse0 = impulse;
+        const float w0 = w;
+        b2Vec2 Cdot = kStill ? v + spin : v + b2Cross(w, rB);
+        b2Vec2 step = b2Mul(massMatrix, -(Cdot + C + gamma * impulse));
+        b2Vec2 old = impulse;
+        impulse += step;
+        if (impulse.LengthSquared() > maxImpulse * maxImpulse) impulse *= maxImpulse / impulse.Length();
+        step = impulse - old;
+        v += s.invMass * step;
+        if constexpr (!kStill) w += invI * b2Cross(rB, step);
+        // An iteration that changed no bit leads to the same state in every one after it.
+        if (SameBits(v, v0) && SameBits(impulse, impulse0) &&
+            (kStill || std::bit_cast<uint32_t>(w) == std::bit_cast<uint32_t>(w0)))
+          break;
+      }
+    };
+    const b2Vec2 v1 = v, impulse1 = impulse;
+    bool done = false;
+    if (std::bit_cast<uint32_t>(w) == 0u && rB.IsValid()) {
+      iterate(std::true_type{});
+      done = v.IsValid() && impulse.IsValid();
+      if (!done) v = v1, impulse = impulse1;  // something ran off to infinity: Box2D's own way
     }
+    if (!done) iterate(std::false_type{});
   }
   b2Vec2 translation = h * v;
   if (b2Dot(translation, translation) > b2_maxTranslationSquared) {

@@ -352,6 +352,60 @@ TEST_F(EngineTest, UpdatesRunInCreationOrderWhateverOrderTheyStartedIn) {
   EXPECT_EQ(log, (std::vector<std::string>{"late", "t50", "t99"}));
 }
 
+namespace {
+// Idle until woken; wakes others from its own Update.
+struct Sleeper : Component {
+  std::string tag;
+  std::vector<Sleeper*> wakes;
+  bool sleepAfter = false;
+  void Wake() { SetIdle(false); }
+  void Rest() { SetIdle(true); }
+  void Update(float) override {
+    journal->push_back(tag);
+    for (auto* w : wakes) w->Wake();
+    wakes.clear();
+    if (sleepAfter) SetIdle(true);
+  }
+};
+}  // namespace
+
+// An idle component leaves the frame loops' list; woken, it comes back in its place: one woken
+// by an earlier component runs in the same pass, one woken by a later one in the next frame, as
+// when it had stayed in the list all along. Also after the list's compaction moved it.
+TEST_F(EngineTest, AComponentWokenFromIdleRunsInCreationOrderFromThePassItWouldHave) {
+  std::vector<Sleeper*> s;
+  for (const char* tag : {"a", "b", "c", "d"}) {
+    auto& sleeper = engine.CreateObject(tag).AddComponent<Sleeper>();
+    sleeper.tag = tag;
+    s.push_back(&sleeper);
+  }
+  std::vector<GameObject*> filler;  // enough to be compacted away
+  for (int i = 0; i < 100; ++i) filler.push_back(&engine.CreateObject("f").AddComponent<Ticker>().gameObject());
+  for (auto* f : filler) f->GetComponent<Ticker>()->tag = "f";
+  engine.Step(1.0 / 60);  // starts
+  s[0]->Rest();
+  s[2]->Rest();
+  s[3]->Rest();
+  s[1]->wakes = {s[0], s[2]};  // a behind b: next frame; c ahead of b: this pass
+  s[1]->sleepAfter = true;
+  for (auto* f : filler) engine.Destroy(*f);
+  log.clear();
+  engine.Step(1.0 / 60);  // the list is compacted at the end of this frame
+  std::erase(log, "f");
+  EXPECT_EQ(log, (std::vector<std::string>{"b", "c"}));
+  log.clear();
+  engine.Step(1.0 / 60);
+  EXPECT_EQ(log, (std::vector<std::string>{"a", "c"}));
+  log.clear();
+  s[2]->sleepAfter = true;
+  s[2]->wakes = {s[3], s[1]};  // idle through the compaction, both
+  engine.Step(1.0 / 60);
+  EXPECT_EQ(log, (std::vector<std::string>{"a", "c", "d"}));
+  log.clear();
+  engine.Step(1.0 / 60);
+  EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "d"}));
+}
+
 TEST_F(EngineTest, ParticlesSeenOnlyAtTheEndAreWhereParticlesSeenEveryFrameAre) {
   auto burst = [&](float x) -> ParticleSystem& {
     auto& ps = engine.CreateObject("burst").AddComponent<ParticleSystem>();
@@ -362,6 +416,9 @@ TEST_F(EngineTest, ParticlesSeenOnlyAtTheEndAreWhereParticlesSeenEveryFrameAre) 
   };
   ParticleSystem& watched = burst(1.f);
   ParticleSystem& unwatched = burst(1.f);
+  // A burst is made as things stood at Play, whenever it is first looked at.
+  unwatched.maxSpeed = 99;
+  unwatched.gameObject().localPosition = {5, 5, 0};
   size_t seen = 0;
   for (int frame = 0; frame < 30; ++frame) {
     engine.Step(frame % 3 ? 1.0 / 60 : 1.0 / 45);

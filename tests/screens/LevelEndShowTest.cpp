@@ -74,9 +74,9 @@ TEST(LevelEndShowTest, AWinShowersConfettiCountsTheGoldAndPopsEachEarnedStar) {
   }
 }
 
-// Issue 16: the confetti's flight is worked out when a picture is built, not every frame: a
+// The confetti's flight is worked out when a picture is built, not every frame: a
 // picture after many frames shows every bit exactly where one built each frame shows it.
-TEST(LevelEndShowTest, Issue16_ConfettiFlownOnlyForAPictureLandsWhereFlownEveryFrame) {
+TEST(LevelEndShowTest, ConfettiFlownOnlyForAPictureLandsWhereFlownEveryFrame) {
   auto flight = [](bool pictureEachFrame) {
     Flow f;
     f.StartLevel();

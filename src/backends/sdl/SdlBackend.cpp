@@ -77,8 +77,39 @@ struct SdlBackend::Impl {
   size_t hidden = 0;  ///< items of the list being drawn that a picture above them covers
   Color layerClear;
   static constexpr int kStripRows = 32;
+  static constexpr size_t kMaxDamage = 6;
+  static constexpr int kLayerGrowFrames = 10;
+  int longerFor = 0;  ///< frames the list has kept a longer unchanged run than the layer holds
+  std::vector<SDL_Rect> damage;
+  Vec2 lastOut;
+  double redrawn = 1;                                   ///< share of the view the last frame drew
   std::vector<std::pair<Uint64, SDL_Texture*>> strips;  ///< rows of one colour, for translucent rectangles
   std::string screenshotPath;
+  /// What an item of the frame on screen covers, and the picture it was drawn from.
+  struct Footprint {
+    SDL_Rect r{0, 0, 0, 0};         ///< pixels it may touch; empty: none
+    bool known = false;             ///< worked out (items under the layer are not)
+    bool clipSafe = true;           ///< a 1:1 copy or a plain fill: the same pixels when drawn in parts
+    const void* picture = nullptr;  ///< a change of picture (a size settling) redraws it
+    /// For a 1:1 copy: the whole pixels, tint and clip it is drawn with. The same look gives the
+    /// same pixels, however its rectangle moved below a pixel.
+    struct Look {
+      SDL_Rect at{0, 0, 0, 0}, clip{0, 0, -1, -1};
+      Uint32 mods = 0;
+      bool blend = false;
+      bool operator==(const Look& o) const {
+        return at.x == o.at.x && at.y == o.at.y && at.w == o.at.w && at.h == o.at.h && clip.x == o.clip.x &&
+               clip.y == o.clip.y && clip.w == o.clip.w && clip.h == o.clip.h && mods == o.mods && blend == o.blend;
+      }
+    };
+    Look look;
+    bool looked = false;  ///< look is set
+  };
+  std::vector<Footprint> lastPrints, prints;  ///< for last.items, and for the list being drawn
+  /// The software renderer draws into the window's own surface, which keeps the last frame: a frame
+  /// then redraws only where it differs from it.
+  bool retained = false;
+  bool whole = true;  ///< the next frame is drawn in full (first frame, window events, screenshots)
   TapGesture mouse;
   std::map<SDL_FingerID, TapGesture> fingers;
   SDL_Rect windowed{};  ///< the last place and size out of full screen, to be remembered
@@ -261,10 +292,11 @@ struct SdlBackend::Impl {
     SDL_RenderGeometry(renderer, nullptr, v, 4, indices, 6);
   }
 
-  void DrawText(const DrawItem& item) {
-    if (item.text.empty() || item.fontPixels <= 0) return;
-    const float alpha = std::max(item.color.a, item.outline.a);
-    if (alpha <= 0) return;
+  /// The cached line a text item is drawn from and where; false when it draws nothing.
+  bool TextLine(const DrawItem& item, SdlTextCache::Line& line, SDL_FRect& d, float& alpha) {
+    if (item.text.empty() || item.fontPixels <= 0) return false;
+    alpha = std::max(item.color.a, item.outline.a);
+    if (alpha <= 0) return false;
     // Alpha comes from the texture's alpha mod, so a fade reuses one cached line; colours are baked in.
     SdlTextCache::Style style;
     style.pixels = item.fontPixels;
@@ -274,12 +306,214 @@ struct SdlBackend::Impl {
     outline.a /= alpha;
     style.fill = ToSdl(fill);
     style.outline = item.outline.a > 0 ? ToSdl(outline) : SDL_Color{0, 0, 0, 0};
-    const SdlTextCache::Line line = texts->Get(item.text, style);
-    if (!line.texture) return;
+    line = texts->Get(item.text, style);
+    if (!line.texture) return false;
+    d = {item.dst.x - line.padX * line.scale, item.dst.y - line.padY * line.scale, line.w * line.scale,
+         line.h * line.scale};
+    return true;
+  }
+
+  void DrawText(const DrawItem& item) {
+    SdlTextCache::Line line;
+    SDL_FRect d;
+    float alpha = 0;
+    if (!TextLine(item, line, d, alpha)) return;
     SDL_SetTextureAlphaMod(line.texture, Channel(alpha));
-    const SDL_FRect d{item.dst.x - line.padX * line.scale, item.dst.y - line.padY * line.scale, line.w * line.scale,
-                      line.h * line.scale};
     CopyTexture(renderer, line.texture, line.w, line.h, d, item.rotation);
+  }
+
+  static SDL_Rect Outward(float x, float y, float w, float h, int margin) {
+    const int x0 = static_cast<int>(std::floor(x)) - margin, y0 = static_cast<int>(std::floor(y)) - margin;
+    const int x1 = static_cast<int>(std::ceil(x + w)) + margin, y1 = static_cast<int>(std::ceil(y + h)) + margin;
+    return {x0, y0, x1 - x0, y1 - y0};
+  }
+
+  /// The box around a rectangle turned about its centre.
+  static SDL_Rect Turned(float x, float y, float w, float h, float degrees, int margin) {
+    const float a = degrees * static_cast<float>(M_PI) / 180.f;
+    const float c = std::abs(std::cos(a)), sn = std::abs(std::sin(a));
+    const float hw = (w * c + h * sn) / 2, hh = (w * sn + h * c) / 2;
+    return Outward(x + w / 2 - hw, y + h / 2 - hh, 2 * hw, 2 * hh, margin);
+  }
+
+  static bool OneToOne(float w, float h, int pw, int ph) {
+    return std::abs(w - static_cast<float>(pw)) <= 1.01f && std::abs(h - static_cast<float>(ph)) <= 1.01f;
+  }
+
+  /// The look of a 1:1 copy, its place worked out as CopyTexture places it.
+  static void Look(Footprint& f, const DrawItem& item, float x, float y, float w, float h, int pw, int ph, Uint32 mods,
+                   bool blend) {
+    f.looked = true;
+    f.look.at = {static_cast<int>(std::lround(x + (w - static_cast<float>(pw)) / 2)),
+                 static_cast<int>(std::lround(y + (h - static_cast<float>(ph)) / 2)), pw, ph};
+    if (item.clip) f.look.clip = Outward(item.clip->x, item.clip->y, item.clip->w, item.clip->h, 0);
+    f.look.mods = mods;
+    f.look.blend = blend;
+  }
+
+  static Uint32 Mods(const Color& c) {
+    return static_cast<Uint32>(Channel(c.r)) << 24 | static_cast<Uint32>(Channel(c.g)) << 16 |
+           static_cast<Uint32>(Channel(c.b)) << 8 | Channel(c.a);
+  }
+
+  /// What the item covers and which picture it is drawn from, found as drawing it would find them.
+  Footprint FootprintOf(const DrawItem& item, Vec2 out) {
+    Footprint f;
+    f.known = true;
+    if ((item.clip && (item.clip->w <= 0 || item.clip->h <= 0)) || !MayShow(item, out)) return f;
+    const RectF& d = item.dst;
+    constexpr int kMargin = 2;  // a picture a pixel larger than asked is centred on the rectangle
+    switch (item.kind) {
+      case DrawItem::Kind::Sprite: {
+        if (item.sprite.empty() || d.w <= 0 || d.h <= 0 || item.color.a <= 0) return f;
+        f.r = item.rotation != 0 ? Turned(d.x, d.y, d.w, d.h, item.rotation, kMargin)
+                                 : Outward(d.x, d.y, d.w, d.h, kMargin);
+        if (item.sliceFraction > 0 && item.slicePixels > 0) {
+          const SdlSpriteCache::Picture whole =
+              sprites->ForSlicedSize(item.sprite, item.sliceFraction, item.slicePixels, d.w, d.h);
+          f.picture = whole.texture;
+          f.clipSafe = whole.texture && item.rotation == 0 && OneToOne(d.w, d.h, whole.w, whole.h);
+          if (f.clipSafe)
+            Look(f, item, d.x, d.y, d.w, d.h, whole.w, whole.h, Mods(item.color), !(whole.opaque && item.color.a >= 1));
+          if (!whole.texture) f.picture = sprites->ForSlices(item.sprite, item.sliceFraction, item.slicePixels).texture;
+          break;
+        }
+        const SdlSpriteCache::Picture p = sprites->ForSize(item.sprite, d.w, d.h);
+        f.picture = p.texture;
+        f.clipSafe = item.rotation == 0 && OneToOne(d.w, d.h, p.w, p.h);
+        if (p.texture && f.clipSafe)
+          Look(f, item, d.x, d.y, d.w, d.h, p.w, p.h, Mods(item.color), !(p.opaque && item.color.a >= 1));
+        if (p.texture && item.rotation == 0 && !f.clipSafe) {
+          const SdlSpriteCache::Picture whole = sprites->ForStretchedSize(item.sprite, d.w, d.h);
+          if (whole.texture) {
+            f.picture = whole.texture;
+            f.clipSafe = OneToOne(d.w, d.h, whole.w, whole.h);
+            if (f.clipSafe)
+              Look(f, item, d.x, d.y, d.w, d.h, whole.w, whole.h, Mods(item.color),
+                   !(whole.opaque && item.color.a >= 1));
+          }
+        }
+        break;
+      }
+      case DrawItem::Kind::Rect:
+        if (item.color.a <= 0 || d.w <= 0 || d.h <= 0) return f;
+        f.clipSafe = item.rotation == 0;
+        f.r = item.rotation != 0 ? Turned(d.x, d.y, d.w, d.h, item.rotation, kMargin) : Outward(d.x, d.y, d.w, d.h, 1);
+        break;
+      case DrawItem::Kind::Text: {
+        SdlTextCache::Line line;
+        SDL_FRect t;
+        float alpha = 0;
+        if (!TextLine(item, line, t, alpha)) return f;
+        f.picture = line.texture;
+        f.clipSafe = item.rotation == 0 && OneToOne(t.w, t.h, line.w, line.h);
+        if (f.clipSafe) Look(f, item, t.x, t.y, t.w, t.h, line.w, line.h, Channel(alpha), true);
+        f.r = item.rotation != 0 ? Turned(t.x, t.y, t.w, t.h, item.rotation, kMargin)
+                                 : Outward(t.x, t.y, t.w, t.h, kMargin);
+        break;
+      }
+    }
+    SDL_Rect bounds{0, 0, static_cast<int>(out.x), static_cast<int>(out.y)};
+    if (item.clip) {
+      const RectF& c = *item.clip;
+      const SDL_Rect clip = Outward(c.x, c.y, c.w, c.h, 0);
+      SDL_Rect both;
+      if (!SDL_IntersectRect(&bounds, &clip, &both)) both = {0, 0, 0, 0};
+      bounds = both;
+    }
+    SDL_Rect r;
+    f.r = SDL_IntersectRect(&f.r, &bounds, &r) ? r : SDL_Rect{0, 0, 0, 0};
+    return f;
+  }
+
+  static bool Same(const Footprint& a, const Footprint& b) {
+    return a.picture == b.picture && a.r.x == b.r.x && a.r.y == b.r.y && a.r.w == b.r.w && a.r.h == b.r.h;
+  }
+
+  /// The same picture of the same thing, wherever and however it is drawn.
+  static bool SameThing(const DrawItem& a, const DrawItem& b) {
+    return a.kind == b.kind && a.sprite == b.sprite && a.text == b.text && a.fontPixels == b.fontPixels &&
+           a.bold == b.bold && a.sliceFraction == b.sliceFraction && a.slicePixels == b.slicePixels &&
+           (a.kind != DrawItem::Kind::Text || (a.color == b.color && a.outline == b.outline));
+  }
+
+  /// Whether item i of the list draws the pixels item j of the frame on screen drew.
+  bool Unchanged(const DrawList& list, size_t start, size_t i, size_t j) const {
+    const DrawItem &a = list.items[i], &b = last.items[j];
+    if (i < start) return SameItem(a, b);  // drawn into the layer
+    const Footprint &f = prints[i], &g = lastPrints[j];
+    if (!g.known) return false;
+    if (SameItem(a, b)) return Same(f, g);
+    return f.looked && g.looked && f.picture == g.picture && f.look == g.look && SameThing(a, b);
+  }
+
+  static void Add(std::vector<SDL_Rect>& damage, const SDL_Rect& r) {
+    if (r.w > 0 && r.h > 0) damage.push_back(r);
+  }
+
+  /// The parts of the view where list differs from the frame on screen; false when all of it is to
+  /// be drawn (prints holds the footprints of items from `start` on).
+  bool Damage(const DrawList& list, size_t start, Vec2 out, std::vector<SDL_Rect>& damage) {
+    const std::vector<DrawItem>&now = list.items, &was = last.items;
+    if (!(list.clear == last.clear) || lastPrints.size() != was.size()) return false;
+    const size_t n = now.size(), m = was.size();
+    size_t head = 0;
+    while (head < n && head < m && Unchanged(list, start, head, head)) ++head;
+    size_t tail = 0;
+    while (tail < n - head && tail < m - head && Unchanged(list, start, n - 1 - tail, m - 1 - tail)) ++tail;
+    // Between the two, items are compared pair by pair when none came or went, else all of them count.
+    const bool paired = n - tail - head == m - tail - head;
+    for (size_t k = 0; head + k < std::max(n, m) - tail; ++k) {
+      const size_t i = head + k, j = head + k;
+      const bool inNow = i < n - tail, inWas = j < m - tail;
+      if (paired && Unchanged(list, start, i, j)) continue;
+      if (inNow) {
+        if (i < start) return false;  // under the layer: drawn when the layer is made
+        Add(damage, prints[i].r);
+      }
+      if (inWas) {
+        if (!lastPrints[j].known) return false;
+        Add(damage, lastPrints[j].r);
+      }
+    }
+    // A picture scaled or turned is drawn whole: SDL samples it differently when a clip cuts it.
+    // Overlapping parts become one, and past a handful they become their bounding box.
+    const SDL_Rect view{0, 0, static_cast<int>(out.x), static_cast<int>(out.y)};
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (auto& r : damage) {
+        SDL_Rect clipped;
+        r = SDL_IntersectRect(&r, &view, &clipped) ? clipped : SDL_Rect{0, 0, 0, 0};
+        for (size_t i = start; i < n; ++i) {
+          const Footprint& f = prints[i];
+          if (f.clipSafe || f.r.w <= 0 || !SDL_HasIntersection(&f.r, &r)) continue;
+          SDL_Rect both;
+          SDL_UnionRect(&r, &f.r, &both);
+          if (both.x != r.x || both.y != r.y || both.w != r.w || both.h != r.h) {
+            r = both;
+            grew = true;
+          }
+        }
+      }
+      std::erase_if(damage, [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; });
+      for (size_t a = 0; a < damage.size(); ++a)
+        for (size_t b = a + 1; b < damage.size(); ++b)
+          if (SDL_HasIntersection(&damage[a], &damage[b])) {
+            SDL_UnionRect(&damage[a], &damage[b], &damage[a]);
+            damage.erase(damage.begin() + static_cast<std::ptrdiff_t>(b));
+            b = a;
+            grew = true;
+          }
+      if (damage.size() > kMaxDamage) {
+        SDL_Rect all = damage[0];
+        for (const auto& r : damage) SDL_UnionRect(&all, &r, &all);
+        damage.assign(1, all);
+        grew = true;
+      }
+    }
+    long area = 0;
+    for (const auto& r : damage) area += static_cast<long>(r.w) * r.h;
+    return area * 2 < static_cast<long>(view.w) * view.h;  // past half the view, drawing it all is as cheap
   }
 
   /// False when the item cannot touch the output or its clip: skipped before any picture is made for it.
@@ -329,14 +563,29 @@ struct SdlBackend::Impl {
     return 0;
   }
 
-  void DrawItems(const std::vector<DrawItem>& items, size_t begin, size_t end, Vec2 out) {
+  void DrawItems(const std::vector<DrawItem>& items, size_t begin, size_t end, Vec2 out,
+                 const SDL_Rect* region = nullptr) {
     bool clipped = false;
     for (size_t i = std::max(begin, hidden); i < end; ++i) {
       const DrawItem& item = items[i];
       if (item.clip && (item.clip->w <= 0 || item.clip->h <= 0)) continue;
       if (!MayShow(item, out)) continue;
-      if (item.clip || clipped) SetClip(item.clip);
-      clipped = item.clip.has_value();
+      if (region) {
+        // Only what reaches into the region, clipped to it.
+        const Footprint& f = prints[i];
+        if (f.r.w <= 0 || !SDL_HasIntersection(&f.r, region)) continue;
+        SDL_Rect r = *region;
+        if (item.clip) {
+          // The item's own clip, rounded as SetClip rounds it, where it lies inside the region.
+          const SDL_Rect own = Outward(item.clip->x, item.clip->y, item.clip->w, item.clip->h, 0);
+          if (!SDL_IntersectRect(&own, region, &r)) continue;
+        }
+        SDL_RenderSetClipRect(renderer, &r);
+        clipped = true;
+      } else {
+        if (item.clip || clipped) SetClip(item.clip);
+        clipped = item.clip.has_value();
+      }
       switch (item.kind) {
         case DrawItem::Kind::Sprite: DrawSprite(item); break;
         case DrawItem::Kind::Rect: DrawRect(item); break;
@@ -355,12 +604,12 @@ struct SdlBackend::Impl {
   }
 
   /// Bars beside a portrait view in a wide window; drawing then goes into the view.
-  void SetViewport() {
+  void SetViewport(bool bars = true) {
     SDL_RenderSetViewport(renderer, nullptr);
     const SDL_Rect view = Viewport();
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer, &w, &h);
-    if (view.w < w) {
+    if (bars && view.w < w) {
       SDL_RenderSetClipRect(renderer, nullptr);
       SDL_SetRenderDrawColor(renderer, kBars.r, kBars.g, kBars.b, kBars.a);
       SDL_RenderClear(renderer);
@@ -391,9 +640,11 @@ struct SdlBackend::Impl {
     return true;
   }
 
-  void Draw(const DrawList& list) {
-    SetViewport();
+  void Draw(const DrawList& list, bool full = true) {
     const Vec2 out = OutputSize();
+    const bool partial = !full && retained && !whole && last.items.size() == lastPrints.size() && lastOut.x == out.x &&
+                         lastOut.y == out.y;
+    SetViewport(!partial);
     hidden = Hidden(list.items, out);
     // What stays the same from frame to frame at the bottom of the list (the backdrop, the board's cells)
     // is drawn once into a layer; each frame then starts with one plain copy of it instead of a clear.
@@ -403,20 +654,58 @@ struct SdlBackend::Impl {
                            layerClear == list.clear && !layerItems.empty() &&
                            CommonPrefix(list.items, layerItems) == layerItems.size();
     const size_t steady = last.clear == list.clear ? CommonPrefix(list.items, last.items) : 0;
-    if (layerFits && steady < layerItems.size() + kLayerMinItems) {
+    // The layer grows only once a longer run has held for some frames: a burst of sparks above the gems
+    // would otherwise have it rebuilt with the gems and without them, frame after frame.
+    const bool longer = layerFits && steady >= layerItems.size() + kLayerMinItems;
+    longerFor = longer ? longerFor + 1 : 0;
+    if (layerFits && (!longer || longerFor < kLayerGrowFrames)) {
       start = layerItems.size();
     } else if (steady >= kLayerMinItems && BuildLayer(list, steady, out)) {
       start = steady;
+      longerFor = 0;
     } else {
       layerItems.clear();
     }
-    if (start > 0) {
+    prints.assign(list.items.size(), Footprint{});
+    if (retained)
+      for (size_t i = start; i < list.items.size(); ++i) {
+        if (i >= hidden) {
+          prints[i] = FootprintOf(list.items[i], out);
+        } else {
+          prints[i].known = true;  // covered: it touches no pixel
+        }
+      }
+    damage.clear();
+    redrawn = 1;
+    if (partial && Damage(list, start, out, damage)) {
+      long area = 0;
+      for (const SDL_Rect& r : damage) area += static_cast<long>(r.w) * r.h;
+      redrawn = static_cast<double>(area) / std::max(1.0, static_cast<double>(out.x) * out.y);
+      for (const SDL_Rect& r : damage) {
+        SDL_RenderSetClipRect(renderer, &r);
+        if (start > 0) {
+          SDL_RenderCopy(renderer, layer, &r, &r);
+        } else {
+          const SDL_Color clear = ToSdl(list.clear);
+          SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+          SDL_SetRenderDrawColor(renderer, clear.r, clear.g, clear.b, 255);
+          SDL_RenderFillRect(renderer, &r);
+        }
+        DrawItems(list.items, start, list.items.size(), out, &r);
+      }
       SDL_RenderSetClipRect(renderer, nullptr);
-      SDL_RenderCopy(renderer, layer, nullptr, nullptr);
     } else {
-      ClearTo(list.clear);
+      if (start > 0) {
+        SDL_RenderSetClipRect(renderer, nullptr);
+        SDL_RenderCopy(renderer, layer, nullptr, nullptr);
+      } else {
+        ClearTo(list.clear);
+      }
+      DrawItems(list.items, start, list.items.size(), out);
     }
-    DrawItems(list.items, start, list.items.size(), out);
+    std::swap(lastPrints, prints);
+    lastOut = out;
+    whole = false;
   }
 
   /// Reads the frame now in the back buffer (before it is presented) into a PNG.
@@ -506,6 +795,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& options, std::stri
   SDL_RendererInfo info;
   SDL_GetRendererInfo(impl->renderer, &info);
   Log::Info("window ", options.width, "x", options.height, ", renderer ", info.name);
+  impl->retained = std::string(info.name) == "software";
   return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(impl)));
 }
 
@@ -522,7 +812,7 @@ float SdlBackend::MeasureText(std::string_view text, float pixels, bool bold) {
 void SdlBackend::Present(const DrawList& list) {
   impl_->sprites->BeginFrame();
   impl_->texts->BeginFrame();
-  impl_->Draw(list);
+  impl_->Draw(list, /*full=*/false);
   if (!impl_->screenshotPath.empty()) {
     impl_->Capture(impl_->screenshotPath);
     impl_->screenshotPath.clear();
@@ -544,6 +834,8 @@ bool SdlBackend::SaveScreenshot(const std::string& pngPath) {
   impl_->Draw(impl_->last);
   return impl_->Capture(pngPath);
 }
+
+double SdlBackend::RedrawnShare() const { return impl_->redrawn; }
 
 std::string SdlBackend::RendererName() const {
   SDL_RendererInfo info;
@@ -571,6 +863,11 @@ bool SdlBackend::PollEvents(std::vector<InputEvent>& out, int waitMs) {
         out.push_back({InputEvent::Quit, {}, 0});
         break;
       case SDL_WINDOWEVENT:
+        // A new size gives the window a new surface; being uncovered may have lost what it showed.
+        if (e.window.event != SDL_WINDOWEVENT_MOVED && e.window.event != SDL_WINDOWEVENT_FOCUS_GAINED &&
+            e.window.event != SDL_WINDOWEVENT_FOCUS_LOST && e.window.event != SDL_WINDOWEVENT_ENTER &&
+            e.window.event != SDL_WINDOWEVENT_LEAVE)
+          impl_->whole = true;
         switch (e.window.event) {
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             impl_->NoteWindowed();

@@ -69,6 +69,8 @@ class SdlBackend : public Backend {
   void RequestScreenshot(const std::string& pngPath);
   /// Draws the last presented list again and writes it to a PNG now; false if nothing was presented or writing failed.
   bool SaveScreenshot(const std::string& pngPath);
+  /// The share of the view the last frame drew anew (1: all of it; less when only a part changed).
+  double RedrawnShare() const;
 
   /// F11: full screen on the window's display, or back to the window.
   void ToggleFullscreen();

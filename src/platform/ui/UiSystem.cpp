@@ -87,7 +87,7 @@ bool UiSystem::Place(const GameObject& object, UiPlacement& out) const {
   }
   if (!canvas) return false;
   UiPlacement p;
-  Vec2 size = CanvasSize(*canvas);
+  const Vec2 size = CanvasSize(*canvas);
   p.rect = {0, 0, size.x, size.y};
   p.canvas = const_cast<Canvas*>(canvas);
   if (auto* fade = canvas->gameObject().GetComponent<FadeGroup>()) {
@@ -136,6 +136,7 @@ void UiSystem::Walk(GameObject& object, const UiPlacement& parent,
   for (auto& child : object.children()) {
     if (!child->activeSelf() || !child->exists()) continue;
     UiPlacement p = Child(*child, parent);
+    if (!p.takesTaps) continue;
     visit(*child, p);
     Walk(*child, p, visit);
   }
@@ -328,7 +329,7 @@ UiSystem::Hit UiSystem::HitTest(Vec2 pixel) const {
   for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
     Canvas* canvas = *it;
     UiPlacement root;
-    if (!Place(canvas->gameObject(), root)) continue;
+    if (!Place(canvas->gameObject(), root) || !root.takesTaps) continue;
     Hit hit;
     Walk(canvas->gameObject(), root, [&](GameObject& o, const UiPlacement& p) {
       auto* image = o.GetComponent<Image>();
@@ -354,7 +355,7 @@ std::vector<UiButtonInfo> UiSystem::Buttons() const {
   std::vector<UiButtonInfo> result;
   for (Canvas* canvas : SortedCanvases()) {
     UiPlacement root;
-    if (!Place(canvas->gameObject(), root)) continue;
+    if (!Place(canvas->gameObject(), root) || !root.takesTaps) continue;
     Walk(canvas->gameObject(), root, [&](GameObject& o, const UiPlacement& p) {
       auto* b = o.GetComponent<Button>();
       if (!b || !b->isActiveAndEnabled() || !b->interactable || !p.takesTaps) return;

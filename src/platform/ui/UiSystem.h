@@ -74,6 +74,8 @@ class UiSystem {
  private:
   std::vector<Canvas*> SortedCanvases() const;
   void DrawObject(GameObject& object, const UiPlacement& p, float pixelsPerUnit, DrawList& out) const;
+  /// Visits the active objects under `object` that take taps (nothing under a subtree that does
+  /// not can take them: a fade group only ever turns taps off for what it holds).
   void Walk(GameObject& object, const UiPlacement& parent,
             const std::function<void(GameObject&, const UiPlacement&)>& visit) const;
   Engine& engine_;

@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include <SDL_image.h>
+
 #include "backends/sdl/SdlAudioDevice.h"
 #include "backends/sdl/SdlBackend.h"
 
@@ -62,6 +64,80 @@ bool MixerLoaded() {
   return library != nullptr;
 }
 
+/// A board-like frame at step t: a gem that falls by fractions of a pixel, one that swells, one that
+/// turns, sparks that come and go, a label that changes, a fading shade, a clipped row.
+DrawList MovingFrame(int t) {
+  DrawList list = TestFrame();
+  list.items.pop_back();
+  const float ft = static_cast<float>(t);
+  for (int g = 0; g < 12; ++g) {
+    DrawItem gem;
+    gem.sprite = "Sprites/Gems/gem" + std::to_string(g % 5);
+    gem.dst = {30.f + 60.f * static_cast<float>(g % 8), 500.f + 60.f * static_cast<float>(g / 8), 55, 55};
+    if (g == 2) gem.dst.y += 0.3f * ft;
+    if (g == 5 && t < 9) gem.dst = {270 - 0.5f * ft, 500 - 0.5f * ft, 55.f + ft, 55.f + ft};
+    if (g == 7) gem.rotation = 7.5f * ft;
+    list.items.push_back(gem);
+  }
+  for (int k = 0; k < (t / 8 % 2 + 1) * 5; ++k) {
+    DrawItem spark;
+    spark.sprite = "Sprites/Particles/particle" + std::to_string(k % 5);
+    spark.dst = {200.f + 13.7f * k + 3.1f * ft, 540.f + 7.3f * k - 2.f * ft, 4.5f + 0.3f * k, 4.5f + 0.3f * k};
+    spark.color.a = 0.2f + 0.05f * k;
+    list.items.push_back(spark);
+  }
+  // A size that settles (its picture turns exact a frame later, the item unchanged) and a turned
+  // picture that holds still while another passes over a part of it.
+  DrawItem settling;
+  settling.sprite = "Sprites/Gems/gem3";
+  const float side = t < 9 ? 40.f + 2.f * ft : 57.f;
+  settling.dst = {420, 300, side, side};
+  list.items.push_back(settling);
+  DrawItem turned;
+  turned.sprite = "Sprites/Gems/gem4";
+  turned.dst = {300, 700, 55, 55};
+  turned.rotation = 20;
+  list.items.push_back(turned);
+  DrawItem passing;
+  passing.sprite = "Sprites/Gems/gem0";
+  passing.dst = {250.f + 4.f * ft, 672, 55, 55};
+  list.items.push_back(passing);
+  DrawItem label;
+  label.kind = DrawItem::Kind::Text;
+  label.text = "59:" + std::to_string(50 - t / 4);
+  label.dst = {400, 20, 0, 30};
+  label.fontPixels = 24;
+  list.items.push_back(label);
+  DrawItem shade;
+  shade.kind = DrawItem::Kind::Rect;
+  shade.dst = {100, 800, 300, 80};
+  shade.color = {0, 0, 0, 0.1f * static_cast<float>(t / 3 % 5)};
+  list.items.push_back(shade);
+  DrawItem row;
+  row.sprite = "Sprites/Gems/gem1";
+  row.dst = {10.f + 9.f * ft, 900, 55, 55};
+  row.clip = RectF{50, 905, 200.5f, 40};
+  list.items.push_back(row);
+  return list;
+}
+
+/// Pixels of two PNG files that differ.
+long Differing(const std::string& a, const std::string& b) {
+  SDL_Surface* x = IMG_Load(a.c_str());
+  SDL_Surface* y = IMG_Load(b.c_str());
+  long diff = -1;
+  if (x && y && x->w == y->w && x->h == y->h && x->format->format == y->format->format) {
+    diff = 0;
+    for (int row = 0; row < x->h; ++row)
+      for (int col = 0; col < x->w * x->format->BytesPerPixel; ++col)
+        diff += static_cast<const Uint8*>(x->pixels)[row * x->pitch + col] !=
+                static_cast<const Uint8*>(y->pixels)[row * y->pitch + col];
+  }
+  if (x) SDL_FreeSurface(x);
+  if (y) SDL_FreeSurface(y);
+  return diff;
+}
+
 bool NonEmptyFile(const std::string& path) {
   std::error_code ec;
   return std::filesystem::file_size(path, ec) > 1000 && !ec;
@@ -107,6 +183,26 @@ int main(int argc, char** argv) {
   Check(NonEmptyFile(out + "/sdl-smoke-requested.png"), "a requested screenshot is written by the next frame");
   Check(backend->SaveScreenshot(out + "/sdl-smoke-direct.png") && NonEmptyFile(out + "/sdl-smoke-direct.png"),
         "a direct screenshot redraws the last frame");
+  // Frames after the first redraw only where they differ from the one on screen: each must come out
+  // exactly as the whole frame drawn afresh.
+  long worst = 0;
+  int partly = 0;
+  for (int t = 0; t < 36; ++t) {
+    // Every third frame is looked at: it is drawn over a partly drawn frame, that over a whole one.
+    if (t % 3 != 2) {
+      backend->Present(MovingFrame(t));
+      continue;
+    }
+    backend->RequestScreenshot(out + "/sdl-smoke-part.png");
+    backend->Present(MovingFrame(t));
+    partly += backend->RedrawnShare() < 0.5;
+    backend->SaveScreenshot(out + "/sdl-smoke-whole.png");
+    const long diff = Differing(out + "/sdl-smoke-part.png", out + "/sdl-smoke-whole.png");
+    if (diff != 0) std::printf("frame %d: %ld bytes differ\n", t, diff);
+    if (diff < 0 || diff > worst) worst = diff < 0 ? 1 << 30 : diff;
+  }
+  Check(partly >= 6, "most of those frames redraw only a part of the view");
+  Check(worst == 0, "a frame drawn where it changed is the frame drawn whole");
   std::vector<InputEvent> events;
   backend->PollEvents(events, 1);
   Check(true, "events can be polled");
