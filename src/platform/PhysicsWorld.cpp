@@ -15,6 +15,8 @@ namespace brisolia {
 struct PhysicsWorld::Impl {
   b2World world{b2Vec2(0, 0)};
   b2Body* ground = nullptr;
+  bool stepped = false;
+  float steppedDt = 0;
 };
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
@@ -266,7 +268,7 @@ void PhysicsWorld::Step(float dt) {
     r->lastParentPosition_ = parentNow;
   }
   const float dtRatio = invDt0_ * dt;
-  impl_->world.Step(dt, 8, 3);
+  StepBox2D(dt);
   for (auto* r : bodies_)
     if (r->springed_) SolveSpring(r->spring_, dt, dtRatio);
   if (dt > 0.0f) invDt0_ = 1.0f / dt;
@@ -286,10 +288,17 @@ void PhysicsWorld::Step(float dt) {
   }
 }
 
+void PhysicsWorld::StepBox2D(float dt) {
+  // With the ground alone a step changes only Box2D's warm-start ratio, the same 1/dt each time:
+  // once it has stepped, steps without bodies of its own can be left out.
+  if (impl_->world.GetBodyCount() <= 1 && impl_->stepped && dt == impl_->steppedDt) return;
+  impl_->world.Step(dt, 8, 3);
+  impl_->stepped = true;
+  impl_->steppedDt = dt;
+}
+
 void PhysicsWorld::SkipStep(float dt) {
-  bool box2d = false;
-  for (auto* r : bodies_) box2d = box2d || r->body_;
-  if (box2d) impl_->world.Step(dt, 8, 3);  // Box2D keeps its own warm-start ratio
+  StepBox2D(dt);
   if (dt > 0.0f) invDt0_ = 1.0f / dt;
 }
 

@@ -31,6 +31,7 @@ class PhysicsWorld {
   /// The spring that pulls `body` toward `target` (a b2MouseJoint), anchored on the ground body.
   void* CreateTargetJoint(Rigidbody& body, Vec2 target);
   static void SolveSpring(Rigidbody::Spring& s, float dt, float dtRatio);
+  void StepBox2D(float dt);
   struct Impl;
   std::unique_ptr<Impl> impl_;
   std::vector<Rigidbody*> bodies_;

@@ -46,16 +46,21 @@ bool GreedyBot::TapLargestGroup() {
   Grid* grid = Grid::Singleton.get();
   if (!grid) return false;
   const int w = grid->size.x, h = grid->size.y;
-  std::vector<int> values(static_cast<size_t>(w * h), -1);
+  // Only a whole board: right after a blast its holes wait a moment for the fall (asked every
+  // frame then, so it is counted before anything is laid out).
   int placed = 0;
   for (auto& ref : grid->gems)
-    if (Gem* gem = ref.get(); gem && gem->cell.x >= 0 && gem->cell.x < w && gem->cell.y >= 0 && gem->cell.y < h) {
-      values[static_cast<size_t>(gem->cell.y * w + gem->cell.x)] = gem->value;
+    if (Gem* gem = ref.get(); gem && gem->cell.x >= 0 && gem->cell.x < w && gem->cell.y >= 0 && gem->cell.y < h)
       ++placed;
-    }
-  // Only a whole board: right after a blast its holes wait a moment for the fall.
   if (placed + static_cast<int>(grid->emptyCells.size()) != w * h) return false;
-  std::vector<int> seen(values.size(), 0), stack;
+  auto& values = values_;
+  values.assign(static_cast<size_t>(w * h), -1);
+  for (auto& ref : grid->gems)
+    if (Gem* gem = ref.get(); gem && gem->cell.x >= 0 && gem->cell.x < w && gem->cell.y >= 0 && gem->cell.y < h)
+      values[static_cast<size_t>(gem->cell.y * w + gem->cell.x)] = gem->value;
+  auto& seen = seen_;
+  auto& stack = stack_;
+  seen.assign(values.size(), 0);
   int best = -1, bestSize = 1;
   for (int start = 0; start < w * h; ++start) {
     if (values[start] < 0 || seen[start]) continue;

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 
 namespace brisolia {
 
@@ -32,6 +33,7 @@ class GreedyBot {
   bool TapLargestGroup();
   bool ClickIn(const char* window, const char* button);
   Engine& engine_;
+  std::vector<int> values_, seen_, stack_;  // kept between taps: no new storage each look
 };
 
 }  // namespace brisolia

@@ -120,7 +120,9 @@ TEST(BalanceSample, CommittedLevelsStayNearTheirBands) {
   const auto rows = ReadCsv(csv);
   ASSERT_EQ(rows.size(), 720u);
   constexpr double kTolerance = 0.2;
-  for (int level : {1, 10, 20, 21, 95, 250, 402, 560, 700}) {
+  // Beside the plain ones, three rungs of the tuner's ladder: the target off the board (133), two
+  // targets (410), the target on 19 cells (190); 402 is a breather with both colours as targets.
+  for (int level : {1, 10, 20, 21, 95, 133, 190, 250, 402, 410, 560, 700}) {
     const CsvRow& row = rows[level - 1];
     ASSERT_EQ(row.level, level);
     BatchOptions batch;
@@ -132,6 +134,24 @@ TEST(BalanceSample, CommittedLevelsStayNearTheirBands) {
     EXPECT_GE(s.passRate, row.bandLow - kTolerance) << "level " << level << " got harder than its band";
     EXPECT_LE(s.passRate, row.bandHigh + kTolerance) << "level " << level << " got easier than its band";
   }
+}
+
+/// The stronger policy stands in for a skilled player: on hard levels it must win clearly more
+/// often than `targets`, the policy the bands are measured with, or the floor it checks means little.
+TEST(LookaheadPolicy, WinsHardLevelsMoreOftenThanTargets) {
+  BatchOptions batch;
+  batch.assetsDir = BRISOLIA_TEST_ASSETS;
+  batch.runs = 8;
+  batch.seed = 2026;
+  int wins[2] = {0, 0};
+  for (int level : {50, 310, 500}) {
+    for (int i = 0; i < 2; ++i) {
+      batch.policy = i == 0 ? PolicyKind::Targets : PolicyKind::Lookahead;
+      wins[i] += PlayLevelRuns(batch, level).wins;
+    }
+  }
+  // The report has it about 35 points ahead on these levels; a quarter of that is plenty.
+  EXPECT_GE(wins[1], wins[0] + 3) << "targets won " << wins[0] << " of 24 runs, lookahead " << wins[1];
 }
 
 }  // namespace

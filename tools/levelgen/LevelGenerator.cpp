@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <numeric>
 #include <random>
 #include <sstream>
@@ -277,6 +278,45 @@ std::uint64_t LevelStream(std::uint64_t seed, int index, int attempt) {
   return attempt == 0 ? base : Mix(base ^ Mix(0x5bd1e995u + static_cast<std::uint64_t>(attempt)));
 }
 
+/// Gives the first target a colour the layout lacks and paints `cells` layout cells in it: from none
+/// (the target starts off the board, the easiest shape of three colours) up to as many as a fourth
+/// colour would have, in small steps between a three- and a four-colour layout. With no cell it has
+/// to be the colour the refill adds to three; with some, any colour the palette lacks.
+void SeedTargetColour(Rng& rng, LevelData& level, const std::vector<int>& palette, int cells) {
+  int extra = 0;
+  while (std::find(palette.begin(), palette.end(), extra) != palette.end()) ++extra;
+  std::vector<int> absent;
+  for (int c = 0; c < gemKinds; ++c)
+    if (std::find(palette.begin(), palette.end(), c) == palette.end()) absent.push_back(c);
+  const int colour = cells > 0 ? absent[rng.Below(static_cast<int>(absent.size()))] : extra;
+  std::vector<int> others(palette);
+  rng.Shuffle(others);
+  const std::size_t count = level.targets.size();
+  level.targets = {colour};
+  for (std::size_t t = 1; t < count; ++t) level.targets.push_back(others[t - 1]);
+
+  auto& v = level.values;
+  std::vector<std::pair<int, int>> free;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      if (v[y][x] >= 0) free.emplace_back(x, y);
+  rng.Shuffle(free);
+  int painted = 0;
+  for (const auto& [x, y] : free) {
+    if (painted == cells) break;
+    // Every colour of the palette stays on the board, and the board keeps a group of two.
+    if (Count(v, v[y][x]) <= 1) continue;
+    const int was = v[y][x];
+    v[y][x] = colour;
+    if (!HasPair(v)) {
+      v[y][x] = was;
+      continue;
+    }
+    ++painted;
+  }
+  if (painted == 0) level.targets[0] = extra;  // off the board after all: only the refill's colour comes
+}
+
 }  // namespace
 
 int PlannedDifficulty(std::uint64_t seed, int index) {
@@ -307,6 +347,11 @@ LevelData GenerateLevel(std::uint64_t seed, int index, const Recipe& recipe) {
   rng.Shuffle(refill);
   refill.resize(std::min<std::size_t>(refill.size(), targets));
   level.targets = refill;
+  if (recipe.targetCells >= 0 && colours == 3) {
+    // Its own stream, so that levels without it keep every draw they had.
+    Rng seeding(Mix(LevelStream(seed, index, recipe.attempt) ^ 0x7461726765747321u));
+    SeedTargetColour(seeding, level, palette, std::min(recipe.targetCells, kMaxTargetCells));
+  }
   return level;
 }
 
@@ -353,19 +398,31 @@ std::string ReadRecipes(const std::string& text, Recipes& recipes) {
     if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
     std::istringstream fields(line);
     int level = 0;
-    Recipe r;
     if (!(fields >> level)) continue;  // a blank or comment line
-    std::string rest;
-    const bool triple = static_cast<bool>(fields >> r.difficulty >> r.attempt);
-    // The shape pins are optional: older files have three fields.
-    if (triple && !(fields >> r.colours)) r.colours = 0, fields.clear();
-    else if (triple && !(fields >> r.targets)) r.colours = -1;  // a lone fourth field
-    if (!triple || (fields >> rest) || level < 1 || level > packCount * levelsPerPack || r.difficulty < -1 ||
-        r.difficulty > 1000 || r.attempt < 0 || !(r.colours == 0 || (r.colours >= 2 && r.colours <= 5)) ||
-        !(r.targets == 0 || (r.targets >= 1 && r.targets <= 3 && r.colours > 0)))
+    // Three fields, then the optional shape pins: colours and targets together, then the target cells.
+    std::vector<std::string> words;
+    for (std::string w; fields >> w;) words.push_back(w);
+    std::vector<int> n;
+    bool numbers = words.size() == 2 || words.size() == 4 || words.size() == 5;
+    for (const std::string& w : words) {
+      int value = 0;
+      const auto [ptr, ec] = std::from_chars(w.data(), w.data() + w.size(), value);
+      numbers = numbers && ec == std::errc() && ptr == w.data() + w.size();
+      n.push_back(value);
+    }
+    Recipe r;
+    if (numbers) {
+      r.difficulty = n[0], r.attempt = n[1];
+      if (n.size() >= 4) r.colours = n[2], r.targets = n[3];
+      if (n.size() == 5) r.targetCells = n[4];
+    }
+    if (!numbers || level < 1 || level > packCount * levelsPerPack || r.difficulty < -1 || r.difficulty > 1000 ||
+        r.attempt < 0 || (n.size() >= 4 && (r.colours < 2 || r.colours > 5 || r.targets < 1 || r.targets > 3)) ||
+        (n.size() == 5 && (r.colours != 3 || r.targetCells < 0 || r.targetCells > kMaxTargetCells)))
       return "line " + std::to_string(number) +
-             ": expected \"level difficulty attempt [colours targets]\" with level 1 to 720, difficulty -1 to 1000, "
-             "colours 2 to 5, targets 1 to 3";
+             ": expected \"level difficulty attempt [colours targets [targetCells]]\" with level 1 to 720, "
+             "difficulty -1 to 1000, colours 2 to 5, targets 1 to 3, target cells 0 to " +
+             std::to_string(kMaxTargetCells) + " with 3 colours";
     recipes[level - 1] = r;
   }
   return {};
@@ -373,13 +430,16 @@ std::string ReadRecipes(const std::string& text, Recipes& recipes) {
 
 std::string FormatRecipes(const Recipes& recipes) {
   std::string out =
-      "# level difficulty attempt [colours targets]: how brisolia-levels tune made each level (difficulty -1: as "
-      "planned; colours and targets, when given, replace the drawn numbers)\n";
+      "# level difficulty attempt [colours targets [targetCells]]: how brisolia-levels tune made each level "
+      "(difficulty -1: as planned; colours and targets, when given, replace the drawn numbers; target cells: the "
+      "first target is the colour only the refill brings, with that many cells in the layout)\n";
   for (std::size_t i = 0; i < recipes.size(); ++i)
     out += std::to_string(i + 1) + " " + std::to_string(recipes[i].difficulty) + " " +
            std::to_string(recipes[i].attempt) +
            (recipes[i].colours > 0 ? " " + std::to_string(recipes[i].colours) + " " + std::to_string(recipes[i].targets)
                                    : std::string()) +
+           (recipes[i].colours > 0 && recipes[i].targetCells >= 0 ? " " + std::to_string(recipes[i].targetCells)
+                                                                  : std::string()) +
            "\n";
   return out;
 }

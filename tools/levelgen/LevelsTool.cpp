@@ -18,7 +18,7 @@ namespace {
 constexpr const char* usage =
     "usage: brisolia-levels generate --seed N --out DIR [--recipes FILE] | brisolia-levels check DIR | "
     "brisolia-levels tune --seed N --out DIR --recipes FILE [--levels 20,21,30-40] [--levels-file FILE] [--runs R] "
-    "[--jobs J] [--rounds K] [--floor-runs L] "
+    "[--jobs J] [--rounds K] [--floor-runs L] [--bot-seed S] "
     "[--assets DIR]";
 
 bool ReadFile(const fs::path& path, std::string& text) {
@@ -45,7 +45,7 @@ bool ParseInt(const std::string& text, int& value, int low, int high) {
 
 /// The options shared by generate and tune; false on a bad command line.
 struct CommandLine {
-  std::uint64_t seed = 0;
+  std::uint64_t seed = 0, botSeed = 7;
   bool haveSeed = false;
   std::string dir, recipes, assets;
   int runs = 40, jobs = 1, rounds = 14, floorRuns = 0;
@@ -65,6 +65,7 @@ bool Parse(const std::vector<std::string>& args, bool tune, CommandLine& c) {
       c.recipes = value;
     } else if (tune && key == "--assets" && !value.empty()) {
       c.assets = value;
+    } else if (tune && key == "--bot-seed" && ParseSeed(value, c.botSeed)) {
     } else if (tune && key == "--runs" && ParseInt(value, c.runs, 1, 10000)) {
     } else if (tune && key == "--jobs" && ParseInt(value, c.jobs, 1, 256)) {
     } else if (tune && key == "--rounds" && ParseInt(value, c.rounds, 1, 100)) {
@@ -123,6 +124,7 @@ int TuneCommand(const std::vector<std::string>& args, std::ostream& out, std::os
   options.jobs = c.jobs;
   options.rounds = c.rounds;
   options.floorRuns = c.floorRuns;
+  options.botSeed = c.botSeed;
   const TuneResult result = Tune(options, out);
   std::ofstream file(c.recipes, std::ios::binary | std::ios::trunc);
   file << FormatRecipes(result.recipes);

@@ -22,33 +22,61 @@ using bot::PolicyKind;
 namespace {
 
 constexpr int kAllLevels = packCount * levelsPerPack;
-constexpr int kNarrowest = 12;         // a difficulty bracket this narrow is searched no further: another draw
 constexpr double kMargin = 0.03;       // a candidate must land this far inside its band: runs are noisy
-constexpr double kStepPerMiss = 1500;  // difficulty points per unit of pass rate missed
-constexpr int kMinStep = 15, kMaxStep = 300;
-constexpr double kFloorRisk = 0.40;  // `targets` below this: lookahead checks the floor
+constexpr double kPerRung = 0.08;      // pass rate one rung of the ladder moves a level, roughly
+constexpr int kDifficultyNudge = 100;  // another draw next to a rung that missed leans toward the band
+constexpr double kFloorRisk = 0.40;    // `targets` below this: lookahead checks the floor
 
-/// The search for one level: a bracket of difficulties, the current candidate, the closest so far.
+/// Shapes from easy to hard, in small steps where one colour or target more used to jump over a
+/// band: two colours; three whose target only the refill brings, with more and more layout cells
+/// in the target's colour (up to a fourth colour's share); two targets; more colours.
+struct Rung {
+  int colours, targets, targetCells;
+};
+constexpr Rung kLadder[] = {{2, 1, -1}, {3, 1, 0},  {3, 1, 2},  {3, 1, 4},  {3, 1, 7}, {3, 1, 10},
+                            {3, 1, 14}, {3, 1, 19}, {3, 1, 25}, {3, 2, 0},  {3, 2, 5}, {3, 2, 12},
+                            {4, 2, -1}, {3, 3, 0},  {4, 3, -1}, {5, 1, -1}, {5, 2, -1}};
+constexpr int kRungs = static_cast<int>(std::size(kLadder));
+
+/// The search for one level: a rung of the ladder, the rungs of this draw known to be too easy and
+/// too hard, the closest candidate so far.
 struct Search {
   int level = 0;  // 1-based
   Band band;
-  int lo = 0, hi = 1000;
+  int rung = 0;
+  int easyRung = -1, hardRung = kRungs;  // this draw: the hardest rung won too often, the easiest won too rarely
+  double easyMiss = 1e9, hardMiss = 1e9;
   Recipe current, best;
   double bestMiss = 1e9;
   bool done = false;
-  bool pinned = false;  // this draw's colours and targets are held while the difficulty moves the rest
-  bool retune = false;  // a tuned level that missed again: its difficulty was searched before
 };
 
-/// The colours and targets a recipe's level has.
-void Pin(std::uint64_t seed, int level, Recipe& r) {
-  const LevelData data = GenerateLevel(seed, level - 1, r);
+void SetRung(Search& s) {
+  const Rung& r = kLadder[s.rung];
+  s.current.colours = r.colours;
+  s.current.targets = r.targets;
+  s.current.targetCells = r.targetCells;
+}
+
+/// The rung nearest a recipe's own shape, where the search for a level starts.
+int StartRung(std::uint64_t seed, int level, const Recipe& recipe) {
+  if (recipe.colours == 3 && recipe.targetCells >= 0) {
+    for (int i = kRungs - 1; i >= 0; --i)
+      if (kLadder[i].colours == 3 && kLadder[i].targets == recipe.targets &&
+          kLadder[i].targetCells <= recipe.targetCells)
+        return i;
+  }
+  const LevelData data = GenerateLevel(seed, level - 1, recipe);
   std::vector<int> seen;
   for (const auto& row : data.values)
     for (int v : row)
       if (v >= 0 && std::find(seen.begin(), seen.end(), v) == seen.end()) seen.push_back(v);
-  r.colours = static_cast<int>(seen.size());
-  r.targets = static_cast<int>(data.targets.size());
+  const int colours = static_cast<int>(seen.size()), targets = static_cast<int>(data.targets.size());
+  if (colours <= 2) return 0;
+  // A drawn target of three colours mostly sits on the board with a colour's share of cells.
+  if (colours == 3) return targets == 1 ? 5 : targets == 2 ? 11 : 13;
+  if (colours == 4) return targets == 1 ? 7 : targets == 2 ? 12 : 14;
+  return targets == 1 ? 15 : 16;
 }
 
 /// The band a candidate has to reach: the level's band less a margin at the ends that can be missed.
@@ -65,38 +93,29 @@ double Miss(const Band& band, double passRate) {
   return 0;
 }
 
-/// Next candidate after a miss: harder when the level was won too often, easier when too rarely,
-/// by a step that grows with the miss and stays inside what earlier candidates bracketed.
-void Step(Search& s, double passRate, int plannedDifficulty, std::uint64_t seed) {
-  const int d = s.current.difficulty >= 0 ? s.current.difficulty : plannedDifficulty;
+/// Next candidate after a miss: up the ladder when the level was won too often, down when too rarely,
+/// by more rungs the more it missed. Once this draw's rungs on both sides of the band are known,
+/// another draw (layout, holes, clumps) at the closer of the two, its difficulty leaning toward the band.
+void Step(Search& s, double passRate, double miss, int plannedDifficulty) {
   const bool tooEasy = passRate > s.band.high;
-  if (tooEasy) s.lo = std::max(s.lo, d);
-  else s.hi = std::min(s.hi, d);
-  const bool retune = std::exchange(s.retune, false);
-  if (s.hi - s.lo <= kNarrowest || (retune && !s.pinned)) {
-    s.current.difficulty = d;
-    if (!s.pinned) {
-      // The difficulty jumps over the band here, mostly where a colour or a target comes or goes:
-      // keep this candidate's colours and targets and let holes and clumps make up the rest.
-      Pin(seed, s.level, s.current);
-      s.pinned = true;
-      s.lo = tooEasy ? d : 0;
-      s.hi = tooEasy ? 1000 : d;
-    } else {
-      // Spent on this draw too: another draw around the same difficulty.
-      s.current.attempt += 1;
-      s.current.colours = s.current.targets = 0;
-      s.pinned = false;
-      s.lo = std::max(0, d - 200);
-      s.hi = std::min(1000, d + 200);
-      return;
-    }
-  }
+  if (tooEasy && s.rung >= s.easyRung) s.easyRung = s.rung, s.easyMiss = miss;
+  if (!tooEasy && s.rung <= s.hardRung) s.hardRung = s.rung, s.hardMiss = miss;
   const double centre = (s.band.low + s.band.high) / 2;
-  const int step = std::clamp(static_cast<int>(std::abs(passRate - centre) * kStepPerMiss), kMinStep, kMaxStep);
-  int next = tooEasy ? d + step : d - step;
-  if (next <= s.lo || next >= s.hi) next = (s.lo + s.hi + 1) / 2;
-  s.current.difficulty = std::clamp(next, 0, 1000);
+  const int rungs = std::max(1, static_cast<int>(std::lround(std::abs(passRate - centre) / kPerRung)));
+  int next = std::clamp(tooEasy ? s.rung + rungs : s.rung - rungs, s.easyRung + 1, s.hardRung - 1);
+  if (s.easyRung + 1 < s.hardRung) {
+    s.rung = next;
+    SetRung(s);
+    return;
+  }
+  const int d = s.current.difficulty >= 0 ? s.current.difficulty : plannedDifficulty;
+  const bool fromEasy = s.hardRung >= kRungs || (s.easyRung >= 0 && s.easyMiss <= s.hardMiss);
+  s.rung = std::clamp(fromEasy ? s.easyRung : s.hardRung, 0, kRungs - 1);
+  s.current.attempt += 1;
+  s.current.difficulty = std::clamp(d + (fromEasy ? kDifficultyNudge : -kDifficultyNudge), 0, 1000);
+  s.easyRung = -1, s.hardRung = kRungs;
+  s.easyMiss = s.hardMiss = 1e9;
+  SetRung(s);
 }
 
 /// Records a candidate's result: kept when closest so far, done when inside its band, else the
@@ -108,7 +127,7 @@ void Judge(Search& s, double passRate, double miss, std::uint64_t seed, int& hit
     ++hits;
     return;
   }
-  Step(s, steerRate >= 0 ? steerRate : passRate, PlannedDifficulty(seed, s.level - 1), seed);
+  Step(s, steerRate >= 0 ? steerRate : passRate, miss, PlannedDifficulty(seed, s.level - 1));
 }
 
 bool WritePackFolder(const fs::path& dir, std::uint64_t seed, const Recipes& recipes) {
@@ -140,9 +159,9 @@ TuneResult Tune(const TuneOptions& options, std::ostream& log) {
     s.level = level;
     s.band = Inner(bot::DesignedBand(level));
     s.current = result.recipes[level - 1];
-    s.pinned = s.current.colours > 0;
-    s.retune = s.current.difficulty >= 0;
     s.best = s.current;
+    // The level as it stands is the first candidate; the ladder starts at its shape.
+    s.rung = StartRung(options.seed, level, s.current);
     searches.push_back(s);
   }
 

@@ -28,8 +28,8 @@ struct TuneResult {
 };
 
 /// Plays candidates of each level with the balance bot until one lands inside the level's designed
-/// band (a search over the generator's difficulty, then over other draws), keeping the closest one
-/// when none does. Progress goes to `log`.
+/// band (a climb along a ladder of shapes, then other draws next to the band), keeping the closest
+/// one when none does. Progress goes to `log`.
 TuneResult Tune(const TuneOptions& options, std::ostream& log);
 
 }  // namespace brisolia::levelgen

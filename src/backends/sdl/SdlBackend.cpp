@@ -447,6 +447,34 @@ struct SdlBackend::Impl {
     return f.looked && g.looked && f.picture == g.picture && f.look == g.look && SameThing(a, b);
   }
 
+  /// True when the items that changed cover half the view or more by their own rectangles alone: the
+  /// frame is drawn whole, without working out what it covers (the next frame then is drawn whole too).
+  bool MostlyChanged(const DrawList& list, size_t start, Vec2 out) const {
+    const std::vector<DrawItem>&now = list.items, &was = last.items;
+    const double half = static_cast<double>(out.x) * out.y / 2;
+    double area = 0;
+    const auto add = [&](const DrawItem& item) {
+      if (!item.clip && std::max(item.color.a, item.outline.a) > 0)
+        area += static_cast<double>(std::abs(item.dst.w * item.dst.h));
+    };
+    const size_t n = now.size(), m = was.size();
+    size_t i = std::min({start, n, m});
+    while (i < n && i < m && SameItem(now[i], was[i])) ++i;
+    size_t tail = 0;
+    while (tail < n - i && tail < m - i && SameItem(now[n - 1 - tail], was[m - 1 - tail])) ++tail;
+    if (n == m) {
+      for (; i < n - tail && area < half; ++i)
+        if (!SameItem(now[i], was[i])) {
+          add(now[i]);
+          add(was[i]);
+        }
+    } else {
+      for (size_t k = i; k < n - tail && area < half; ++k) add(now[k]);
+      for (size_t k = i; k < m - tail && area < half; ++k) add(was[k]);
+    }
+    return area >= half;
+  }
+
   static void Add(std::vector<SDL_Rect>& damage, const SDL_Rect& r) {
     if (r.w > 0 && r.h > 0) damage.push_back(r);
   }
@@ -667,7 +695,8 @@ struct SdlBackend::Impl {
       layerItems.clear();
     }
     prints.assign(list.items.size(), Footprint{});
-    if (retained)
+    const bool worthIt = retained && !MostlyChanged(list, start, out);
+    if (worthIt)
       for (size_t i = start; i < list.items.size(); ++i) {
         if (i >= hidden) {
           prints[i] = FootprintOf(list.items[i], out);
@@ -677,7 +706,7 @@ struct SdlBackend::Impl {
       }
     damage.clear();
     redrawn = 1;
-    if (partial && Damage(list, start, out, damage)) {
+    if (partial && worthIt && Damage(list, start, out, damage)) {
       long area = 0;
       for (const SDL_Rect& r : damage) area += static_cast<long>(r.w) * r.h;
       redrawn = static_cast<double>(area) / std::max(1.0, static_cast<double>(out.x) * out.y);
@@ -929,7 +958,8 @@ bool SdlBackend::PollEvents(std::vector<InputEvent>& out, int waitMs) {
       }
       default: break;
     }
-    have = SDL_PollEvent(&e) != 0;
+    // The queue was filled by the wait above: take the rest without asking the display again.
+    have = SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
   }
   return out.size() > before;
 }

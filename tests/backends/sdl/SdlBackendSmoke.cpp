@@ -113,6 +113,12 @@ DrawList MovingFrame(int t) {
   shade.dst = {100, 800, 300, 80};
   shade.color = {0, 0, 0, 0.1f * static_cast<float>(t / 3 % 5)};
   list.items.push_back(shade);
+  // A dimming over most of the view that comes in at once (as a window's does).
+  DrawItem dim;
+  dim.kind = DrawItem::Kind::Rect;
+  dim.dst = {20, 100, 500, 800};
+  dim.color = {0, 0, 0, t >= 35 ? 0.6f : 0};
+  list.items.push_back(dim);
   DrawItem row;
   row.sprite = "Sprites/Gems/gem1";
   row.dst = {10.f + 9.f * ft, 900, 55, 55};

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -231,6 +232,46 @@ TEST(Generator, PinnedColoursAndTargetsReplaceTheDrawnOnesAndReadBack) {
   ASSERT_EQ(ReadRecipes(FormatRecipes(recipes), back), "");
   EXPECT_EQ(back, recipes);
   EXPECT_NE(FormatRecipes(recipes).find("\n55 100 2 3 1\n56 420 0\n"), std::string::npos);
+}
+
+TEST(Generator, TargetCellsPutTheTargetsColourOnThatManyLayoutCells) {
+  // The ladder between three and four colours: the target's colour is one the palette lacks, it
+  // shows on exactly that many cells, the refill brings it, and the checker accepts the level.
+  for (int level : {44, 130, 615}) {
+    for (int cells : {0, 1, 4, 12, kMaxTargetCells}) {
+      for (int targets : {1, 2}) {
+        SCOPED_TRACE("level " + std::to_string(level + 1) + ", " + std::to_string(cells) + " cells, " +
+                     std::to_string(targets) + " targets");
+        const LevelData data = GenerateLevel(shippedSeed, level, Recipe{300, 1, 3, targets, cells});
+        ASSERT_EQ(static_cast<int>(data.targets.size()), targets);
+        std::map<int, int> counts;
+        for (const auto& row : data.values)
+          for (const int v : row)
+            if (v >= 0) ++counts[v];
+        const int target = data.targets.front();
+        EXPECT_EQ(counts.count(target) ? counts[target] : 0, cells);
+        EXPECT_EQ(static_cast<int>(counts.size()), cells > 0 ? 4 : 3);
+        for (std::size_t t = 1; t < data.targets.size(); ++t) {
+          EXPECT_GT(counts[data.targets[t]], 0) << "the other targets are palette colours";
+        }
+        const auto refill = LevelPackReader::RefillValues(data);
+        EXPECT_EQ(refill.size(), 4u);
+        EXPECT_NE(std::find(refill.begin(), refill.end(), target), refill.end());
+        for (const auto& fault : LevelPackReader::Analyze(PackJson(std::vector<LevelData>(levelsPerPack, data)), 1))
+          ADD_FAILURE() << fault.reason;
+      }
+    }
+  }
+  // Levels without it keep their draw; with it the recipe reads back, and only with three colours.
+  EXPECT_EQ(GenerateLevel(7, 55, {100, 2, 3, 1}).values, GenerateLevel(7, 55, {100, 2, 3, 1, -1}).values);
+  Recipes recipes(720), back;
+  recipes[54] = {100, 2, 3, 2, 7};
+  ASSERT_EQ(ReadRecipes(FormatRecipes(recipes), back), "");
+  EXPECT_EQ(back, recipes);
+  EXPECT_NE(FormatRecipes(recipes).find("\n55 100 2 3 2 7\n"), std::string::npos);
+  for (const char* bad : {"5 10 0 4 1 3", "5 10 0 3 1 -1", "5 10 0 3 1 31", "5 10 0 3 1 2 1", "5 10 0 3 1 x"}) {
+    EXPECT_NE(ReadRecipes(bad, back), "") << bad;
+  }
 }
 
 TEST(Generator, SameSeedSameBytesOtherSeedOtherPacks) {
