@@ -2,6 +2,8 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <malloc.h>
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +41,10 @@ int Fail(const std::string& message, int code = 2) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Pictures are megabytes each. In mappings of their own a dropped one goes back to the system at
+  // once; glibc would otherwise raise this threshold after the first is freed and keep them in the
+  // heap, whose holes stay resident.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   CLI::App cli{"Brisolia: a candy blast puzzle game"};
   cli.set_version_flag("--version", std::string("brisolia ") + BRISOLIA_VERSION);
   std::string dataDir, script, timeServer, renderer, screenshot;

@@ -199,7 +199,8 @@ class Display:
                 self.stop()
                 continue
             self.name = ":" + number
-            for _ in range(50):
+            deadline = time.time() + 30  # a loaded machine can take seconds to answer
+            while time.time() < deadline:
                 if self.p.poll() is not None:
                     break
                 if subprocess.run(["xdpyinfo", "-display", self.name], stdout=subprocess.DEVNULL,

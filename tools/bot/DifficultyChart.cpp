@@ -21,7 +21,7 @@ struct Rgb {
   Uint8 r, g, b;
 };
 constexpr Rgb kPaper{252, 250, 246}, kGrid{225, 222, 215}, kInk{60, 56, 52};
-constexpr Rgb kBandHard{246, 196, 190}, kBandBreather{196, 232, 200}, kBandLine{206, 220, 242},
+constexpr Rgb kBandHard{232, 140, 128}, kBandBreather{140, 204, 150}, kBandLine{206, 220, 242},
     kBandIntro{232, 226, 190};
 constexpr Rgb kPass{196, 40, 90}, kMoves{40, 120, 170}, kFloor{150, 150, 150};
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "backends/sdl/SdlMixerLibrary.h"
 #include "platform/Log.h"
 
 namespace brisolia {
@@ -29,6 +30,10 @@ int MixVolume(float volume) { return static_cast<int>(std::lround(std::clamp(vol
 }  // namespace
 
 SdlAudioDevice::SdlAudioDevice(std::string musicCacheDir) : musicCache_(std::move(musicCacheDir)) {
+  if (!SdlMixerLibrary::Load()) {
+    Log::Warn("audio: cannot load SDL_mixer (", SDL_GetError(), "); playing silence");
+    return;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::Warn("audio: no output (", SDL_GetError(), "); playing silence");
     return;

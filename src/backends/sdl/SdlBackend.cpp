@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "backends/sdl/SdlAudioDevice.h"
+#include "backends/sdl/DeferredAudioDevice.h"
 #include "backends/sdl/SdlSpriteCache.h"
 #include "backends/sdl/SdlTextCache.h"
 #include "backends/sdl/SdlTexture.h"
@@ -23,10 +23,11 @@ constexpr int kMinWidth = 270, kMinHeight = 480;
 // The game is portrait: a wider window shows it at 3:4 at the most, with bars at the sides.
 constexpr float kMaxAspect = 0.75f;
 constexpr SDL_Color kBars{18, 10, 38, 255};
-// Cache bounds: the pictures of one screen fit (a full-view backdrop is 2 MB) within the memory goal.
-constexpr size_t kSpriteBudget = 12u << 20;
+// Cache bounds for what was drawn a while ago (what the last frames drew is always kept): two
+// full-view backdrops (2 MB each) and a screen's small pictures; the lines of a screen or two.
+constexpr size_t kSpriteBudget = 6u << 20;
 constexpr size_t kTextEntries = 256;
-constexpr size_t kTextBudget = 4u << 20;
+constexpr size_t kTextBudget = 1u << 20;
 
 Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
 SDL_Color ToSdl(const Color& c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
@@ -67,12 +68,13 @@ struct SdlBackend::Impl {
   SDL_Renderer* renderer = nullptr;
   std::unique_ptr<SdlSpriteCache> sprites;
   std::unique_ptr<SdlTextCache> texts;
-  std::shared_ptr<SdlAudioDevice> audio;
+  std::shared_ptr<DeferredAudioDevice> audio;
   DrawList last;
   bool presented = false;
   SDL_Texture* layer = nullptr;  ///< the clear colour and layerItems, drawn
   int layerW = 0, layerH = 0;
   std::vector<DrawItem> layerItems;
+  size_t hidden = 0;  ///< items of the list being drawn that a picture above them covers
   Color layerClear;
   static constexpr int kStripRows = 32;
   static constexpr size_t kMaxDamage = 6;
@@ -572,10 +574,27 @@ struct SdlBackend::Impl {
     return n;
   }
 
+  /// How many items at the bottom of the list an opaque picture over the whole view hides (the level's
+  /// backdrop under the menu's): they are neither drawn nor given a picture.
+  size_t Hidden(const std::vector<DrawItem>& items, Vec2 out) {
+    for (size_t i = items.size(); i-- > 0;) {
+      const DrawItem& item = items[i];
+      if (item.kind != DrawItem::Kind::Sprite || item.sprite.empty() || item.clip || item.rotation != 0 ||
+          item.color.a < 1 || item.sliceFraction > 0)
+        continue;
+      const RectF& d = item.dst;
+      if (d.x > 0 || d.y > 0 || d.x + d.w < out.x || d.y + d.h < out.y) continue;
+      // Drawn 1:1 it is centred on its rectangle, so only a picture as large as that covers it all.
+      const SdlSpriteCache::Picture p = sprites->ForSize(item.sprite, d.w, d.h);
+      if (p.texture && p.opaque && static_cast<float>(p.w) >= d.w && static_cast<float>(p.h) >= d.h) return i;
+    }
+    return 0;
+  }
+
   void DrawItems(const std::vector<DrawItem>& items, size_t begin, size_t end, Vec2 out,
                  const SDL_Rect* region = nullptr) {
     bool clipped = false;
-    for (size_t i = begin; i < end; ++i) {
+    for (size_t i = std::max(begin, hidden); i < end; ++i) {
       const DrawItem& item = items[i];
       if (item.clip && (item.clip->w <= 0 || item.clip->h <= 0)) continue;
       if (!MayShow(item, out)) continue;
@@ -654,6 +673,7 @@ struct SdlBackend::Impl {
     const bool partial = !full && retained && !whole && last.items.size() == lastPrints.size() && lastOut.x == out.x &&
                          lastOut.y == out.y;
     SetViewport(!partial);
+    hidden = Hidden(list.items, out);
     // What stays the same from frame to frame at the bottom of the list (the backdrop, the board's cells)
     // is drawn once into a layer; each frame then starts with one plain copy of it instead of a clear.
     constexpr size_t kLayerMinItems = 8;  // a shorter run is not worth the layer's copy
@@ -677,7 +697,13 @@ struct SdlBackend::Impl {
     prints.assign(list.items.size(), Footprint{});
     const bool worthIt = retained && !MostlyChanged(list, start, out);
     if (worthIt)
-      for (size_t i = start; i < list.items.size(); ++i) prints[i] = FootprintOf(list.items[i], out);
+      for (size_t i = start; i < list.items.size(); ++i) {
+        if (i >= hidden) {
+          prints[i] = FootprintOf(list.items[i], out);
+        } else {
+          prints[i].known = true;  // covered: it touches no pixel
+        }
+      }
     damage.clear();
     redrawn = 1;
     if (partial && worthIt && Damage(list, start, out, damage)) {
@@ -759,6 +785,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& options, std::stri
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1");
 
+  // The game takes no typed text: X's compose table (thousands of lines, parsed at every start,
+  // a third of the time to the first picture) is of no use to it. A compose file set by the user stays.
+  setenv("XCOMPOSEFILE", "/dev/null", 0);
   auto impl = std::make_unique<Impl>();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     return fail(std::string("no display: ") + SDL_GetError());
@@ -787,11 +816,10 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& options, std::stri
   impl->renderer = SDL_CreateRenderer(impl->window, index, rendererFlags);
   if (!impl->renderer) return fail("cannot create the " + choice + " renderer: " + SDL_GetError());
   if (TTF_Init() != 0) return fail(std::string("cannot start SDL_ttf: ") + TTF_GetError());
-  IMG_Init(IMG_INIT_PNG);
   impl->sprites =
       std::make_unique<SdlSpriteCache>(impl->renderer, options.assetsDir, kSpriteBudget, options.pictureCacheDir);
   impl->texts = std::make_unique<SdlTextCache>(impl->renderer, kTextEntries, kTextBudget);
-  if (options.audio) impl->audio = std::make_shared<SdlAudioDevice>(options.musicCacheDir);
+  if (options.audio) impl->audio = std::make_shared<DeferredAudioDevice>(options.musicCacheDir);
 
   SDL_RendererInfo info;
   SDL_GetRendererInfo(impl->renderer, &info);
@@ -819,6 +847,8 @@ void SdlBackend::Present(const DrawList& list) {
     impl_->screenshotPath.clear();
   }
   SDL_RenderPresent(impl_->renderer);
+  // Sound is loaded behind the first picture.
+  if (impl_->audio) impl_->presented ? impl_->audio->OpenWhenLoaded() : impl_->audio->StartLoading();
   impl_->last = list;
   impl_->presented = true;
 }
@@ -842,6 +872,7 @@ std::string SdlBackend::RendererName() const {
 }
 
 bool SdlBackend::PollEvents(std::vector<InputEvent>& out, int waitMs) {
+  if (impl_->audio) impl_->audio->OpenWhenLoaded();
   const size_t before = out.size();
   SDL_Event e;
   bool have = waitMs > 0 ? SDL_WaitEventTimeout(&e, waitMs) != 0 : SDL_PollEvent(&e) != 0;

@@ -17,6 +17,8 @@ namespace brisolia {
 
 namespace {
 constexpr int kMaxSide = 2048;
+/// Frames (about half a second of motion) whose pictures are never evicted for the budget.
+constexpr unsigned long kRecentFrames = 30;
 
 /// Rounds a size up to a bucket (8 px steps when small, ~1/16 of the size when large) so that a scale
 /// tween reuses a handful of rasterisations instead of making one per frame.
@@ -48,7 +50,7 @@ SDL_Surface* SdlSpriteCache::RasteriseSvg(const std::string& file, int w, int h)
 
 SdlSpriteCache::SdlSpriteCache(SDL_Renderer* renderer, std::string assetsDir, size_t byteBudget,
                                std::string rasterCacheFolder)
-    : rasters_(std::move(rasterCacheFolder)),
+    : rasters_(std::move(rasterCacheFolder), SdlTextureFormats::For(renderer)),
       renderer_(renderer),
       formats_(SdlTextureFormats::For(renderer)),
       assetsDir_(std::move(assetsDir)),
@@ -107,6 +109,7 @@ SdlSpriteCache::Picture SdlSpriteCache::ForSlices(const std::string& path, float
 }
 
 void SdlSpriteCache::BeginFrame() {
+  ++frame_;
   std::swap(askedLast_, askedNow_);
   askedNow_.clear();
 }
@@ -128,12 +131,19 @@ SdlSpriteCache::Picture SdlSpriteCache::ForWidth(const std::string& path, Source
   const std::string key = path + '#' + std::to_string(w);
   if (auto it = entries_.find(key); it != entries_.end()) {
     ages_.splice(ages_.begin(), ages_, it->second.age);
+    it->second.frame = frame_;
     return it->second.picture;
   }
   SDL_Surface* surface = nullptr;
   if (source.svg) {
     // A generous height so the width decides the scale.
     const int h = static_cast<int>(std::ceil(w / source.aspect)) + 2;
+    SvgRasterCache::Kept kept;
+    if (SDL_Texture* texture = rasters_.KeptTexture(source.file, std::max(1, w), std::max(1, h), renderer_, &kept)) {
+      const Picture picture{texture, kept.w, kept.h, kept.opaque};
+      Keep(key, picture, static_cast<size_t>(kept.w) * kept.h * 4);
+      return picture;
+    }
     surface = RasteriseSvg(source.file, std::max(1, w), std::max(1, h));
   } else {
     surface = IMG_Load(source.file.c_str());
@@ -145,23 +155,6 @@ SdlSpriteCache::Picture SdlSpriteCache::ForWidth(const std::string& path, Source
     return {};
   }
   return Store(key, surface);
-}
-
-static bool IsOpaque(SDL_Surface* surface) {
-  if (!surface->format->Amask) return true;
-  if (surface->format->BytesPerPixel != 4 || SDL_LockSurface(surface) != 0) return false;
-  bool opaque = true;
-  const Uint32 mask = surface->format->Amask;
-  for (int y = 0; opaque && y < surface->h; ++y) {
-    auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
-    for (int x = 0; x < surface->w; ++x)
-      if ((row[x] & mask) != mask) {
-        opaque = false;
-        break;
-      }
-  }
-  SDL_UnlockSurface(surface);
-  return opaque;
 }
 
 SdlSpriteCache::Picture SdlSpriteCache::Store(const std::string& key, SDL_Surface* surface) {
@@ -182,7 +175,7 @@ void SdlSpriteCache::Keep(const std::string& key, const Picture& picture, size_t
   SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(picture.texture, SDL_ScaleModeLinear);
   ages_.push_front(key);
-  entries_[key] = Entry{picture, bytes, ages_.begin()};
+  entries_[key] = Entry{picture, bytes, ages_.begin(), frame_};
   bytes_ += bytes;
   Evict();
 }
@@ -192,6 +185,7 @@ SdlSpriteCache::Picture SdlSpriteCache::Composed(const std::string& key, int w, 
   if (auto it = entries_.find(key); it != entries_.end()) {
     askedNow_.insert(key);
     ages_.splice(ages_.begin(), ages_, it->second.age);
+    it->second.frame = frame_;
     return it->second.picture;
   }
   // Made on the second frame at one size: something that grows or shrinks is drawn the slow way meanwhile.
@@ -273,9 +267,11 @@ SdlSpriteCache::Picture SdlSpriteCache::ForStretchedSize(const std::string& path
 }
 
 void SdlSpriteCache::Evict() {
-  // The newest entry stays even when alone it is over budget: it is about to be drawn.
+  // The newest entry stays even when alone it is over budget: it is about to be drawn. So does
+  // everything drawn lately: the oldest is the least recent, so once it is recent, all are.
   while (bytes_ > budget_ && ages_.size() > 1) {
     auto it = entries_.find(ages_.back());
+    if (frame_ - it->second.frame < kRecentFrames) break;
     bytes_ -= it->second.bytes;
     SDL_DestroyTexture(it->second.picture.texture);
     entries_.erase(it);

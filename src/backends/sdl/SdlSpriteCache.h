@@ -12,7 +12,8 @@
 namespace brisolia {
 
 /// Sprite textures rasterised from SVG at the size they are drawn, in size buckets, least recently used evicted
-/// past a byte budget. PNG pictures are loaded once at their own size.
+/// past a byte budget; what the last couple of seconds of frames drew stays, so a screen whose pictures
+/// outgrow the budget does not make them anew every frame. PNG pictures are loaded once at their own size.
 class SdlSpriteCache {
  public:
   struct Picture {
@@ -51,6 +52,7 @@ class SdlSpriteCache {
     Picture picture;
     size_t bytes = 0;
     std::list<std::string>::iterator age;
+    unsigned long frame = 0;  ///< the last frame that drew it
   };
   Source& Find(const std::string& path);
   Picture ForWidth(const std::string& path, Source& source, float width);
@@ -72,6 +74,7 @@ class SdlSpriteCache {
   std::unordered_map<std::string, Entry> entries_;
   std::unordered_set<std::string> askedLast_, askedNow_;
   std::list<std::string> ages_;  ///< most recently used first
+  unsigned long frame_ = 0;
 };
 
 }  // namespace brisolia

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "platform/Log.h"
 
@@ -20,6 +19,9 @@ namespace brisolia {
 
 namespace {
 constexpr int kMaxFonts = 32;
+/// Frames whose lines are never evicted for the budget: the last one and this one. Lines drawn
+/// every frame stay; the sizes a shrinking text went through (a new line each frame) go at once.
+constexpr unsigned long kRecentFrames = 2;
 constexpr size_t kMaxMeasured = 1024;
 
 int RoundPixels(float pixels) { return std::clamp(static_cast<int>(std::lround(pixels)), 1, 512); }
@@ -63,6 +65,7 @@ SdlTextCache::~SdlTextCache() {
 }
 
 void SdlTextCache::BeginFrame() {
+  ++frame_;
   std::swap(askedLast_, askedNow_);
   askedNow_.clear();
   std::swap(steadySizesLast_, steadySizesNow_);
@@ -74,8 +77,12 @@ const std::vector<char>* SdlTextCache::FontBytes(bool bold) {
   std::vector<char>& bytes = fontFiles_[bold];
   const std::string file = FontFile(bold);
   if (!file.empty()) {
-    std::ifstream in(file, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // In one read: the font is hundreds of kilobytes, too many to take a character at a time.
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    bytes.resize(size > 0 ? static_cast<size_t>(size) : 0);
+    in.seekg(0);
+    if (!bytes.empty() && !in.read(bytes.data(), size)) bytes.clear();
   }
   if (bytes.empty() && !fontWarned_) {
     Log::Warn("text: no font to draw with (", file.empty() ? "none found" : "cannot read " + file, ")");
@@ -169,6 +176,7 @@ SdlTextCache::Line SdlTextCache::Get(std::string_view text, const Style& style) 
   const std::string key = steady ? exactKey : Key(text, px, style);
   if (auto it = entries_.find(key); it != entries_.end()) {
     ages_.splice(ages_.begin(), ages_, it->second.age);
+    it->second.frame = frame_;
     Line line = it->second.line;
     line.scale = scale;
     return line;
@@ -185,10 +193,13 @@ SdlTextCache::Line SdlTextCache::Get(std::string_view text, const Style& style) 
   SDL_SetTextureBlendMode(line.texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(line.texture, SDL_ScaleModeLinear);
   ages_.push_front(key);
-  entries_[key] = Entry{line, ages_.begin()};
+  entries_[key] = Entry{line, ages_.begin(), frame_};
   bytes_ += static_cast<size_t>(line.w) * line.h * 4;
+  // Least recently drawn first, but never a line of the last frames: a counter's old digits go,
+  // the lines on the screen stay even when together they are over the budget.
   while (entries_.size() > 1 && (entries_.size() > maxEntries_ || bytes_ > budget_)) {
     auto old = entries_.find(ages_.back());
+    if (frame_ - old->second.frame < kRecentFrames) break;
     bytes_ -= static_cast<size_t>(old->second.line.w) * old->second.line.h * 4;
     SDL_DestroyTexture(old->second.line.texture);
     entries_.erase(old);

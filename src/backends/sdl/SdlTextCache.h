@@ -51,6 +51,7 @@ class SdlTextCache {
   struct Entry {
     Line line;
     std::list<std::string>::iterator age;
+    unsigned long frame = 0;  ///< the last frame that drew it
   };
   struct OpenFont {
     TTF_Font* font = nullptr;
@@ -74,6 +75,7 @@ class SdlTextCache {
   std::unordered_map<std::string, Entry> entries_;
   std::list<std::string> ages_;                    ///< most recently used first
   std::unordered_map<std::string, int> measured_;  ///< widths by text and font size, at that size
+  unsigned long frame_ = 0;
 };
 
 }  // namespace brisolia

@@ -29,6 +29,23 @@ SdlTextureFormats SdlTextureFormats::For(SDL_Renderer* renderer) {
   return formats;
 }
 
+bool IsOpaque(SDL_Surface* surface) {
+  if (!surface->format->Amask) return true;
+  if (surface->format->BytesPerPixel != 4 || SDL_LockSurface(surface) != 0) return false;
+  bool opaque = true;
+  const Uint32 mask = surface->format->Amask;
+  for (int y = 0; opaque && y < surface->h; ++y) {
+    auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+    for (int x = 0; x < surface->w; ++x)
+      if ((row[x] & mask) != mask) {
+        opaque = false;
+        break;
+      }
+  }
+  SDL_UnlockSurface(surface);
+  return opaque;
+}
+
 SDL_Texture* MakeTexture(SDL_Renderer* renderer, SDL_Surface* surface, Uint32 format) {
   // Converted straight into the texture's own pixels: no second copy of a large picture, even briefly.
   SDL_Texture* texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, surface->w, surface->h);

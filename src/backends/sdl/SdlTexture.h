@@ -11,6 +11,9 @@ struct SdlTextureFormats {
   static SdlTextureFormats For(SDL_Renderer* renderer);
 };
 
+/// Whether no pixel of the surface lets anything through.
+bool IsOpaque(SDL_Surface* surface);
+
 /// A static texture holding the surface's pixels in the given format (converted once, here).
 SDL_Texture* MakeTexture(SDL_Renderer* renderer, SDL_Surface* surface, Uint32 format);
 

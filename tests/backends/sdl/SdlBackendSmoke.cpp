@@ -1,5 +1,7 @@
 // Opens the SDL backend on the current display, draws a frame, saves screenshots and plays silence.
 // Usage: sdl_backend_smoke [assets-dir] [output-dir]. Without a display it reports a skip and exits 0.
+#include <dlfcn.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +56,12 @@ DrawList TestFrame() {
   missing.dst = {0, 0, 10, 10};
   list.items.push_back(missing);
   return list;
+}
+
+bool MixerLoaded() {
+  void* library = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+  if (library) dlclose(library);
+  return library != nullptr;
 }
 
 /// A board-like frame at step t: a gem that falls by fractions of a pixel, one that swells, one that
@@ -206,6 +214,21 @@ int main(int argc, char** argv) {
   Check(true, "events can be polled");
   backend.reset();
 
+  // Sound comes behind the first picture: SDL_mixer and its decoders are not in the process before it.
+  const std::string button = assets + "/Sounds/Button.ogg";
+  options.audio = true;
+  auto sounding = SdlBackend::Create(options, &error);
+  Check(sounding && sounding->Audio() && !MixerLoaded(), "SDL_mixer is not loaded before the first picture");
+  if (sounding && sounding->Audio()) {
+    sounding->Audio()->SetPaused(true);  // asked for before the output is open: kept for it
+    sounding->Present(frame);
+    const int v = sounding->Audio()->Play({"Sounds/Button", button, 0.5, false}, 1, 0);
+    Check(MixerLoaded() && v > 0 && sounding->Audio()->IsPlaying(v), "a sound asked for after it plays");
+    sounding->Audio()->Stop(v);
+    Check(!sounding->Audio()->IsPlaying(v), "and stops when told");
+  }
+  sounding.reset();
+
   SdlAudioDevice audio;
   AudioClip missing{"Sounds/NoSuchSound", "/nonexistent/NoSuchSound.ogg", 0.05, false};
   const int a = audio.Play(missing, 1, 128);
@@ -214,7 +237,6 @@ int main(int argc, char** argv) {
   Check(audio.IsPlaying(a), "a missing clip keeps time while it would play");
   std::this_thread::sleep_for(std::chrono::milliseconds(120));
   Check(!audio.IsPlaying(a), "and stops when its duration has passed");
-  const std::string button = assets + "/Sounds/Button.ogg";
   if (std::filesystem::exists(button)) {
     const int v = audio.Play({"Sounds/Button", button, 0.5, false}, 1, 0);
     Check(v > 0 && audio.IsPlaying(v), "a sound effect plays");

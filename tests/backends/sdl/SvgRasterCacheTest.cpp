@@ -47,9 +47,20 @@ class SvgRasterCacheTest : public ::testing::Test {
     svg = (dir / "art.svg").string();
     Write(svg, kSvg);
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  void TearDown() override {
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (target) SDL_FreeSurface(target);
+    std::filesystem::remove_all(dir);
+  }
+  SDL_Renderer* Renderer() {
+    target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    renderer = SDL_CreateSoftwareRenderer(target);
+    return renderer;
+  }
   std::filesystem::path dir;
   std::string svg;
+  SDL_Surface* target = nullptr;
+  SDL_Renderer* renderer = nullptr;
 };
 
 TEST_F(SvgRasterCacheTest, KeepsWhatTheRasteriserMadeAndReadsItBack) {
@@ -68,6 +79,48 @@ TEST_F(SvgRasterCacheTest, KeepsWhatTheRasteriserMadeAndReadsItBack) {
   // Another size, or other content, is another picture.
   EXPECT_NE(cache.PathFor(kSvg, 80, 42), kept);
   EXPECT_NE(cache.PathFor(std::string(kSvg) + " ", 40, 22), kept);
+}
+
+// A later start reads a picture back in the format of its texture, so nothing is converted or
+// searched for translucent pixels: opaque art without alpha, translucent art with it, pixels the same,
+// into a surface or straight into a texture.
+TEST_F(SvgRasterCacheTest, KeepsEachPictureInItsTexturesFormat) {
+  const std::string opaqueSvg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\" viewBox=\"0 0 40 20\">"
+      "<rect x=\"0\" y=\"0\" width=\"40\" height=\"20\" fill=\"#30a050\"/></svg>";
+  const std::string opaque = (dir / "opaque.svg").string();
+  Write(opaque, opaqueSvg);
+  const SdlTextureFormats formats;
+  ASSERT_NE(Renderer(), nullptr);
+  const struct {
+    std::string file;
+    Uint32 format;
+  } cases[] = {{opaque, formats.opaque}, {svg, formats.alpha}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string fresh = Pixels(SvgRasterCache().Rasterise(c.file, 40, 22));
+    Pixels(SvgRasterCache((dir / "cache").string(), formats).Rasterise(c.file, 40, 22));
+    SDL_Surface* again = SvgRasterCache((dir / "cache").string(), formats).Rasterise(c.file, 40, 22);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->format->format, c.format);
+    // The same pixels go straight into a texture, with no surface between.
+    SvgRasterCache::Kept kept;
+    SDL_Texture* texture =
+        SvgRasterCache((dir / "cache").string(), formats).KeptTexture(c.file, 40, 22, renderer, &kept);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(kept.w, again->w);
+    EXPECT_EQ(kept.h, again->h);
+    EXPECT_EQ(kept.opaque, c.format == formats.opaque);
+    void* pixels = nullptr;
+    int pitch = 0;
+    ASSERT_EQ(SDL_LockTexture(texture, nullptr, &pixels, &pitch), 0);
+    SDL_Surface* read = SDL_CreateRGBSurfaceWithFormatFrom(pixels, kept.w, kept.h, 32, pitch, c.format);
+    EXPECT_EQ(Pixels(SDL_DuplicateSurface(read)), Pixels(SDL_DuplicateSurface(again)));
+    SDL_FreeSurface(read);
+    SDL_UnlockTexture(texture);
+    SDL_DestroyTexture(texture);
+    EXPECT_EQ(Pixels(again), fresh);
+  }
 }
 
 TEST_F(SvgRasterCacheTest, DamagedFilesAreRasterisedAgainAndRepaired) {

@@ -1,0 +1,51 @@
+#include "backends/sdl/DeferredAudioDevice.h"
+
+#include "backends/sdl/SdlAudioDevice.h"
+#include "backends/sdl/SdlMixerLibrary.h"
+
+namespace brisolia {
+
+DeferredAudioDevice::DeferredAudioDevice(std::string musicCacheDir) : musicCacheDir_(std::move(musicCacheDir)) {}
+
+DeferredAudioDevice::~DeferredAudioDevice() {
+  if (loader_.joinable()) loader_.join();
+}
+
+void DeferredAudioDevice::StartLoading() {
+  if (device_ || loader_.joinable()) return;
+  loader_ = std::thread([this] {
+    SdlMixerLibrary::Load();
+    loaded_ = true;
+  });
+}
+
+void DeferredAudioDevice::OpenWhenLoaded() {
+  if (!device_ && loaded_) Device();
+}
+
+SdlAudioDevice& DeferredAudioDevice::Device() {
+  if (!device_) {
+    if (loader_.joinable()) loader_.join();
+    device_ = std::make_unique<SdlAudioDevice>(musicCacheDir_);
+    if (paused_) device_->SetPaused(true);
+  }
+  return *device_;
+}
+
+int DeferredAudioDevice::Play(const AudioClip& clip, float volume, int priority) {
+  return Device().Play(clip, volume, priority);
+}
+
+// No voice can have been handed out before the output was opened.
+void DeferredAudioDevice::Stop(int voice) {
+  if (device_) device_->Stop(voice);
+}
+
+bool DeferredAudioDevice::IsPlaying(int voice) { return device_ && device_->IsPlaying(voice); }
+
+void DeferredAudioDevice::SetPaused(bool paused) {
+  paused_ = paused;
+  if (device_) device_->SetPaused(paused);
+}
+
+}  // namespace brisolia

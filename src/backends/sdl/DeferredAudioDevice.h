@@ -1,0 +1,47 @@
+#pragma once
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/AudioDevice.h"
+
+namespace brisolia {
+
+class SdlAudioDevice;
+
+/// The window's audio device, opened behind the first picture: SDL_mixer is loaded on a thread of its
+/// own once the first frame is up, and the output opened on the main thread when it is there. A sound
+/// asked for sooner waits for both, so nothing that should be heard is lost.
+class DeferredAudioDevice : public AudioDevice {
+ public:
+  /// `musicCacheDir`: where the device keeps its music decodings (see SdlAudioDevice).
+  explicit DeferredAudioDevice(std::string musicCacheDir = {});
+  ~DeferredAudioDevice() override;
+  DeferredAudioDevice(const DeferredAudioDevice&) = delete;
+  DeferredAudioDevice& operator=(const DeferredAudioDevice&) = delete;
+
+  /// Starts loading SDL_mixer in the background; once.
+  void StartLoading();
+  /// Opens the output if the library has loaded meanwhile; cheap otherwise.
+  void OpenWhenLoaded();
+  /// True once the output is open (or known to be silent).
+  bool open() const { return device_ != nullptr; }
+
+  int Play(const AudioClip& clip, float volume, int priority) override;
+  void Stop(int voice) override;
+  bool IsPlaying(int voice) override;
+  void SetPaused(bool paused) override;
+
+ private:
+  /// The real device, opened now (waiting for the library) if it is not yet.
+  SdlAudioDevice& Device();
+
+  std::thread loader_;
+  std::atomic<bool> loaded_{false};
+  std::unique_ptr<SdlAudioDevice> device_;
+  std::string musicCacheDir_;
+  bool paused_ = false;  ///< asked for before the output was open
+};
+
+}  // namespace brisolia
