@@ -28,6 +28,8 @@ SdlAudioDevice& DeferredAudioDevice::Device() {
     if (loader_.joinable()) loader_.join();
     device_ = std::make_unique<SdlAudioDevice>(musicCacheDir_);
     if (paused_) device_->SetPaused(true);
+    for (const AudioClip& clip : prepared_) device_->Prepare(clip);
+    prepared_.clear();
   }
   return *device_;
 }
@@ -42,6 +44,11 @@ void DeferredAudioDevice::Stop(int voice) {
 }
 
 bool DeferredAudioDevice::IsPlaying(int voice) { return device_ && device_->IsPlaying(voice); }
+
+void DeferredAudioDevice::Prepare(const AudioClip& clip) {
+  if (device_) device_->Prepare(clip);
+  else prepared_.push_back(clip);
+}
 
 void DeferredAudioDevice::SetPaused(bool paused) {
   paused_ = paused;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/AudioDevice.h"
 
@@ -32,6 +33,8 @@ class DeferredAudioDevice : public AudioDevice {
   void Stop(int voice) override;
   bool IsPlaying(int voice) override;
   void SetPaused(bool paused) override;
+  /// Handed on to the device, at once or when it opens (music is decoded for the cache meanwhile).
+  void Prepare(const AudioClip& clip) override;
 
  private:
   /// The real device, opened now (waiting for the library) if it is not yet.
@@ -41,7 +44,8 @@ class DeferredAudioDevice : public AudioDevice {
   std::atomic<bool> loaded_{false};
   std::unique_ptr<SdlAudioDevice> device_;
   std::string musicCacheDir_;
-  bool paused_ = false;  ///< asked for before the output was open
+  bool paused_ = false;              ///< asked for before the output was open
+  std::vector<AudioClip> prepared_;  ///< clips loaded before the output was open
 };
 
 }  // namespace brisolia
