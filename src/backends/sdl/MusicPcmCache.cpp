@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "backends/sdl/ContentHash.h"
 #include "platform/Log.h"
 
 namespace brisolia {
@@ -18,20 +19,14 @@ namespace {
 
 constexpr size_t kWavHeader = 44;
 
-constexpr uint64_t kFnvStart = 1469598103934665603ull;
-
-uint64_t Fnv(uint64_t h, const char* bytes, size_t n) {
-  for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
-  return h;
-}
-
 /// The hash of a file's content, read a piece at a time: a track is a megabyte, not worth holding.
 bool HashFile(const std::string& path, uint64_t& hash) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   char piece[16384];
-  hash = kFnvStart;
-  while (in.read(piece, sizeof piece) || in.gcount() > 0) hash = Fnv(hash, piece, static_cast<size_t>(in.gcount()));
+  hash = kContentHashStart;
+  while (in.read(piece, sizeof piece) || in.gcount() > 0)
+    hash = ContentHash(hash, piece, static_cast<size_t>(in.gcount()));
   return in.eof();
 }
 
@@ -82,7 +77,7 @@ MusicPcmCache::~MusicPcmCache() {
 }
 
 std::string MusicPcmCache::PathFor(const std::string& content) const {
-  return folder_ + "/" + NameFor(Fnv(kFnvStart, content.data(), content.size()));
+  return folder_ + "/" + NameFor(ContentHash(kContentHashStart, content.data(), content.size()));
 }
 
 std::string MusicPcmCache::Key(const std::string& vorbisFile) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "backends/sdl/ContentHash.h"
 #include "platform/Log.h"
 
 namespace brisolia {
@@ -23,12 +24,6 @@ namespace {
 
 constexpr char kMagic[8] = {'B', 'R', 'S', 'V', 'G', 'P', 'X', '1'};
 constexpr int kMaxSide = 8192;
-
-uint64_t Fnv(const std::string& bytes) {
-  uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
-  return h;
-}
 
 bool ReadFile(const std::string& path, std::string& out) {
   // In one read: a full-window picture is megabytes, too many to take a character at a time.
@@ -56,7 +51,8 @@ SvgRasterCache::SvgRasterCache(std::string folder, SdlTextureFormats formats)
 
 std::string SvgRasterCache::PathFor(const std::string& content, int w, int h) const {
   char name[64];
-  std::snprintf(name, sizeof name, "%016llx-%dx%d.px", static_cast<unsigned long long>(Fnv(content)), w, h);
+  std::snprintf(name, sizeof name, "%016llx-%dx%d.px",
+                static_cast<unsigned long long>(ContentHash(kContentHashStart, content.data(), content.size())), w, h);
   return folder_ + "/" + name;
 }
 
