@@ -27,13 +27,15 @@ void SpringSet::Add(const Spring& s, uint32_t* slot) {
 void SpringSet::Remove(uint32_t slot) {
   const auto last = static_cast<uint32_t>(slotOf_.size() - 1);
   if (slot != last) {
-    Put(slot, Get(last));
+    for (auto& f : f_) f[slot] = f[last];
+    awake_[slot] = awake_[last];
+    joint_[slot] = joint_[last];
     slotOf_[slot] = slotOf_[last];
     *slotOf_[slot] = slot;
   }
   slotOf_.pop_back();
-  Put(last, Spring{});
-  awake_[last] = 0;  // a spare lane stays asleep
+  for (auto& f : f_) f[last] = 0;
+  awake_[last] = joint_[last] = 0;  // a spare lane sleeps
   if (last % 4 == 0) {
     for (auto& f : f_) f.resize(last);
     awake_.resize(last);

@@ -34,6 +34,14 @@ class SpringSet {
   float vy(uint32_t slot) const { return f_[kVy][slot]; }
   bool awake(uint32_t slot) const { return awake_[slot] != 0; }
   bool anyAwake() const;
+  /// b2MouseJoint::SetTarget on a spring that has its joint, and b2Body::SetAwake(true).
+  void Retarget(uint32_t slot, float x, float y) {
+    f_[kTargetX][slot] = x;
+    f_[kTargetY][slot] = y;
+    awake_[slot] = ~0u;
+    f_[kSleepTime][slot] = 0;
+  }
+  bool hasJoint(uint32_t slot) const { return joint_[slot] != 0; }
   /// b2Body::SetTransform to (x, y) at angle 0: the centre moves, the velocity stays.
   void Teleport(uint32_t slot, float x, float y) {
     f_[kCx][slot] = x;
