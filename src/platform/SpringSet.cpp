@@ -2,6 +2,7 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <type_traits>
@@ -18,6 +19,7 @@ void SpringSet::Add(const Spring& s, uint32_t* slot) {
     for (auto& f : f_) f.resize(n + 4, 0.0f);
     awake_.resize(n + 4, 0);
     joint_.resize(n + 4, 0);
+    known_.resize(n + 4, 0);
   }
   slotOf_.push_back(slot);
   *slot = n;
@@ -30,16 +32,18 @@ void SpringSet::Remove(uint32_t slot) {
     for (auto& f : f_) f[slot] = f[last];
     awake_[slot] = awake_[last];
     joint_[slot] = joint_[last];
+    known_[slot] = known_[last];
     slotOf_[slot] = slotOf_[last];
     *slotOf_[slot] = slot;
   }
   slotOf_.pop_back();
   for (auto& f : f_) f[last] = 0;
-  awake_[last] = joint_[last] = 0;  // a spare lane sleeps
+  awake_[last] = joint_[last] = known_[last] = 0;  // a spare lane sleeps
   if (last % 4 == 0) {
     for (auto& f : f_) f.resize(last);
     awake_.resize(last);
     joint_.resize(last);
+    known_.resize(last);
   }
 }
 
@@ -89,6 +93,7 @@ void SpringSet::Put(uint32_t i, const Spring& s) {
   f_[kStiffness][i] = s.stiffness;
   f_[kDamping][i] = s.damping;
   f_[kMaxForce][i] = s.maxForce;
+  known_[i] = 0;
 }
 
 bool SpringSet::anyAwake() const {
@@ -221,6 +226,10 @@ void SpringSet::StepFallback(uint32_t slot, float h, float dtRatio) {
 void SpringSet::Step(float h, float dtRatio) {
 #if defined(__SSE2__)
   if (std::isfinite(h)) {
+    if (std::bit_cast<uint32_t>(h) != knownFor_) {
+      std::fill(known_.begin(), known_.end(), 0u);
+      knownFor_ = std::bit_cast<uint32_t>(h);
+    }
     StepLanes(h, dtRatio);
     return;
   }
@@ -240,7 +249,11 @@ inline V Neg(V a) { return _mm_xor_ps(a, _mm_set1_ps(-0.0f)); }  // what unary m
 inline V Select(V mask, V yes, V no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); }
 inline V SameBits(V a, V b) { return _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(a), _mm_castps_si128(b))); }
 inline V IsPlusZero(V a) { return SameBits(a, _mm_setzero_ps()); }
+inline V IsZero(V a) { return _mm_cmpeq_ps(a, _mm_setzero_ps()); }                                  // +0 or -0
 inline V IsFinite(V a) { return _mm_cmpeq_ps(_mm_mul_ps(a, _mm_setzero_ps()), _mm_setzero_ps()); }  // inf, NaN: NaN
+inline V NotNegativeFinite(V a) {
+  return _mm_and_ps(IsFinite(a), _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_castps_si128(a), _mm_set1_epi32(-1))));
+}
 inline int Lanes(V mask) { return _mm_movemask_ps(mask); }
 }  // namespace
 
@@ -256,43 +269,59 @@ void SpringSet::StepLanes(float h, float dtRatio) {
   const float vScale = 1.0f / (1.0f + h * linearDamping), wScale = 1.0f / (1.0f + h * angularDamping);
   const float wDamp = b2Max(0.0f, 1.0f - 0.02f * (60.0f * h));
   const V linTolSqr = _mm_set1_ps(b2_linearSleepTolerance * b2_linearSleepTolerance);
-  const V angTolSqr = _mm_set1_ps(b2_angularSleepTolerance * b2_angularSleepTolerance);
   const size_t n = slotOf_.size();
   for (size_t i = 0; i < n; i += 4) {
     const V awake = _mm_loadu_ps(reinterpret_cast<const float*>(&awake_[i]));
     if (!Lanes(awake)) continue;
     auto load = [&](Field f) { return _mm_loadu_ps(&f_[f][i]); };
-    V cx = load(kCx), cy = load(kCy), vx = load(kVx), vy = load(kVy), w = load(kW), a = load(kA);
-    const V mass = load(kMass), invMass = load(kInvMass);
+    auto store = [&](Field f, V value) { _mm_storeu_ps(&f_[f][i], value); };
+    V cx = load(kCx), cy = load(kCy), vx = load(kVx), vy = load(kVy), w = load(kW);
+    const V invMass = load(kInvMass);
     V sleepTime = load(kSleepTime);
     const V joint = _mm_loadu_ps(reinterpret_cast<const float*>(&joint_[i]));
-    V still = _mm_and_ps(_mm_and_ps(awake, joint), IsPlusZero(a));
-
-    // v += h * invMass * (gravityScale * mass * gravity + force)
-    const V hm = Times(vh, invMass);
-    const V pull = Plus(Times(Times(_mm_set1_ps(gravityScale), mass), zero), zero);
-    vx = Plus(vx, Times(hm, pull));
-    vy = Plus(vy, Times(hm, pull));
+    V still = _mm_and_ps(_mm_and_ps(awake, joint), IsPlusZero(load(kA)));
+    const V known = _mm_loadu_ps(reinterpret_cast<const float*>(&known_[i]));
+    if ((Lanes(known) & Lanes(still)) != Lanes(still)) {
+      // v += h * invMass * (gravityScale * mass * gravity + force): the pull
+      const V hm = Times(vh, invMass);
+      const V pull = Plus(Times(Times(_mm_set1_ps(gravityScale), load(kMass)), zero), zero);
+      store(kPull, Times(hm, pull));
+      // The joint: qB(+0) is (sin 0, cos 1).
+      const V d = load(kDamping), k = load(kStiffness);
+      V gamma = Times(vh, Plus(d, Times(vh, k)));
+      gamma = Select(_mm_cmpneq_ps(gamma, zero), Over(one, gamma), gamma);
+      store(kGamma, gamma);
+      store(kBeta, Times(Times(vh, k), gamma));
+      const V lx = Minus(load(kAnchorX), zero), ly = Minus(load(kAnchorY), zero);
+      const V rx = Minus(Times(one, lx), Times(zero, ly)), ry = Plus(Times(zero, lx), Times(one, ly));
+      store(kRx, rx);
+      store(kRy, ry);
+      const V vInvI = _mm_set1_ps(invI), vNegInvI = _mm_set1_ps(-invI);
+      const V kxx = Plus(Plus(invMass, Times(Times(vInvI, ry), ry)), gamma);
+      const V kxy = Times(Times(vNegInvI, rx), ry);
+      const V kyx = kxy;
+      const V kyy = Plus(Plus(invMass, Times(Times(vInvI, rx), rx)), gamma);
+      V det = Minus(Times(kxx, kyy), Times(kyx, kxy));
+      det = Select(_mm_cmpneq_ps(det, zero), Over(one, det), det);
+      store(kMxx, Times(det, kyy));
+      store(kMyx, Times(Neg(det), kyx));
+      store(kMxy, Times(Neg(det), kxy));
+      store(kMyy, Times(det, kxx));
+      const V maxImpulse = Times(vh, load(kMaxForce));
+      store(kMaxImpulse, maxImpulse);
+      store(kMaxImpulseSq, Times(maxImpulse, maxImpulse));
+      // b2Cross(w, rB) for a spin of +0, the only one the lanes take.
+      store(kSpinX, Times(Neg(zero), ry));
+      store(kSpinY, Times(zero, rx));
+      _mm_storeu_ps(reinterpret_cast<float*>(&known_[i]), _mm_castsi128_ps(_mm_set1_epi32(-1)));
+    }
+    const V rx = load(kRx), ry = load(kRy), gamma = load(kGamma), beta = load(kBeta);
+    vx = Plus(vx, load(kPull));
+    vy = Plus(vy, load(kPull));
     w = Plus(w, _mm_set1_ps(wAdd));
     vx = Times(vx, _mm_set1_ps(vScale));
     vy = Times(vy, _mm_set1_ps(vScale));
     w = Times(w, _mm_set1_ps(wScale));
-
-    // The joint: qB(+0) is (sin 0, cos 1).
-    const V d = load(kDamping), k = load(kStiffness);
-    V gamma = Times(vh, Plus(d, Times(vh, k)));
-    gamma = Select(_mm_cmpneq_ps(gamma, zero), Over(one, gamma), gamma);
-    const V beta = Times(Times(vh, k), gamma);
-    const V lx = Minus(load(kAnchorX), zero), ly = Minus(load(kAnchorY), zero);
-    const V rx = Minus(Times(one, lx), Times(zero, ly)), ry = Plus(Times(zero, lx), Times(one, ly));
-    const V vInvI = _mm_set1_ps(invI), vNegInvI = _mm_set1_ps(-invI);
-    const V kxx = Plus(Plus(invMass, Times(Times(vInvI, ry), ry)), gamma);
-    const V kxy = Times(Times(vNegInvI, rx), ry);
-    const V kyx = kxy;
-    const V kyy = Plus(Plus(invMass, Times(Times(vInvI, rx), rx)), gamma);
-    V det = Minus(Times(kxx, kyy), Times(kyx, kxy));
-    det = Select(_mm_cmpneq_ps(det, zero), Over(one, det), det);
-    const V mxx = Times(det, kyy), myx = Times(Neg(det), kyx), mxy = Times(Neg(det), kxy), myy = Times(det, kxx);
     const V bx = Times(Minus(Plus(cx, rx), load(kTargetX)), beta);
     const V by = Times(Minus(Plus(cy, ry), load(kTargetY)), beta);
     w = Times(w, _mm_set1_ps(wDamp));
@@ -300,34 +329,57 @@ void SpringSet::StepLanes(float h, float dtRatio) {
     V ix = Times(load(kImpulseX), ratio), iy = Times(load(kImpulseY), ratio);
     vx = Plus(vx, Times(invMass, ix));
     vy = Plus(vy, Times(invMass, iy));
-    w = Plus(w, Times(vInvI, Minus(Times(rx, iy), Times(ry, ix))));
-    const V maxImpulse = Times(vh, load(kMaxForce));
-    const V maxImpulseSq = Times(maxImpulse, maxImpulse);
+    w = Plus(w, Times(_mm_set1_ps(invI), Minus(Times(rx, iy), Times(ry, ix))));
     still = _mm_and_ps(still, _mm_and_ps(IsPlusZero(w), _mm_and_ps(IsFinite(rx), IsFinite(ry))));
     const int stillLanes = Lanes(still);
     if (stillLanes) {
-      const V spinX = Times(Neg(w), ry), spinY = Times(w, rx);
-      for (int it = 0; it < 8; ++it) {
-        const V vx0 = vx, vy0 = vy, ix0 = ix, iy0 = iy;
-        const V tx = Neg(Plus(Plus(Plus(vx, spinX), bx), Times(gamma, ix)));
-        const V ty = Neg(Plus(Plus(Plus(vy, spinY), by), Times(gamma, iy)));
-        V sx = Plus(Times(mxx, tx), Times(myx, ty)), sy = Plus(Times(mxy, tx), Times(myy, ty));
-        ix = Plus(ix, sx);
-        iy = Plus(iy, sy);
-        const V lengthSq = Plus(Times(ix, ix), Times(iy, iy));
-        const V clamp = _mm_cmpgt_ps(lengthSq, maxImpulseSq);
-        if (Lanes(clamp) & stillLanes) {
-          const V scale = Over(maxImpulse, _mm_sqrt_ps(lengthSq));
-          ix = Select(clamp, Times(ix, scale), ix);
-          iy = Select(clamp, Times(iy, scale), iy);
+      const V spinX = load(kSpinX), spinY = load(kSpinY), mxx = load(kMxx), myx = load(kMyx), mxy = load(kMxy),
+              myy = load(kMyy), maxImpulse = load(kMaxImpulse), maxImpulseSq = load(kMaxImpulseSq);
+      // A spring that goes straight up or down (nothing across: v.x, impulse.x and C.x zeros) keeps
+      // v.x and impulse.x at +0 through the iterations, and the across terms add nothing to the
+      // rest: the x lane's step comes out as -0 plus a zero, the y lane's as -0 plus M.ey.y times
+      // its own. So only the y lane is worked. Why each condition: tx stays -0 (zeros in, gamma
+      // finite), sx stays a zero (M.ex.x finite, M.ey.x a zero), the clamp and v's update keep +0
+      // (max impulse not negative, 1/m finite), M.ex.y * -0 is -0 (M.ex.y not negative).
+      const V upright =
+          _mm_and_ps(_mm_and_ps(_mm_and_ps(IsPlusZero(vx), IsPlusZero(ix)), _mm_and_ps(IsZero(spinX), IsZero(bx))),
+                     _mm_and_ps(_mm_and_ps(IsFinite(gamma), IsFinite(mxx)),
+                                _mm_and_ps(_mm_and_ps(IsZero(myx), NotNegativeFinite(maxImpulse)),
+                                           _mm_and_ps(IsFinite(invMass), NotNegativeFinite(mxy)))));
+      if ((Lanes(upright) & stillLanes) == stillLanes) {
+        for (int it = 0; it < 8; ++it) {
+          const V vy0 = vy, iy0 = iy;
+          const V ty = Neg(Plus(Plus(Plus(vy, spinY), by), Times(gamma, iy)));
+          iy = Plus(iy, Times(myy, ty));
+          const V lengthSq = Times(iy, iy);
+          const V clamp = _mm_cmpgt_ps(lengthSq, maxImpulseSq);
+          if (Lanes(clamp) & stillLanes) iy = Select(clamp, Times(iy, Over(maxImpulse, _mm_sqrt_ps(lengthSq))), iy);
+          vy = Plus(vy, Times(invMass, Minus(iy, iy0)));
+          if ((Lanes(_mm_and_ps(SameBits(vy, vy0), SameBits(iy, iy0))) & stillLanes) == stillLanes) break;
         }
-        sx = Minus(ix, ix0);
-        sy = Minus(iy, iy0);
-        vx = Plus(vx, Times(invMass, sx));
-        vy = Plus(vy, Times(invMass, sy));
-        const V fixed = _mm_and_ps(_mm_and_ps(SameBits(vx, vx0), SameBits(vy, vy0)),
-                                   _mm_and_ps(SameBits(ix, ix0), SameBits(iy, iy0)));
-        if ((Lanes(fixed) & stillLanes) == stillLanes) break;
+      } else {
+        for (int it = 0; it < 8; ++it) {
+          const V vx0 = vx, vy0 = vy, ix0 = ix, iy0 = iy;
+          const V tx = Neg(Plus(Plus(Plus(vx, spinX), bx), Times(gamma, ix)));
+          const V ty = Neg(Plus(Plus(Plus(vy, spinY), by), Times(gamma, iy)));
+          V sx = Plus(Times(mxx, tx), Times(myx, ty)), sy = Plus(Times(mxy, tx), Times(myy, ty));
+          ix = Plus(ix, sx);
+          iy = Plus(iy, sy);
+          const V lengthSq = Plus(Times(ix, ix), Times(iy, iy));
+          const V clamp = _mm_cmpgt_ps(lengthSq, maxImpulseSq);
+          if (Lanes(clamp) & stillLanes) {
+            const V scale = Over(maxImpulse, _mm_sqrt_ps(lengthSq));
+            ix = Select(clamp, Times(ix, scale), ix);
+            iy = Select(clamp, Times(iy, scale), iy);
+          }
+          sx = Minus(ix, ix0);
+          sy = Minus(iy, iy0);
+          vx = Plus(vx, Times(invMass, sx));
+          vy = Plus(vy, Times(invMass, sy));
+          const V fixed = _mm_and_ps(_mm_and_ps(SameBits(vx, vx0), SameBits(vy, vy0)),
+                                     _mm_and_ps(SameBits(ix, ix0), SameBits(iy, iy0)));
+          if ((Lanes(fixed) & stillLanes) == stillLanes) break;
+        }
       }
       still =
           _mm_and_ps(still, _mm_and_ps(_mm_and_ps(IsFinite(vx), IsFinite(vy)), _mm_and_ps(IsFinite(ix), IsFinite(iy))));
@@ -346,9 +398,9 @@ void SpringSet::StepLanes(float h, float dtRatio) {
       }
       cx = Plus(cx, Times(vh, vx));
       cy = Plus(cy, Times(vh, vy));
-      a = Plus(a, Times(vh, w));
-      const V moving =
-          _mm_or_ps(_mm_cmpgt_ps(Times(w, w), angTolSqr), _mm_cmpgt_ps(Plus(Times(vx, vx), Times(vy, vy)), linTolSqr));
+      // The angle stays +0 (+0 plus h times a spin of +0), and w * w is never above the
+      // angular tolerance.
+      const V moving = _mm_cmpgt_ps(Plus(Times(vx, vx), Times(vy, vy)), linTolSqr);
       sleepTime = Select(moving, zero, Plus(sleepTime, vh));
       const V sleep = _mm_andnot_ps(moving, _mm_cmpge_ps(sleepTime, _mm_set1_ps(b2_timeToSleep)));
       sleepTime = Select(sleep, zero, sleepTime);
@@ -356,16 +408,16 @@ void SpringSet::StepLanes(float h, float dtRatio) {
       vy = Select(sleep, zero, vy);
       w = Select(sleep, zero, w);
       const V stillAwake = _mm_andnot_ps(sleep, awake);
-      auto store = [&](Field f, V value) { _mm_storeu_ps(&f_[f][i], Select(still, value, load(f))); };
-      store(kCx, cx);
-      store(kCy, cy);
-      store(kA, a);
-      store(kVx, vx);
-      store(kVy, vy);
-      store(kW, w);
-      store(kImpulseX, ix);
-      store(kImpulseY, iy);
-      store(kSleepTime, sleepTime);
+      const bool whole = lanes == 0xF;
+      auto keep = [&](Field f, V value) { store(f, whole ? value : Select(still, value, load(f))); };
+      keep(kCx, cx);
+      keep(kCy, cy);
+      keep(kVx, vx);
+      keep(kVy, vy);
+      keep(kW, w);
+      keep(kImpulseX, ix);
+      keep(kImpulseY, iy);
+      keep(kSleepTime, sleepTime);
       _mm_storeu_ps(reinterpret_cast<float*>(&awake_[i]), Select(still, stillAwake, awake));
     }
     for (int rest = Lanes(awake) & ~lanes, lane = 0; rest; rest >>= 1, ++lane)

@@ -76,13 +76,30 @@ class SpringSet {
     kStiffness,
     kDamping,
     kMaxForce,
-    kFields
+    kFields,
+    // What a step works out from the fields above and the step's length alone, kept while
+    // neither changes: only for springs at angle +0, the ones the four-lane pass takes.
+    kPull = kFields,
+    kGamma,
+    kBeta,
+    kRx,
+    kRy,
+    kMxx,
+    kMyx,
+    kMxy,
+    kMyy,
+    kMaxImpulse,
+    kMaxImpulseSq,
+    kSpinX,
+    kSpinY,
+    kAllFields
   };
   void StepLanes(float h, float dtRatio);
   void StepFallback(uint32_t slot, float h, float dtRatio);
   // Each array holds whole groups of four; the lanes past the last slot sleep.
-  std::vector<float> f_[kFields];
-  std::vector<uint32_t> awake_, joint_;  // all ones or zero, as lane masks
+  std::vector<float> f_[kAllFields];
+  std::vector<uint32_t> awake_, joint_, known_;  // all ones or zero, as lane masks; known_: kPull on hold
+  uint32_t knownFor_ = 0;                        // the bits of the step length they hold for
   std::vector<uint32_t*> slotOf_;
   size_t laneSteps_ = 0;
 };
