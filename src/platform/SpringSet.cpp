@@ -15,11 +15,13 @@ namespace brisolia {
 
 void SpringSet::Add(const Spring& s, uint32_t* slot) {
   const auto n = static_cast<uint32_t>(slotOf_.size());
-  if (n % 4 == 0) {
-    for (auto& f : f_) f.resize(n + 4, 0.0f);
-    awake_.resize(n + 4, 0);
-    joint_.resize(n + 4, 0);
-    known_.resize(n + 4, 0);
+  if (n == awake_.size()) {
+    // Room for whole groups of four, grown seldom: the spare lanes sleep.
+    const size_t room = std::max<size_t>(16, 2 * awake_.size());
+    for (auto& f : f_) f.resize(room, 0.0f);
+    awake_.resize(room, 0);
+    joint_.resize(room, 0);
+    known_.resize(room, 0);
   }
   slotOf_.push_back(slot);
   *slot = n;
@@ -37,14 +39,7 @@ void SpringSet::Remove(uint32_t slot) {
     *slotOf_[slot] = slot;
   }
   slotOf_.pop_back();
-  for (auto& f : f_) f[last] = 0;
-  awake_[last] = joint_[last] = known_[last] = 0;  // a spare lane sleeps
-  if (last % 4 == 0) {
-    for (auto& f : f_) f.resize(last);
-    awake_.resize(last);
-    joint_.resize(last);
-    known_.resize(last);
-  }
+  awake_[last] = known_[last] = 0;  // a spare lane sleeps
 }
 
 SpringSet::Spring SpringSet::Get(uint32_t i) const {

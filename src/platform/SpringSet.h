@@ -96,7 +96,7 @@ class SpringSet {
   };
   void StepLanes(float h, float dtRatio);
   void StepFallback(uint32_t slot, float h, float dtRatio);
-  // Each array holds whole groups of four; the lanes past the last slot sleep.
+  // Each array holds whole groups of four and never shrinks; the lanes past the last slot sleep.
   std::vector<float> f_[kAllFields];
   std::vector<uint32_t> awake_, joint_, known_;  // all ones or zero, as lane masks; known_: kPull on hold
   uint32_t knownFor_ = 0;                        // the bits of the step length they hold for
