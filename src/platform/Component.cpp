@@ -1,9 +1,20 @@
 #include "platform/Component.h"
 
+#include "platform/ComponentType.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 
 namespace brisolia {
+
+void Component::FixedUpdate() {
+  noFixedUpdate_ = true;
+  ComponentType::NoteNoHook(*this, ComponentType::kNoFixedUpdate);
+}
+
+void Component::Update(float) {
+  noUpdate_ = true;
+  ComponentType::NoteNoHook(*this, ComponentType::kNoUpdate);
+}
 
 Engine& Component::engine() const { return gameObject_->engine(); }
 

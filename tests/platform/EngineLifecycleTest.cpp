@@ -483,3 +483,29 @@ TEST_F(EngineTest, APosesOnlyClipShowsAtEveryPictureWhatAClipAppliedEveryFrameSh
   EXPECT_TRUE(same());  // the end pose without a picture
   EXPECT_EQ(lazy.gameObject().localPosition.x, 2.f);
 }
+
+namespace {
+class Still : public Component {};
+class Ticking : public Still {
+ public:
+  int updates = 0;
+
+ protected:
+  void Update(float) override { ++updates; }
+};
+}  // namespace
+
+// What a class does not override is learnt from the first of it, and only for that class: a
+// subclass that does override runs from its first frame, however many of its base came before.
+TEST_F(EngineTest, AClassLearntToHaveNoHooksTeachesNothingAboutItsSubclasses) {
+  for (int i = 0; i < 3; ++i) engine.CreateObject("still").AddComponent<Still>();
+  engine.Step(1.0 / 60);
+  engine.Step(1.0 / 60);
+  auto& late = engine.CreateObject("late").AddComponent<Still>();
+  auto& ticking = engine.CreateObject("ticking").AddComponent<Ticking>();
+  engine.Step(1.0 / 60);
+  engine.Step(1.0 / 60);
+  EXPECT_FALSE(late.ticks());
+  EXPECT_TRUE(ticking.ticks());
+  EXPECT_EQ(ticking.updates, 2);
+}
