@@ -11,8 +11,8 @@
 #include "platform/PreferenceStore.h"
 
 #include "app/Paths.h"
+#include "backends/local/BeastHttpClient.h"
 #include "backends/local/HouseAdService.h"
-#include "backends/local/HttplibClient.h"
 #include "backends/local/JsonlAnalytics.h"
 #include "backends/sdl/SdlBackend.h"
 #include "platform/DrawList.h"
@@ -62,7 +62,7 @@ int RunWindow(const WindowOptions& o) {
   // it holds the queue, which the engine closes first when it goes.
   auto queue = std::make_shared<MainThreadQueue>();
   config.mainQueue = queue;
-  auto http = std::make_shared<HttplibClient>([queue](std::function<void()> fn) { queue->Post(std::move(fn)); });
+  auto http = std::make_shared<BeastHttpClient>([queue](std::function<void()> fn) { queue->Post(std::move(fn)); });
   config.http = http;
   Engine engine(config);
   RegisterScenes(engine, o.sceneSettings);
