@@ -12,7 +12,7 @@ namespace brisolia {
 
 class ParticleSystem;
 
-/// Particle bursts where gems are destroyed, cleaned up every half second.
+/// Particle bursts where gems are destroyed, cleaned up every half second while there are any.
 class ClickFx : public Component {
  public:
   static Ref<ClickFx> Singleton;
@@ -25,9 +25,11 @@ class ClickFx : public Component {
 
  protected:
   void Awake() override;
+  void OnDestroy() override;
 
  private:
   Sequence RemoveTick();
+  Pending<bool> shown_;  ///< completed by the next burst (or the end), which wakes RemoveTick
 };
 
 }  // namespace brisolia
