@@ -15,14 +15,7 @@ namespace brisolia {
 
 void SpringSet::Add(const Spring& s, uint32_t* slot) {
   const auto n = static_cast<uint32_t>(slotOf_.size());
-  if (n == awake_.size()) {
-    // Room for whole groups of four, grown seldom: the spare lanes sleep.
-    const size_t room = std::max<size_t>(16, 2 * awake_.size());
-    for (auto& f : f_) f.resize(room, 0.0f);
-    awake_.resize(room, 0);
-    joint_.resize(room, 0);
-    known_.resize(room, 0);
-  }
+  if (n * kAllFields == lanes_.size()) lanes_.resize(std::max<size_t>(16, 2 * n) * kAllFields, 0.0f);
   slotOf_.push_back(slot);
   *slot = n;
   Put(n, s);
@@ -31,69 +24,67 @@ void SpringSet::Add(const Spring& s, uint32_t* slot) {
 void SpringSet::Remove(uint32_t slot) {
   const auto last = static_cast<uint32_t>(slotOf_.size() - 1);
   if (slot != last) {
-    for (auto& f : f_) f[slot] = f[last];
-    awake_[slot] = awake_[last];
-    joint_[slot] = joint_[last];
-    known_[slot] = known_[last];
+    for (int f = 0; f < kAllFields; ++f) At(Field(f), slot) = At(Field(f), last);
     slotOf_[slot] = slotOf_[last];
     *slotOf_[slot] = slot;
   }
   slotOf_.pop_back();
-  awake_[last] = known_[last] = 0;  // a spare lane sleeps
+  SetFlag(kAwake, last, false);  // a spare lane sleeps
+  SetFlag(kKnown, last, false);
 }
 
 SpringSet::Spring SpringSet::Get(uint32_t i) const {
   Spring s;
-  s.cx = f_[kCx][i];
-  s.cy = f_[kCy][i];
-  s.vx = f_[kVx][i];
-  s.vy = f_[kVy][i];
-  s.w = f_[kW][i];
-  s.a = f_[kA][i];
-  s.mass = f_[kMass][i];
-  s.invMass = f_[kInvMass][i];
-  s.sleepTime = f_[kSleepTime][i];
-  s.awake = awake_[i] != 0;
-  s.joint = joint_[i] != 0;
-  s.targetX = f_[kTargetX][i];
-  s.targetY = f_[kTargetY][i];
-  s.anchorX = f_[kAnchorX][i];
-  s.anchorY = f_[kAnchorY][i];
-  s.impulseX = f_[kImpulseX][i];
-  s.impulseY = f_[kImpulseY][i];
-  s.stiffness = f_[kStiffness][i];
-  s.damping = f_[kDamping][i];
-  s.maxForce = f_[kMaxForce][i];
+  s.cx = At(kCx, i);
+  s.cy = At(kCy, i);
+  s.vx = At(kVx, i);
+  s.vy = At(kVy, i);
+  s.w = At(kW, i);
+  s.a = At(kA, i);
+  s.mass = At(kMass, i);
+  s.invMass = At(kInvMass, i);
+  s.sleepTime = At(kSleepTime, i);
+  s.awake = Flag(kAwake, i);
+  s.joint = Flag(kJoint, i);
+  s.targetX = At(kTargetX, i);
+  s.targetY = At(kTargetY, i);
+  s.anchorX = At(kAnchorX, i);
+  s.anchorY = At(kAnchorY, i);
+  s.impulseX = At(kImpulseX, i);
+  s.impulseY = At(kImpulseY, i);
+  s.stiffness = At(kStiffness, i);
+  s.damping = At(kDamping, i);
+  s.maxForce = At(kMaxForce, i);
   return s;
 }
 
 void SpringSet::Put(uint32_t i, const Spring& s) {
-  f_[kCx][i] = s.cx;
-  f_[kCy][i] = s.cy;
-  f_[kVx][i] = s.vx;
-  f_[kVy][i] = s.vy;
-  f_[kW][i] = s.w;
-  f_[kA][i] = s.a;
-  f_[kMass][i] = s.mass;
-  f_[kInvMass][i] = s.invMass;
-  f_[kSleepTime][i] = s.sleepTime;
-  awake_[i] = s.awake ? ~0u : 0u;
-  joint_[i] = s.joint ? ~0u : 0u;
-  f_[kTargetX][i] = s.targetX;
-  f_[kTargetY][i] = s.targetY;
-  f_[kAnchorX][i] = s.anchorX;
-  f_[kAnchorY][i] = s.anchorY;
-  f_[kImpulseX][i] = s.impulseX;
-  f_[kImpulseY][i] = s.impulseY;
-  f_[kStiffness][i] = s.stiffness;
-  f_[kDamping][i] = s.damping;
-  f_[kMaxForce][i] = s.maxForce;
-  known_[i] = 0;
+  At(kCx, i) = s.cx;
+  At(kCy, i) = s.cy;
+  At(kVx, i) = s.vx;
+  At(kVy, i) = s.vy;
+  At(kW, i) = s.w;
+  At(kA, i) = s.a;
+  At(kMass, i) = s.mass;
+  At(kInvMass, i) = s.invMass;
+  At(kSleepTime, i) = s.sleepTime;
+  SetFlag(kAwake, i, s.awake);
+  SetFlag(kJoint, i, s.joint);
+  At(kTargetX, i) = s.targetX;
+  At(kTargetY, i) = s.targetY;
+  At(kAnchorX, i) = s.anchorX;
+  At(kAnchorY, i) = s.anchorY;
+  At(kImpulseX, i) = s.impulseX;
+  At(kImpulseY, i) = s.impulseY;
+  At(kStiffness, i) = s.stiffness;
+  At(kDamping, i) = s.damping;
+  At(kMaxForce, i) = s.maxForce;
+  SetFlag(kKnown, i, false);
 }
 
 bool SpringSet::anyAwake() const {
-  for (size_t i = 0; i < slotOf_.size(); ++i)
-    if (awake_[i]) return true;
+  for (uint32_t i = 0; i < slotOf_.size(); ++i)
+    if (Flag(kAwake, i)) return true;
   return false;
 }
 
@@ -222,7 +213,7 @@ void SpringSet::Step(float h, float dtRatio) {
 #if defined(__SSE2__)
   if (std::isfinite(h)) {
     if (std::bit_cast<uint32_t>(h) != knownFor_) {
-      std::fill(known_.begin(), known_.end(), 0u);
+      for (uint32_t i = 0; i < slotOf_.size(); ++i) SetFlag(kKnown, i, false);
       knownFor_ = std::bit_cast<uint32_t>(h);
     }
     StepLanes(h, dtRatio);
@@ -230,7 +221,7 @@ void SpringSet::Step(float h, float dtRatio) {
   }
 #endif
   for (uint32_t i = 0; i < slotOf_.size(); ++i)
-    if (awake_[i]) StepFallback(i, h, dtRatio);
+    if (Flag(kAwake, i)) StepFallback(i, h, dtRatio);
 }
 
 #if defined(__SSE2__)
@@ -266,17 +257,16 @@ void SpringSet::StepLanes(float h, float dtRatio) {
   const V linTolSqr = _mm_set1_ps(b2_linearSleepTolerance * b2_linearSleepTolerance);
   const size_t n = slotOf_.size();
   for (size_t i = 0; i < n; i += 4) {
-    const V awake = _mm_loadu_ps(reinterpret_cast<const float*>(&awake_[i]));
+    float* const group = lanes_.data() + i * kAllFields;
+    auto load = [group](Field f) { return _mm_loadu_ps(group + 4 * f); };
+    auto store = [group](Field f, V value) { _mm_storeu_ps(group + 4 * f, value); };
+    const V awake = load(kAwake);
     if (!Lanes(awake)) continue;
-    auto load = [&](Field f) { return _mm_loadu_ps(&f_[f][i]); };
-    auto store = [&](Field f, V value) { _mm_storeu_ps(&f_[f][i], value); };
     V cx = load(kCx), cy = load(kCy), vx = load(kVx), vy = load(kVy), w = load(kW);
     const V invMass = load(kInvMass);
     V sleepTime = load(kSleepTime);
-    const V joint = _mm_loadu_ps(reinterpret_cast<const float*>(&joint_[i]));
-    V still = _mm_and_ps(_mm_and_ps(awake, joint), IsPlusZero(load(kA)));
-    const V known = _mm_loadu_ps(reinterpret_cast<const float*>(&known_[i]));
-    if ((Lanes(known) & Lanes(still)) != Lanes(still)) {
+    V still = _mm_and_ps(_mm_and_ps(awake, load(kJoint)), IsPlusZero(load(kA)));
+    if ((Lanes(load(kKnown)) & Lanes(still)) != Lanes(still)) {
       // v += h * invMass * (gravityScale * mass * gravity + force): the pull
       const V hm = Times(vh, invMass);
       const V pull = Plus(Times(Times(_mm_set1_ps(gravityScale), load(kMass)), zero), zero);
@@ -306,9 +296,21 @@ void SpringSet::StepLanes(float h, float dtRatio) {
       store(kMaxImpulse, maxImpulse);
       store(kMaxImpulseSq, Times(maxImpulse, maxImpulse));
       // b2Cross(w, rB) for a spin of +0, the only one the lanes take.
-      store(kSpinX, Times(Neg(zero), ry));
+      const V spinX = Times(Neg(zero), ry);
+      store(kSpinX, spinX);
       store(kSpinY, Times(zero, rx));
-      _mm_storeu_ps(reinterpret_cast<float*>(&known_[i]), _mm_castsi128_ps(_mm_set1_epi32(-1)));
+      store(kSteady, _mm_and_ps(IsFinite(rx), IsFinite(ry)));
+      // A spring that goes straight up or down (nothing across: v.x, impulse.x and C.x zeros) keeps
+      // v.x and impulse.x at +0 through the iterations, and the across terms add nothing to the
+      // rest: the x lane's step comes out as -0 plus a zero, the y lane's as -0 plus M.ey.y times
+      // its own. So only the y lane is worked. Why each condition: tx stays -0 (zeros in, gamma
+      // finite), sx stays a zero (M.ex.x finite, M.ey.x a zero), the clamp and v's update keep +0
+      // (max impulse not negative, 1/m finite), M.ex.y * -0 is -0 (M.ex.y not negative).
+      const V mxx = load(kMxx), myx = load(kMyx), mxy = load(kMxy);
+      store(kUpright, _mm_and_ps(_mm_and_ps(IsZero(spinX), _mm_and_ps(IsFinite(gamma), IsFinite(mxx))),
+                                 _mm_and_ps(_mm_and_ps(IsZero(myx), NotNegativeFinite(maxImpulse)),
+                                            _mm_and_ps(IsFinite(invMass), NotNegativeFinite(mxy)))));
+      store(kKnown, _mm_castsi128_ps(_mm_set1_epi32(-1)));
     }
     const V rx = load(kRx), ry = load(kRy), gamma = load(kGamma), beta = load(kBeta);
     vx = Plus(vx, load(kPull));
@@ -325,22 +327,13 @@ void SpringSet::StepLanes(float h, float dtRatio) {
     vx = Plus(vx, Times(invMass, ix));
     vy = Plus(vy, Times(invMass, iy));
     w = Plus(w, Times(_mm_set1_ps(invI), Minus(Times(rx, iy), Times(ry, ix))));
-    still = _mm_and_ps(still, _mm_and_ps(IsPlusZero(w), _mm_and_ps(IsFinite(rx), IsFinite(ry))));
+    still = _mm_and_ps(still, _mm_and_ps(IsPlusZero(w), load(kSteady)));
     const int stillLanes = Lanes(still);
     if (stillLanes) {
       const V spinX = load(kSpinX), spinY = load(kSpinY), mxx = load(kMxx), myx = load(kMyx), mxy = load(kMxy),
               myy = load(kMyy), maxImpulse = load(kMaxImpulse), maxImpulseSq = load(kMaxImpulseSq);
-      // A spring that goes straight up or down (nothing across: v.x, impulse.x and C.x zeros) keeps
-      // v.x and impulse.x at +0 through the iterations, and the across terms add nothing to the
-      // rest: the x lane's step comes out as -0 plus a zero, the y lane's as -0 plus M.ey.y times
-      // its own. So only the y lane is worked. Why each condition: tx stays -0 (zeros in, gamma
-      // finite), sx stays a zero (M.ex.x finite, M.ey.x a zero), the clamp and v's update keep +0
-      // (max impulse not negative, 1/m finite), M.ex.y * -0 is -0 (M.ex.y not negative).
-      const V upright =
-          _mm_and_ps(_mm_and_ps(_mm_and_ps(IsPlusZero(vx), IsPlusZero(ix)), _mm_and_ps(IsZero(spinX), IsZero(bx))),
-                     _mm_and_ps(_mm_and_ps(IsFinite(gamma), IsFinite(mxx)),
-                                _mm_and_ps(_mm_and_ps(IsZero(myx), NotNegativeFinite(maxImpulse)),
-                                           _mm_and_ps(IsFinite(invMass), NotNegativeFinite(mxy)))));
+      // Upright now: nothing across in v, the warm-started impulse or C.
+      const V upright = _mm_and_ps(load(kUpright), _mm_and_ps(_mm_and_ps(IsPlusZero(vx), IsPlusZero(ix)), IsZero(bx)));
       if ((Lanes(upright) & stillLanes) == stillLanes) {
         for (int it = 0; it < 8; ++it) {
           const V vy0 = vy, iy0 = iy;
@@ -381,7 +374,8 @@ void SpringSet::StepLanes(float h, float dtRatio) {
     }
     const int lanes = Lanes(still);
     if (lanes) {
-      laneSteps_ += static_cast<size_t>(std::popcount(static_cast<unsigned>(lanes)));
+      constexpr int kCount[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+      laneSteps_ += static_cast<size_t>(kCount[lanes]);
       // The translation limit; the rotation one never applies to a spin of +0.
       const V tx = Times(vh, vx), ty = Times(vh, vy);
       const V travelSq = Plus(Times(tx, tx), Times(ty, ty));
@@ -413,7 +407,7 @@ void SpringSet::StepLanes(float h, float dtRatio) {
       keep(kImpulseX, ix);
       keep(kImpulseY, iy);
       keep(kSleepTime, sleepTime);
-      _mm_storeu_ps(reinterpret_cast<float*>(&awake_[i]), Select(still, stillAwake, awake));
+      store(kAwake, Select(still, stillAwake, awake));
     }
     for (int rest = Lanes(awake) & ~lanes, lane = 0; rest; rest >>= 1, ++lane)
       if (rest & 1) StepFallback(static_cast<uint32_t>(i + lane), h, dtRatio);

@@ -155,6 +155,7 @@ TEST(SpringSetTest, OddStatesGiveStepOnesBits) {
       s.a = percent(random) < 3 ? odd[pick(random)] : 0.0f;
       s.sleepTime = percent(random) < 10 ? 0.48f : value(0.0f);
       s.targetX = value(s.targetX), s.targetY = value(s.targetY), s.anchorX = value(s.anchorX);
+      s.anchorY = value(s.anchorY);
       s.mass = value(s.mass), s.invMass = value(s.invMass), s.stiffness = value(s.stiffness);
       s.damping = value(s.damping), s.maxForce = value(s.maxForce);
       if (percent(random) < 10) {
