@@ -65,10 +65,20 @@ void ClickFx::Show(Vec3 position, int gemValue, int groupSize) {
   burst->maxSpeed *= 1 + 0.35f * static_cast<float>(extra) / 18;
   burst->Play();
   list.emplace_back(burst);
+  shown_.Complete(true);
 }
+
+void ClickFx::OnDestroy() { shown_.Complete(false); }
 
 Sequence ClickFx::RemoveTick() {
   for (;;) {
+    // With nothing to clean up the tick sleeps until a burst comes: a game left in the menu (or
+    // a bot's virtual clock) is not woken twice a second for nothing.
+    if (list.empty()) {
+      shown_ = {};
+      co_await Pending<bool>(shown_);
+      if (!exists()) co_return;
+    }
     co_await Wait(kCleanUpPeriod);
     if (!exists()) co_return;
     // One pass: the bursts still in flight move up, in their order.

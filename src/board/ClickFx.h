@@ -13,8 +13,9 @@ namespace brisolia {
 
 class ParticleSystem;
 
-/// Particle bursts where gems are destroyed, put away every half second once over; the next
-/// blasts take the put-away ones up again, as a fresh one from the template would be.
+/// Particle bursts where gems are destroyed, put away every half second while there are any,
+/// once over; the next blasts take the put-away ones up again, as a fresh one from the template
+/// would be.
 class ClickFx : public Component {
  public:
   static Ref<ClickFx> Singleton;
@@ -27,9 +28,11 @@ class ClickFx : public Component {
 
  protected:
   void Awake() override;
+  void OnDestroy() override;
 
  private:
   Sequence RemoveTick();
+  Pending<bool> shown_;  ///< completed by the next burst (or the end), which wakes RemoveTick
   ParticleSystem* TakeSpare(Vec3 at);
   std::vector<Ref<ParticleSystem>> spare_;  // over, hidden under this object
   // What Show changes, as the template makes it: a burst taken up again starts from here.

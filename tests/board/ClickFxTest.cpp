@@ -1,6 +1,7 @@
 #include "board/BoardFixture.h"
 #include "board/ClickFx.h"
 #include "platform/ParticleSystem.h"
+#include "platform/Scheduler.h"
 
 #include <algorithm>
 #include <vector>
@@ -38,6 +39,28 @@ TEST_F(ClickFxTest, EachBlastedGemBurstsBelowItsCentreAndFinishedBurstsArePutAwa
   EXPECT_FALSE(burst->gameObject().activeInHierarchy());
   EXPECT_NE(burst->gameObject().parent(), nullptr);
   Advance(1.0);  // clean-ups of an empty list go on quietly
+  EXPECT_TRUE(fx.list.empty());
+}
+
+TEST_F(ClickFxTest, WithNoBurstTheCleanUpSleepsUntilTheNextOne) {
+  auto rows = NoPairs();
+  rows[8] = "00034501";
+  Play(Level(rows));
+  auto& fx = *ClickFx::Singleton;
+  auto& scheduler = engine->scheduler();
+  Advance(2.0);
+  // Nothing else the board schedules is due now, so an empty clean-up would show as a due entry.
+  const double idleDue = scheduler.nextDue();
+  EXPECT_FALSE(idleDue < engine->time() + 0.6) << "no clean-up every half second while nothing bursts";
+
+  TapCell(0, 0);
+  ASSERT_EQ(fx.list.size(), 3u);
+  Ref<ParticleSystem> burst = fx.list[0];
+  Advance(0.75);
+  EXPECT_EQ(fx.list.size(), 3u) << "the first clean-up comes half a second after the burst, when it still flies";
+  EXPECT_TRUE(burst->gameObject().activeInHierarchy());
+  Advance(0.5);
+  EXPECT_FALSE(burst->gameObject().activeInHierarchy());
   EXPECT_TRUE(fx.list.empty());
 }
 
