@@ -12,8 +12,8 @@
 #include "platform/PreferenceStore.h"
 
 #include "app/Paths.h"
+#include "backends/local/BeastHttpClient.h"
 #include "backends/local/HouseAdService.h"
-#include "backends/local/HttplibClient.h"
 #include "backends/local/JsonlAnalytics.h"
 #include "backends/sdl/SdlBackend.h"
 #include "platform/DrawList.h"
@@ -65,7 +65,7 @@ int RunWindow(const WindowOptions& o) {
   // the backend goes).
   auto queue = std::make_shared<MainThreadQueue>([window = backend.get()] { window->Wake(); });
   config.mainQueue = queue;
-  auto http = std::make_shared<HttplibClient>([queue](std::function<void()> fn) { queue->Post(std::move(fn)); });
+  auto http = std::make_shared<BeastHttpClient>([queue](std::function<void()> fn) { queue->Post(std::move(fn)); });
   config.http = http;
   Engine engine(config);
   RegisterScenes(engine, o.sceneSettings);

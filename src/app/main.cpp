@@ -15,9 +15,9 @@
 #include "app/Settings.h"
 #include "app/SingleInstance.h"
 #include "app/WindowLoop.h"
+#include "backends/local/BeastHttpClient.h"
 #include "backends/local/FileNotificationService.h"
 #include "backends/local/HouseAdService.h"
-#include "backends/local/HttplibClient.h"
 #include "backends/local/JsonlAnalytics.h"
 #include "backends/local/SqlitePreferenceStore.h"
 #include "platform/Engine.h"
@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
   // it holds the queue, which the engine closes first when it goes.
   auto queue = std::make_shared<MainThreadQueue>();
   config.mainQueue = queue;
-  auto http = std::make_shared<HttplibClient>([queue](std::function<void()> fn) { queue->Post(std::move(fn)); });
+  auto http = std::make_shared<BeastHttpClient>([queue](std::function<void()> fn) { queue->Post(std::move(fn)); });
   config.http = http;
   auto enginePtr = std::make_unique<Engine>(config);
   Engine& engine = *enginePtr;

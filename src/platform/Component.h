@@ -25,8 +25,9 @@ class Component : public Object {
   virtual void Start() {}
   // The engine stops calling a hook that turns out not to be overridden (the base version
   // marks itself), so only components with work pay per frame. An override must not call these.
-  virtual void FixedUpdate() { noFixedUpdate_ = true; }
-  virtual void Update(float /*deltaTime*/) { noUpdate_ = true; }
+  // The class is remembered too: the next ones of it never join the frame loops for nothing.
+  virtual void FixedUpdate();
+  virtual void Update(float deltaTime);
   /// Game time until which this component's Update and FixedUpdate would change nothing,
   /// given that nothing else changes: the engine may skip frames up to then (a bot's virtual
   /// clock, a window that sleeps). A component with per-frame hooks answers `now` unless it

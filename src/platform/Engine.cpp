@@ -162,8 +162,9 @@ void Engine::WakeTree(GameObject& object) {
   if (!object.exists()) return;
   bool active = object.activeInHierarchy();
   // By index: hooks may add components or children while this walks (no copies on the hot path).
+  // A component lives at least until the end of the frame, so a plain pointer is safe here.
   for (size_t i = 0; i < object.components_.size(); ++i) {
-    std::shared_ptr<Component> c = object.components_[i];
+    Component* c = object.components_[i].get();
     if (!c->exists()) continue;
     if (active) {
       if (!c->awoken_) WakeComponent(*c);
@@ -366,17 +367,21 @@ void Engine::Post(std::function<void()> fn) { posted_->Post(std::move(fn)); }
 void Engine::DrainPosted() { posted_->Drain(); }
 
 void Engine::RunStarts() {
-  auto queue = std::move(startQueue_);
-  startQueue_.clear();
+  // Swapped with last frame's emptied list: no new storage every frame.
+  std::vector<Ref<Component>> queue;
+  queue.swap(spareStartQueue_);
+  queue.swap(startQueue_);
   for (auto& ref : queue) {
     Component* c = ref.get();
     if (!c) continue;
     c->startQueued_ = false;
     if (c->started_ || !c->isActiveAndEnabled()) continue;  // re-queued when enabled again
     c->started_ = true;
-    if (!c->idle_) AddTicker(*c);
+    if (!c->idle_ && c->ticks()) AddTicker(*c);
     c->Start();
   }
+  queue.clear();
+  if (spareStartQueue_.capacity() < queue.capacity()) spareStartQueue_.swap(queue);
 }
 
 namespace {

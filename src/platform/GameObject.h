@@ -57,7 +57,7 @@ class GameObject : public Object {
   T& AddComponent(A&&... args) {
     auto component = std::make_shared<T>(std::forward<A>(args)...);
     T& ref = *component;
-    static_cast<Component&>(ref).typeId_ = ComponentType::Id<T>();
+    ComponentType::Stamp(ref, ComponentType::Id<T>());
     Attach(component);
     return ref;
   }

@@ -38,6 +38,7 @@ void ParticleSystem::Play() {
   }
   unborn_ = count > 0;
   birth_ = {count, minSpeed, maxSpeed, minLife, maxLife, startSize};
+  SetIdle(!live());
 }
 
 void ParticleSystem::Emit() const {
@@ -67,6 +68,7 @@ void ParticleSystem::Update(float dt) {
     particles_.clear();
     pendingSteps_.clear();
     unborn_ = false;
+    SetIdle(true);
     return;
   }
   // Frames mostly last alike: a run of equal steps is one entry.

@@ -43,7 +43,8 @@ void Rigidbody::SetTarget(Vec2 p) {
   target_ = p;
   hasTarget_ = true;
   if (springed_) {
-    Spring& s = spring_;
+    SpringSet& set = engine().physics().springs_;
+    SpringSet::Spring s = set.Get(slot_);
     if (!s.joint) {
       // b2MouseJoint's constructor: the anchor is the target in the body's frame (angle 0),
       // the spring constants as b2LinearStiffness gives them against the static ground.
@@ -65,6 +66,7 @@ void Rigidbody::SetTarget(Vec2 p) {
     }
     s.awake = true;  // b2Body::SetAwake(true)
     s.sleepTime = 0;
+    set.Put(slot_, s);
     return;
   }
   auto* body = static_cast<b2Body*>(body_);
@@ -78,7 +80,10 @@ void Rigidbody::SetTarget(Vec2 p) {
 }
 
 Vec2 Rigidbody::velocity() const {
-  if (springed_) return {spring_.vx, spring_.vy};
+  if (springed_) {
+    const SpringSet& set = engine().physics().springs_;
+    return {set.vx(slot_), set.vy(slot_)};
+  }
   auto* body = static_cast<b2Body*>(body_);
   if (!body) return {};
   auto v = body->GetLinearVelocity();

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <type_traits>
 
+#include "platform/Animator.h"
+#include "platform/DrawList.h"
 #include "platform/Engine.h"
 #include "platform/ParticleSystem.h"
 #include "platform/PhysicsWorld.h"
@@ -438,4 +442,70 @@ TEST_F(EngineTest, ParticlesSeenOnlyAtTheEndAreWhereParticlesSeenEveryFrameAre) 
   engine.Advance(1.0);
   EXPECT_TRUE(unwatched.isStopped());
   EXPECT_TRUE(unwatched.particles().empty());
+}
+
+// A clip whose pose is a function of time alone is applied only when a picture is built (and at
+// its end); whoever looks sees what a clip applied every frame shows, to the bit.
+TEST_F(EngineTest, APosesOnlyClipShowsAtEveryPictureWhatAClipAppliedEveryFrameShows) {
+  auto pose = [](GameObject& o, float t) {
+    o.localScale = {1 + 0.5f * t * t, 1 - t / 3, 1};
+    o.localPosition.x = 2 * t;
+  };
+  auto animated = [&](bool posesOnly) -> Animator& {
+    auto clips = std::make_shared<Animator::ClipSet>();
+    (*clips)["Pop"] = AnimationClip{0.25f, pose, posesOnly};
+    auto& a = engine.CreateObject(posesOnly ? "lazy" : "eager").AddComponent<Animator>();
+    a.clips = clips;
+    return a;
+  };
+  Animator& eager = animated(false);
+  Animator& lazy = animated(true);
+  engine.Step(1.0 / 60);  // started
+  auto same = [&] {
+    const GameObject &a = eager.gameObject(), &b = lazy.gameObject();
+    return a.localScale == b.localScale && a.localPosition == b.localPosition;
+  };
+  DrawList picture;
+  // Pictures at some frames only, the clip played twice (the second from inside the first).
+  const std::vector<int> pictures = {0, 1, 5, 6, 9, 14, 17, 20};
+  for (int frame = 0; frame < 30; ++frame) {
+    if (frame == 0 || frame == 8) {
+      eager.Play("Pop");
+      lazy.Play("Pop");
+      EXPECT_TRUE(same()) << frame;  // the first pose at once
+    }
+    engine.Step(frame % 3 ? 1.0 / 60 : 1.0 / 45);
+    if (std::find(pictures.begin(), pictures.end(), frame) == pictures.end()) continue;
+    engine.BuildDrawList(picture);
+    EXPECT_TRUE(same()) << frame;
+  }
+  EXPECT_FALSE(lazy.playing());
+  EXPECT_TRUE(same());  // the end pose without a picture
+  EXPECT_EQ(lazy.gameObject().localPosition.x, 2.f);
+}
+
+namespace {
+class Still : public Component {};
+class Ticking : public Still {
+ public:
+  int updates = 0;
+
+ protected:
+  void Update(float) override { ++updates; }
+};
+}  // namespace
+
+// What a class does not override is learnt from the first of it, and only for that class: a
+// subclass that does override runs from its first frame, however many of its base came before.
+TEST_F(EngineTest, AClassLearntToHaveNoHooksTeachesNothingAboutItsSubclasses) {
+  for (int i = 0; i < 3; ++i) engine.CreateObject("still").AddComponent<Still>();
+  engine.Step(1.0 / 60);
+  engine.Step(1.0 / 60);
+  auto& late = engine.CreateObject("late").AddComponent<Still>();
+  auto& ticking = engine.CreateObject("ticking").AddComponent<Ticking>();
+  engine.Step(1.0 / 60);
+  engine.Step(1.0 / 60);
+  EXPECT_FALSE(late.ticks());
+  EXPECT_TRUE(ticking.ticks());
+  EXPECT_EQ(ticking.updates, 2);
 }

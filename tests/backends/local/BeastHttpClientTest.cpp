@@ -1,4 +1,4 @@
-#include "backends/local/HttplibClient.h"
+#include "backends/local/BeastHttpClient.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 /// Stands in for the engine's main-thread queue: the test thread drains it.
 class MainQueue {
  public:
-  HttplibClient::PostFunction Poster() {
+  BeastHttpClient::PostFunction Poster() {
     return [this](std::function<void()> task) {
       std::lock_guard lock(mutex_);
       tasks_.push_back(std::move(task));
@@ -202,7 +202,7 @@ HttpRequest Request(const std::string& url, int retries = 0, double retryDelay =
   return request;
 }
 
-TEST(HttplibClient, TimeServerAnswerComesBackThroughThePostFunctionOnce) {
+TEST(BeastHttpClient, TimeServerAnswerComesBackThroughThePostFunctionOnce) {
   TimeServer server([] { return int64_t{1700000000}; });
   server.SetLogSink(nullptr);
   ASSERT_TRUE(server.Start("127.0.0.1", 0)) << server.Error();
@@ -211,7 +211,7 @@ TEST(HttplibClient, TimeServerAnswerComesBackThroughThePostFunctionOnce) {
   MainQueue main;
   std::vector<Answer> answers(3);
   {
-    HttplibClient client(main.Poster());
+    BeastHttpClient client(main.Poster());
     for (auto& answer : answers) client.Post(Request(url, 3, 1.0), answer.Callback());
     for (const auto& answer : answers) EXPECT_EQ(answer.calls, 0);  // never inside Post
     for (size_t i = 0; i < answers.size(); ++i) ASSERT_TRUE(main.RunNext());
@@ -228,13 +228,13 @@ TEST(HttplibClient, TimeServerAnswerComesBackThroughThePostFunctionOnce) {
   }
 }
 
-TEST(HttplibClient, ClosedPortFailsAfterEveryAttempt) {
+TEST(BeastHttpClient, ClosedPortFailsAfterEveryAttempt) {
   const std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
   for (int retries : {0, 1, 3}) {
     SCOPED_TRACE(retries);
     MainQueue main;
     Answer answer;
-    HttplibClient client(main.Poster());
+    BeastHttpClient client(main.Poster());
     client.Post(Request(url, retries, 0.01), answer.Callback());
     ASSERT_TRUE(main.RunNext());
     EXPECT_EQ(answer.calls, 1);
@@ -244,7 +244,7 @@ TEST(HttplibClient, ClosedPortFailsAfterEveryAttempt) {
   }
 }
 
-TEST(HttplibClient, OnlyA2xxAnswerIsASuccessOtherStatusesAreRetried) {
+TEST(BeastHttpClient, OnlyA2xxAnswerIsASuccessOtherStatusesAreRetried) {
   httplib::Server server;
   server.set_tcp_nodelay(true);
   server.Post("/abc", [](const httplib::Request&, httplib::Response& res) { res.set_content("abc", "text/plain"); });
@@ -279,7 +279,7 @@ TEST(HttplibClient, OnlyA2xxAnswerIsASuccessOtherStatusesAreRetried) {
   };
   MainQueue main;
   {
-    HttplibClient client(main.Poster());
+    BeastHttpClient client(main.Poster());
     for (const auto& c : cases) {
       SCOPED_TRACE(c.path);
       Answer answer;
@@ -348,7 +348,7 @@ class ScriptedServer {
   std::thread thread_;
 };
 
-TEST(HttplibClient, HugeOrTrickledAnswersFailEachAttemptInBoundedTimeAndMemory) {
+TEST(BeastHttpClient, HugeOrTrickledAnswersFailEachAttemptInBoundedTimeAndMemory) {
   const std::string megabyte(1 << 20, '7');
   struct Case {
     const char* name;
@@ -395,7 +395,7 @@ TEST(HttplibClient, HugeOrTrickledAnswersFailEachAttemptInBoundedTimeAndMemory) 
     ScriptedServer server(c.reply);
     MainQueue main;
     Answer answer;
-    HttplibClient client(main.Poster());
+    BeastHttpClient client(main.Poster());
     auto request = Request(server.url(), 1, 0.01);
     request.timeout = 0.4;
     const auto start = Clock::now();
@@ -412,7 +412,7 @@ TEST(HttplibClient, HugeOrTrickledAnswersFailEachAttemptInBoundedTimeAndMemory) 
   }
 }
 
-TEST(HttplibClient, RetriesFailedAttemptsAfterTheDelay) {
+TEST(BeastHttpClient, RetriesFailedAttemptsAfterTheDelay) {
   struct Case {
     int dropFirst;
     int retries;
@@ -427,7 +427,7 @@ TEST(HttplibClient, RetriesFailedAttemptsAfterTheDelay) {
     MainQueue main;
     Answer answer;
     {
-      HttplibClient client(main.Poster());
+      BeastHttpClient client(main.Poster());
       client.Post(Request(server.url(), c.retries, kDelay), answer.Callback());
       ASSERT_TRUE(main.RunNext());
       EXPECT_EQ(client.AttemptCount(), c.attempts);
@@ -446,7 +446,7 @@ TEST(HttplibClient, RetriesFailedAttemptsAfterTheDelay) {
   }
 }
 
-TEST(HttplibClient, EndingTheClientWhileItWritesARequestDoesNotKillTheGame) {
+TEST(BeastHttpClient, EndingTheClientWhileItWritesARequestDoesNotKillTheGame) {
   // Ending stops the attempt's socket under the worker; a write into a stopped socket raises
   // SIGPIPE, whose default ends the process. The write racing the stop is a matter of timing:
   // enough rounds make it all but certain.
@@ -455,7 +455,7 @@ TEST(HttplibClient, EndingTheClientWhileItWritesARequestDoesNotKillTheGame) {
         FlakyServer server(1 << 30, true);
         for (size_t round = 1; round <= 400; ++round) {
           MainQueue main;
-          HttplibClient client(main.Poster());
+          BeastHttpClient client(main.Poster());
           client.Post(Request(server.url()), {});
           if (!server.WaitForAccepts(round)) std::_Exit(2);
         }
@@ -464,7 +464,7 @@ TEST(HttplibClient, EndingTheClientWhileItWritesARequestDoesNotKillTheGame) {
       ::testing::ExitedWithCode(0), "");
 }
 
-TEST(HttplibClient, DestructorDropsPendingRequestsPromptly) {
+TEST(BeastHttpClient, DestructorDropsPendingRequestsPromptly) {
   // Either way a request would take minutes: long retry delays, or an answer never sent.
   for (bool hold : {false, true}) {
     SCOPED_TRACE(hold ? "server holds the connection" : "server resets the connection");
@@ -473,7 +473,7 @@ TEST(HttplibClient, DestructorDropsPendingRequestsPromptly) {
     Answer first, second;
     Clock::time_point destroyStart;
     {
-      HttplibClient client(main.Poster());
+      BeastHttpClient client(main.Poster());
       auto request = Request(server.url(), 5, 60.0);
       request.timeout = 60.0;
       client.Post(request, first.Callback());
@@ -487,7 +487,7 @@ TEST(HttplibClient, DestructorDropsPendingRequestsPromptly) {
   }
 }
 
-TEST(HttplibClient, BadUrlsFailWithoutAnyAttempt) {
+TEST(BeastHttpClient, BadUrlsFailWithoutAnyAttempt) {
   const std::vector<std::string> urls = {
       "",
       "127.0.0.1:8765/",
@@ -505,7 +505,7 @@ TEST(HttplibClient, BadUrlsFailWithoutAnyAttempt) {
       "http://[::1:8765/",
   };
   MainQueue main;
-  HttplibClient client(main.Poster());
+  BeastHttpClient client(main.Poster());
   for (const auto& url : urls) {
     SCOPED_TRACE(url);
     Answer answer;
