@@ -241,6 +241,14 @@ void Engine::DropTicker(Component& c) {
   }
 }
 
+void Engine::Renew(Component& c) {
+  const bool listed = c.tickerSlot_ < tickers_.size() && tickers_[c.tickerSlot_] == &c;
+  DropTicker(c);  // its gap keeps the old serial: nobody comes back into it
+  c.serial_ = nextOrder_++;
+  c.tickerSlot_ = std::numeric_limits<size_t>::max();
+  if (listed) AddTicker(c);  // at the end, as the newest
+}
+
 namespace {
 void CollectComponents(GameObject& o, std::vector<std::shared_ptr<Component>>& out) {
   for (auto& c : o.components()) out.push_back(c);

@@ -62,7 +62,8 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
   bool wasActive = activeInHierarchy();
   auto self = std::static_pointer_cast<GameObject>(shared_from_this());
   auto& from = parent_ ? parent_->children_ : engine_->roots_;
-  std::erase(from, self);
+  // It is there once: stop at it (from the back, where the recent ones are).
+  if (auto it = std::find(from.rbegin(), from.rend(), self); it != from.rend()) from.erase(std::next(it).base());
   parent_ = newParent;
   (parent_ ? parent_->children_ : engine_->roots_).push_back(self);
   UpdateActiveChain();
@@ -83,9 +84,9 @@ int GameObject::SiblingIndex() const {
 
 void GameObject::SetAsLastSibling() {
   auto& list = parent_ ? parent_->children_ : engine_->roots_;
-  auto self = std::static_pointer_cast<GameObject>(shared_from_this());
-  std::erase(list, self);
-  list.push_back(self);
+  // It is there once: from it on, the rest moves up by one.
+  auto it = std::find_if(list.begin(), list.end(), [this](const auto& o) { return o.get() == this; });
+  if (it != list.end()) std::rotate(it, it + 1, list.end());
 }
 
 void GameObject::Attach(std::shared_ptr<Component> component) {

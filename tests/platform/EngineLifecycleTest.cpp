@@ -509,3 +509,25 @@ TEST_F(EngineTest, AClassLearntToHaveNoHooksTeachesNothingAboutItsSubclasses) {
   EXPECT_TRUE(ticking.ticks());
   EXPECT_EQ(ticking.updates, 2);
 }
+
+// Renewed (taken up again from a pool), a component runs after every one made before, idle in
+// between or not, and the gap it left is nobody's.
+TEST_F(EngineTest, ARenewedComponentRunsAfterEveryOneMadeBefore) {
+  std::vector<Sleeper*> s;
+  for (const char* tag : {"a", "b", "c", "d"}) {
+    auto& sleeper = engine.CreateObject(tag).AddComponent<Sleeper>();
+    sleeper.tag = tag;
+    s.push_back(&sleeper);
+  }
+  engine.Step(1.0 / 60);  // starts
+  s[0]->Rest();
+  s[0]->Renew();  // idle: when woken it comes back after those made before its renewal
+  s[1]->Renew();  // listed: it moves behind the others at once
+  auto& late = engine.CreateObject("e").AddComponent<Sleeper>();
+  late.tag = "e";
+  engine.Step(1.0 / 60);
+  s[0]->Wake();
+  log.clear();
+  engine.Step(1.0 / 60);
+  EXPECT_EQ(log, (std::vector<std::string>{"c", "d", "a", "b", "e"}));
+}
