@@ -31,7 +31,8 @@ bool IsOpen(const Ref<Modal>& modal) {
 }  // namespace
 
 bool GreedyBot::ClickIn(const char* window, const char* button) {
-  for (auto& b : engine_.ui().Buttons()) {
+  // A path ends with "/button" only where the object's name ends with "button".
+  for (auto& b : engine_.ui().Buttons(button)) {
     const std::string& p = b.path;
     const size_t n = std::strlen(button);
     if (p.size() <= n || !p.ends_with(button) || p[p.size() - n - 1] != '/') continue;
