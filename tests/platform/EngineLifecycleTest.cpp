@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -530,4 +531,30 @@ TEST_F(EngineTest, ARenewedComponentRunsAfterEveryOneMadeBefore) {
   log.clear();
   engine.Step(1.0 / 60);
   EXPECT_EQ(log, (std::vector<std::string>{"c", "d", "a", "b", "e"}));
+}
+
+// Earliest first, ties in the order they were scheduled; what a pass schedules (even due at
+// once, or earlier than what waits) runs in the next pass, and an exception leaves the rest.
+TEST_F(EngineTest, DueCallsRunEarliestFirstTiesInOrderAndWhatAPassAddsWaits) {
+  auto& s = engine.scheduler();
+  auto note = [&](const char* tag) { return [this, tag] { log.push_back(tag); }; };
+  s.Call(0.3, note("c"));
+  s.Call(0.1, note("a"));
+  s.Call(0.2, note("b1"));
+  s.Call(0.2, [&, note] {
+    log.push_back("b2");
+    s.Call(0.0, note("late"));  // due long ago, but made in this pass
+  });
+  s.Call(0.2, note("b3"));
+  s.Call(0.9, note("z"));
+  s.RunDue(0.5);
+  EXPECT_EQ(log, (std::vector<std::string>{"a", "b1", "b2", "b3", "c"}));
+  log.clear();
+  s.Call(0.6, [] { throw std::runtime_error("boom"); });
+  EXPECT_THROW(s.RunDue(0.7), std::runtime_error);  // "late" ran first, "z" is not due
+  EXPECT_EQ(log, (std::vector<std::string>{"late"}));
+  EXPECT_EQ(s.nextDue(), 0.9);
+  s.RunDue(1.0);
+  EXPECT_EQ(log, (std::vector<std::string>{"late", "z"}));
+  EXPECT_EQ(s.pendingCount(), 0u);
 }
