@@ -49,6 +49,9 @@ bool GreedyBot::TapLargestGroup() {
   const int w = grid->size.x, h = grid->size.y;
   // Only a whole board: right after a blast its holes wait a moment for the fall (asked every
   // frame then, so it is counted before anything is laid out).
+  // A blasted gem leaves the list at once and its refill comes a moment later: until then the
+  // list alone tells that the board is not whole.
+  if (grid->gems.size() + grid->emptyCells.size() < static_cast<size_t>(w * h)) return false;
   int placed = 0;
   for (auto& ref : grid->gems)
     if (Gem* gem = ref.get(); gem && gem->cell.x >= 0 && gem->cell.x < w && gem->cell.y >= 0 && gem->cell.y < h)
