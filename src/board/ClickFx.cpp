@@ -94,10 +94,12 @@ Sequence ClickFx::RemoveTick() {
       if (!burst) continue;
       // Put away hidden under this object: the scene's top holds only bursts in flight.
       burst->gameObject().SetActive(false);
-      burst->gameObject().SetParent(&gameObject(), false);
+      leaving_.push_back(&burst->gameObject());
       spare_.push_back(std::move(ref));
     }
     list.resize(kept);
+    GameObject::SetParentOfAll(leaving_, &gameObject());
+    leaving_.clear();
   }
 }
 

@@ -35,6 +35,7 @@ class ClickFx : public Component {
   Pending<bool> shown_;  ///< completed by the next burst (or the end), which wakes RemoveTick
   ParticleSystem* TakeSpare(Vec3 at);
   std::vector<Ref<ParticleSystem>> spare_;  // over, hidden under this object
+  std::vector<GameObject*> leaving_;        // put away in this clean-up
   // What Show changes, as the template makes it: a burst taken up again starts from here.
   struct Fresh {
     std::string sprite;

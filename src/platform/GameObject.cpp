@@ -75,6 +75,41 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
   PropagateActive(wasActive);
 }
 
+void GameObject::SetParentOfAll(std::span<GameObject* const> objects, GameObject* newParent) {
+  if (objects.empty()) return;
+  GameObject* from = objects.front()->parent_;
+  bool together = true;  // one old list, none moving under itself or already there
+  for (GameObject* o : objects) {
+    together = together && o->parent_ == from && o->parent_ != newParent && !o->moving_;
+    for (GameObject* up = newParent; together && up; up = up->parent_) together = up != o;
+    o->moving_ = true;
+  }
+  if (!together) {
+    for (GameObject* o : objects) o->moving_ = false;
+    for (GameObject* o : objects) o->SetParent(newParent, false);
+    return;
+  }
+  Engine& engine = objects.front()->engine();
+  auto& list = from ? from->children_ : engine.roots_;
+  auto& to = newParent ? newParent->children_ : engine.roots_;
+  std::vector<bool> wasActive;
+  wasActive.reserve(objects.size());
+  for (GameObject* o : objects) {
+    wasActive.push_back(o->activeInHierarchy());
+    // Held by the new list before the old one lets go.
+    to.push_back(std::static_pointer_cast<GameObject>(o->shared_from_this()));
+  }
+  std::erase_if(list, [](const std::shared_ptr<GameObject>& child) { return child->moving_; });
+  for (GameObject* o : objects) {
+    o->moving_ = false;
+    o->parent_ = newParent;
+  }
+  for (size_t i = 0; i < objects.size(); ++i) {
+    objects[i]->UpdateActiveChain();
+    objects[i]->PropagateActive(wasActive[i]);
+  }
+}
+
 int GameObject::SiblingIndex() const {
   auto& list = parent_ ? parent_->children_ : engine_->roots_;
   for (size_t i = 0; i < list.size(); ++i)
