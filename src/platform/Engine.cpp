@@ -147,6 +147,11 @@ void Engine::EnableComponent(Component& c) {
   c.enableCalled_ = true;
   c.OnEnable();
   if (!c.started_ && !c.startQueued_) {
+    // Its class has neither Start nor a per-frame hook: the next frame's start would do nothing.
+    if (c.noStart_ && !c.ticks()) {
+      c.started_ = true;
+      return;
+    }
     c.startQueued_ = true;
     startQueue_.push_back(Ref<Component>(&c));
   }
