@@ -30,6 +30,10 @@ void Component::SetIdle(bool idle) {
   else if (exists() && ticks()) engine().AddTicker(*this);
 }
 
+void Component::Renew() {
+  if (gameObject_) engine().Renew(*this);
+}
+
 void Component::DrawSoon() {
   if (drawSoon_ || !gameObject_) return;
   drawSoon_ = true;

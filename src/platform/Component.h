@@ -19,6 +19,9 @@ class Component : public Object {
   void SetEnabled(bool value);
   /// Enabled, awake and on an object that is active in the hierarchy.
   bool isActiveAndEnabled() const;
+  /// Takes the frame loops' place of a component made now: it runs after every one made before
+  /// (for one taken up again from a pool, as a new one would).
+  void Renew();
 
  protected:
   virtual void Awake() {}

@@ -194,8 +194,9 @@ void Engine::Destroy(GameObject& object) {
   auto self = std::static_pointer_cast<GameObject>(object.shared_from_this());
   MarkDestroyed(object);
   auto& list = object.parent_ ? object.parent_->children_ : roots_;
-  // It is there once: stop at it (std::erase would look through the rest of a long list).
-  if (auto it = std::find(list.begin(), list.end(), self); it != list.end()) list.erase(it);
+  // It is there once: stop at it (std::erase would look through the rest of a long list), from
+  // the back, where the recent ones are (a board's gems come after its cells).
+  if (auto it = std::find(list.rbegin(), list.rend(), self); it != list.rend()) list.erase(std::next(it).base());
   graveyard_.push_back({std::move(self), nullptr});
 }
 
@@ -239,6 +240,14 @@ void Engine::DropTicker(Component& c) {
     tickers_[c.tickerSlot_] = nullptr;
     ++tickerHoles_;
   }
+}
+
+void Engine::Renew(Component& c) {
+  const bool listed = c.tickerSlot_ < tickers_.size() && tickers_[c.tickerSlot_] == &c;
+  DropTicker(c);  // its gap keeps the old serial: nobody comes back into it
+  c.serial_ = nextOrder_++;
+  c.tickerSlot_ = std::numeric_limits<size_t>::max();
+  if (listed) AddTicker(c);  // at the end, as the newest
 }
 
 namespace {

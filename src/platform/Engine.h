@@ -184,6 +184,7 @@ class Engine {
   void DropFromRegistry(Component& component);
   void AddTicker(Component& component);
   void DropTicker(Component& component);
+  void Renew(Component& component);
   std::vector<Ref<Component>> startQueue_, spareStartQueue_;
   std::vector<Ref<Component>> beforeDraw_;  // Component::DrawSoon
   struct Dead {                             // one of the two is set

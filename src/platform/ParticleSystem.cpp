@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 
 namespace brisolia {
@@ -20,6 +21,7 @@ float Hash(unsigned& state) {
 
 void ParticleSystem::Play() {
   played_ = true;
+  playedFrame_ = engine().frameCount();
   particles_.clear();
   pendingSteps_.clear();
   age_ = 0;
@@ -62,7 +64,8 @@ void ParticleSystem::Emit() const {
 double ParticleSystem::QuietUntil(double now) const { return live() ? now : std::numeric_limits<double>::infinity(); }
 
 void ParticleSystem::Update(float dt) {
-  if (!live()) return;
+  // Played earlier in this frame: it steps from the next one, as a burst made now would.
+  if (!live() || playedFrame_ == engine().frameCount()) return;
   age_ += dt;
   if (age_ >= longestLife_) {
     particles_.clear();

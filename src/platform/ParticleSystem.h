@@ -48,6 +48,7 @@ class ParticleSystem : public Component {
   };
   mutable std::vector<Steps> pendingSteps_;
   float age_ = 0, longestLife_ = 0;
+  unsigned long long playedFrame_ = 0;  // a burst's first step is the frame after Play
   bool played_ = false;
   mutable bool unborn_ = false;  // played, particles not made yet
   Vec3 origin_;
