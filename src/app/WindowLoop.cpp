@@ -91,7 +91,11 @@ int RunWindow(const WindowOptions& o) {
   };
   for (;;) {
     auto now = Clock::now();
-    int waitMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(pacer.wakeBy() - now).count());
+    // The wait may end up to a millisecond early (SDL counts whole ones); what is left of it is
+    // slept, not spun through.
+    const auto left = pacer.wakeBy() - now;
+    int waitMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count());
+    if (waitMs <= 0 && left > Clock::duration::zero()) waitMs = 1;
     events.clear();
     backend->PollEvents(events, hidden ? 1000 : std::max(0, waitMs));
     bool quit = interrupted != 0;

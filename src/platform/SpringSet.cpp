@@ -2,6 +2,7 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <type_traits>
@@ -14,11 +15,7 @@ namespace brisolia {
 
 void SpringSet::Add(const Spring& s, uint32_t* slot) {
   const auto n = static_cast<uint32_t>(slotOf_.size());
-  if (n % 4 == 0) {
-    for (auto& f : f_) f.resize(n + 4, 0.0f);
-    awake_.resize(n + 4, 0);
-    joint_.resize(n + 4, 0);
-  }
+  if (n * kAllFields == lanes_.size()) lanes_.resize(std::max<size_t>(16, 2 * n) * kAllFields, 0.0f);
   slotOf_.push_back(slot);
   *slot = n;
   Put(n, s);
@@ -27,71 +24,67 @@ void SpringSet::Add(const Spring& s, uint32_t* slot) {
 void SpringSet::Remove(uint32_t slot) {
   const auto last = static_cast<uint32_t>(slotOf_.size() - 1);
   if (slot != last) {
-    Put(slot, Get(last));
+    for (int f = 0; f < kAllFields; ++f) At(Field(f), slot) = At(Field(f), last);
     slotOf_[slot] = slotOf_[last];
     *slotOf_[slot] = slot;
   }
   slotOf_.pop_back();
-  Put(last, Spring{});
-  awake_[last] = 0;  // a spare lane stays asleep
-  if (last % 4 == 0) {
-    for (auto& f : f_) f.resize(last);
-    awake_.resize(last);
-    joint_.resize(last);
-  }
+  SetFlag(kAwake, last, false);  // a spare lane sleeps
+  SetFlag(kKnown, last, false);
 }
 
 SpringSet::Spring SpringSet::Get(uint32_t i) const {
   Spring s;
-  s.cx = f_[kCx][i];
-  s.cy = f_[kCy][i];
-  s.vx = f_[kVx][i];
-  s.vy = f_[kVy][i];
-  s.w = f_[kW][i];
-  s.a = f_[kA][i];
-  s.mass = f_[kMass][i];
-  s.invMass = f_[kInvMass][i];
-  s.sleepTime = f_[kSleepTime][i];
-  s.awake = awake_[i] != 0;
-  s.joint = joint_[i] != 0;
-  s.targetX = f_[kTargetX][i];
-  s.targetY = f_[kTargetY][i];
-  s.anchorX = f_[kAnchorX][i];
-  s.anchorY = f_[kAnchorY][i];
-  s.impulseX = f_[kImpulseX][i];
-  s.impulseY = f_[kImpulseY][i];
-  s.stiffness = f_[kStiffness][i];
-  s.damping = f_[kDamping][i];
-  s.maxForce = f_[kMaxForce][i];
+  s.cx = At(kCx, i);
+  s.cy = At(kCy, i);
+  s.vx = At(kVx, i);
+  s.vy = At(kVy, i);
+  s.w = At(kW, i);
+  s.a = At(kA, i);
+  s.mass = At(kMass, i);
+  s.invMass = At(kInvMass, i);
+  s.sleepTime = At(kSleepTime, i);
+  s.awake = Flag(kAwake, i);
+  s.joint = Flag(kJoint, i);
+  s.targetX = At(kTargetX, i);
+  s.targetY = At(kTargetY, i);
+  s.anchorX = At(kAnchorX, i);
+  s.anchorY = At(kAnchorY, i);
+  s.impulseX = At(kImpulseX, i);
+  s.impulseY = At(kImpulseY, i);
+  s.stiffness = At(kStiffness, i);
+  s.damping = At(kDamping, i);
+  s.maxForce = At(kMaxForce, i);
   return s;
 }
 
 void SpringSet::Put(uint32_t i, const Spring& s) {
-  f_[kCx][i] = s.cx;
-  f_[kCy][i] = s.cy;
-  f_[kVx][i] = s.vx;
-  f_[kVy][i] = s.vy;
-  f_[kW][i] = s.w;
-  f_[kA][i] = s.a;
-  f_[kMass][i] = s.mass;
-  f_[kInvMass][i] = s.invMass;
-  f_[kSleepTime][i] = s.sleepTime;
-  awake_[i] = s.awake ? ~0u : 0u;
-  joint_[i] = s.joint ? ~0u : 0u;
-  f_[kTargetX][i] = s.targetX;
-  f_[kTargetY][i] = s.targetY;
-  f_[kAnchorX][i] = s.anchorX;
-  f_[kAnchorY][i] = s.anchorY;
-  f_[kImpulseX][i] = s.impulseX;
-  f_[kImpulseY][i] = s.impulseY;
-  f_[kStiffness][i] = s.stiffness;
-  f_[kDamping][i] = s.damping;
-  f_[kMaxForce][i] = s.maxForce;
+  At(kCx, i) = s.cx;
+  At(kCy, i) = s.cy;
+  At(kVx, i) = s.vx;
+  At(kVy, i) = s.vy;
+  At(kW, i) = s.w;
+  At(kA, i) = s.a;
+  At(kMass, i) = s.mass;
+  At(kInvMass, i) = s.invMass;
+  At(kSleepTime, i) = s.sleepTime;
+  SetFlag(kAwake, i, s.awake);
+  SetFlag(kJoint, i, s.joint);
+  At(kTargetX, i) = s.targetX;
+  At(kTargetY, i) = s.targetY;
+  At(kAnchorX, i) = s.anchorX;
+  At(kAnchorY, i) = s.anchorY;
+  At(kImpulseX, i) = s.impulseX;
+  At(kImpulseY, i) = s.impulseY;
+  At(kStiffness, i) = s.stiffness;
+  At(kDamping, i) = s.damping;
+  At(kMaxForce, i) = s.maxForce;
+  SetFlag(kKnown, i, false);
 }
 
 bool SpringSet::anyAwake() const {
-  for (size_t i = 0; i < slotOf_.size(); ++i)
-    if (awake_[i]) return true;
+  for (uint32_t i = 0; i < slotOf_.size(); ++i)
+    if (Flag(kAwake, i)) return true;
   return false;
 }
 
@@ -219,12 +212,16 @@ void SpringSet::StepFallback(uint32_t slot, float h, float dtRatio) {
 void SpringSet::Step(float h, float dtRatio) {
 #if defined(__SSE2__)
   if (std::isfinite(h)) {
+    if (std::bit_cast<uint32_t>(h) != knownFor_) {
+      for (uint32_t i = 0; i < slotOf_.size(); ++i) SetFlag(kKnown, i, false);
+      knownFor_ = std::bit_cast<uint32_t>(h);
+    }
     StepLanes(h, dtRatio);
     return;
   }
 #endif
   for (uint32_t i = 0; i < slotOf_.size(); ++i)
-    if (awake_[i]) StepFallback(i, h, dtRatio);
+    if (Flag(kAwake, i)) StepFallback(i, h, dtRatio);
 }
 
 #if defined(__SSE2__)
@@ -238,7 +235,11 @@ inline V Neg(V a) { return _mm_xor_ps(a, _mm_set1_ps(-0.0f)); }  // what unary m
 inline V Select(V mask, V yes, V no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); }
 inline V SameBits(V a, V b) { return _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(a), _mm_castps_si128(b))); }
 inline V IsPlusZero(V a) { return SameBits(a, _mm_setzero_ps()); }
+inline V IsZero(V a) { return _mm_cmpeq_ps(a, _mm_setzero_ps()); }                                  // +0 or -0
 inline V IsFinite(V a) { return _mm_cmpeq_ps(_mm_mul_ps(a, _mm_setzero_ps()), _mm_setzero_ps()); }  // inf, NaN: NaN
+inline V NotNegativeFinite(V a) {
+  return _mm_and_ps(IsFinite(a), _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_castps_si128(a), _mm_set1_epi32(-1))));
+}
 inline int Lanes(V mask) { return _mm_movemask_ps(mask); }
 }  // namespace
 
@@ -254,43 +255,70 @@ void SpringSet::StepLanes(float h, float dtRatio) {
   const float vScale = 1.0f / (1.0f + h * linearDamping), wScale = 1.0f / (1.0f + h * angularDamping);
   const float wDamp = b2Max(0.0f, 1.0f - 0.02f * (60.0f * h));
   const V linTolSqr = _mm_set1_ps(b2_linearSleepTolerance * b2_linearSleepTolerance);
-  const V angTolSqr = _mm_set1_ps(b2_angularSleepTolerance * b2_angularSleepTolerance);
   const size_t n = slotOf_.size();
   for (size_t i = 0; i < n; i += 4) {
-    const V awake = _mm_loadu_ps(reinterpret_cast<const float*>(&awake_[i]));
+    float* const group = lanes_.data() + i * kAllFields;
+    auto load = [group](Field f) { return _mm_loadu_ps(group + 4 * f); };
+    auto store = [group](Field f, V value) { _mm_storeu_ps(group + 4 * f, value); };
+    const V awake = load(kAwake);
     if (!Lanes(awake)) continue;
-    auto load = [&](Field f) { return _mm_loadu_ps(&f_[f][i]); };
-    V cx = load(kCx), cy = load(kCy), vx = load(kVx), vy = load(kVy), w = load(kW), a = load(kA);
-    const V mass = load(kMass), invMass = load(kInvMass);
+    V cx = load(kCx), cy = load(kCy), vx = load(kVx), vy = load(kVy), w = load(kW);
+    const V invMass = load(kInvMass);
     V sleepTime = load(kSleepTime);
-    const V joint = _mm_loadu_ps(reinterpret_cast<const float*>(&joint_[i]));
-    V still = _mm_and_ps(_mm_and_ps(awake, joint), IsPlusZero(a));
-
-    // v += h * invMass * (gravityScale * mass * gravity + force)
-    const V hm = Times(vh, invMass);
-    const V pull = Plus(Times(Times(_mm_set1_ps(gravityScale), mass), zero), zero);
-    vx = Plus(vx, Times(hm, pull));
-    vy = Plus(vy, Times(hm, pull));
+    V still = _mm_and_ps(_mm_and_ps(awake, load(kJoint)), IsPlusZero(load(kA)));
+    if ((Lanes(load(kKnown)) & Lanes(still)) != Lanes(still)) {
+      // v += h * invMass * (gravityScale * mass * gravity + force): the pull
+      const V hm = Times(vh, invMass);
+      const V pull = Plus(Times(Times(_mm_set1_ps(gravityScale), load(kMass)), zero), zero);
+      store(kPull, Times(hm, pull));
+      // The joint: qB(+0) is (sin 0, cos 1).
+      const V d = load(kDamping), k = load(kStiffness);
+      V gamma = Times(vh, Plus(d, Times(vh, k)));
+      gamma = Select(_mm_cmpneq_ps(gamma, zero), Over(one, gamma), gamma);
+      store(kGamma, gamma);
+      store(kBeta, Times(Times(vh, k), gamma));
+      const V lx = Minus(load(kAnchorX), zero), ly = Minus(load(kAnchorY), zero);
+      const V rx = Minus(Times(one, lx), Times(zero, ly)), ry = Plus(Times(zero, lx), Times(one, ly));
+      store(kRx, rx);
+      store(kRy, ry);
+      const V vInvI = _mm_set1_ps(invI), vNegInvI = _mm_set1_ps(-invI);
+      const V kxx = Plus(Plus(invMass, Times(Times(vInvI, ry), ry)), gamma);
+      const V kxy = Times(Times(vNegInvI, rx), ry);
+      const V kyx = kxy;
+      const V kyy = Plus(Plus(invMass, Times(Times(vInvI, rx), rx)), gamma);
+      V det = Minus(Times(kxx, kyy), Times(kyx, kxy));
+      det = Select(_mm_cmpneq_ps(det, zero), Over(one, det), det);
+      store(kMxx, Times(det, kyy));
+      store(kMyx, Times(Neg(det), kyx));
+      store(kMxy, Times(Neg(det), kxy));
+      store(kMyy, Times(det, kxx));
+      const V maxImpulse = Times(vh, load(kMaxForce));
+      store(kMaxImpulse, maxImpulse);
+      store(kMaxImpulseSq, Times(maxImpulse, maxImpulse));
+      // b2Cross(w, rB) for a spin of +0, the only one the lanes take.
+      const V spinX = Times(Neg(zero), ry);
+      store(kSpinX, spinX);
+      store(kSpinY, Times(zero, rx));
+      store(kSteady, _mm_and_ps(IsFinite(rx), IsFinite(ry)));
+      // A spring that goes straight up or down (nothing across: v.x, impulse.x and C.x zeros) keeps
+      // v.x and impulse.x at +0 through the iterations, and the across terms add nothing to the
+      // rest: the x lane's step comes out as -0 plus a zero, the y lane's as -0 plus M.ey.y times
+      // its own. So only the y lane is worked. Why each condition: tx stays -0 (zeros in, gamma
+      // finite), sx stays a zero (M.ex.x finite, M.ey.x a zero), the clamp and v's update keep +0
+      // (max impulse not negative, 1/m finite), M.ex.y * -0 is -0 (M.ex.y not negative).
+      const V mxx = load(kMxx), myx = load(kMyx), mxy = load(kMxy);
+      store(kUpright, _mm_and_ps(_mm_and_ps(IsZero(spinX), _mm_and_ps(IsFinite(gamma), IsFinite(mxx))),
+                                 _mm_and_ps(_mm_and_ps(IsZero(myx), NotNegativeFinite(maxImpulse)),
+                                            _mm_and_ps(IsFinite(invMass), NotNegativeFinite(mxy)))));
+      store(kKnown, _mm_castsi128_ps(_mm_set1_epi32(-1)));
+    }
+    const V rx = load(kRx), ry = load(kRy), gamma = load(kGamma), beta = load(kBeta);
+    vx = Plus(vx, load(kPull));
+    vy = Plus(vy, load(kPull));
     w = Plus(w, _mm_set1_ps(wAdd));
     vx = Times(vx, _mm_set1_ps(vScale));
     vy = Times(vy, _mm_set1_ps(vScale));
     w = Times(w, _mm_set1_ps(wScale));
-
-    // The joint: qB(+0) is (sin 0, cos 1).
-    const V d = load(kDamping), k = load(kStiffness);
-    V gamma = Times(vh, Plus(d, Times(vh, k)));
-    gamma = Select(_mm_cmpneq_ps(gamma, zero), Over(one, gamma), gamma);
-    const V beta = Times(Times(vh, k), gamma);
-    const V lx = Minus(load(kAnchorX), zero), ly = Minus(load(kAnchorY), zero);
-    const V rx = Minus(Times(one, lx), Times(zero, ly)), ry = Plus(Times(zero, lx), Times(one, ly));
-    const V vInvI = _mm_set1_ps(invI), vNegInvI = _mm_set1_ps(-invI);
-    const V kxx = Plus(Plus(invMass, Times(Times(vInvI, ry), ry)), gamma);
-    const V kxy = Times(Times(vNegInvI, rx), ry);
-    const V kyx = kxy;
-    const V kyy = Plus(Plus(invMass, Times(Times(vInvI, rx), rx)), gamma);
-    V det = Minus(Times(kxx, kyy), Times(kyx, kxy));
-    det = Select(_mm_cmpneq_ps(det, zero), Over(one, det), det);
-    const V mxx = Times(det, kyy), myx = Times(Neg(det), kyx), mxy = Times(Neg(det), kxy), myy = Times(det, kxx);
     const V bx = Times(Minus(Plus(cx, rx), load(kTargetX)), beta);
     const V by = Times(Minus(Plus(cy, ry), load(kTargetY)), beta);
     w = Times(w, _mm_set1_ps(wDamp));
@@ -298,41 +326,56 @@ void SpringSet::StepLanes(float h, float dtRatio) {
     V ix = Times(load(kImpulseX), ratio), iy = Times(load(kImpulseY), ratio);
     vx = Plus(vx, Times(invMass, ix));
     vy = Plus(vy, Times(invMass, iy));
-    w = Plus(w, Times(vInvI, Minus(Times(rx, iy), Times(ry, ix))));
-    const V maxImpulse = Times(vh, load(kMaxForce));
-    const V maxImpulseSq = Times(maxImpulse, maxImpulse);
-    still = _mm_and_ps(still, _mm_and_ps(IsPlusZero(w), _mm_and_ps(IsFinite(rx), IsFinite(ry))));
+    w = Plus(w, Times(_mm_set1_ps(invI), Minus(Times(rx, iy), Times(ry, ix))));
+    still = _mm_and_ps(still, _mm_and_ps(IsPlusZero(w), load(kSteady)));
     const int stillLanes = Lanes(still);
     if (stillLanes) {
-      const V spinX = Times(Neg(w), ry), spinY = Times(w, rx);
-      for (int it = 0; it < 8; ++it) {
-        const V vx0 = vx, vy0 = vy, ix0 = ix, iy0 = iy;
-        const V tx = Neg(Plus(Plus(Plus(vx, spinX), bx), Times(gamma, ix)));
-        const V ty = Neg(Plus(Plus(Plus(vy, spinY), by), Times(gamma, iy)));
-        V sx = Plus(Times(mxx, tx), Times(myx, ty)), sy = Plus(Times(mxy, tx), Times(myy, ty));
-        ix = Plus(ix, sx);
-        iy = Plus(iy, sy);
-        const V lengthSq = Plus(Times(ix, ix), Times(iy, iy));
-        const V clamp = _mm_cmpgt_ps(lengthSq, maxImpulseSq);
-        if (Lanes(clamp) & stillLanes) {
-          const V scale = Over(maxImpulse, _mm_sqrt_ps(lengthSq));
-          ix = Select(clamp, Times(ix, scale), ix);
-          iy = Select(clamp, Times(iy, scale), iy);
+      const V spinX = load(kSpinX), spinY = load(kSpinY), mxx = load(kMxx), myx = load(kMyx), mxy = load(kMxy),
+              myy = load(kMyy), maxImpulse = load(kMaxImpulse), maxImpulseSq = load(kMaxImpulseSq);
+      // Upright now: nothing across in v, the warm-started impulse or C.
+      const V upright = _mm_and_ps(load(kUpright), _mm_and_ps(_mm_and_ps(IsPlusZero(vx), IsPlusZero(ix)), IsZero(bx)));
+      if ((Lanes(upright) & stillLanes) == stillLanes) {
+        for (int it = 0; it < 8; ++it) {
+          const V vy0 = vy, iy0 = iy;
+          const V ty = Neg(Plus(Plus(Plus(vy, spinY), by), Times(gamma, iy)));
+          iy = Plus(iy, Times(myy, ty));
+          const V lengthSq = Times(iy, iy);
+          const V clamp = _mm_cmpgt_ps(lengthSq, maxImpulseSq);
+          if (Lanes(clamp) & stillLanes) iy = Select(clamp, Times(iy, Over(maxImpulse, _mm_sqrt_ps(lengthSq))), iy);
+          vy = Plus(vy, Times(invMass, Minus(iy, iy0)));
+          if ((Lanes(_mm_and_ps(SameBits(vy, vy0), SameBits(iy, iy0))) & stillLanes) == stillLanes) break;
         }
-        sx = Minus(ix, ix0);
-        sy = Minus(iy, iy0);
-        vx = Plus(vx, Times(invMass, sx));
-        vy = Plus(vy, Times(invMass, sy));
-        const V fixed = _mm_and_ps(_mm_and_ps(SameBits(vx, vx0), SameBits(vy, vy0)),
-                                   _mm_and_ps(SameBits(ix, ix0), SameBits(iy, iy0)));
-        if ((Lanes(fixed) & stillLanes) == stillLanes) break;
+      } else {
+        for (int it = 0; it < 8; ++it) {
+          const V vx0 = vx, vy0 = vy, ix0 = ix, iy0 = iy;
+          const V tx = Neg(Plus(Plus(Plus(vx, spinX), bx), Times(gamma, ix)));
+          const V ty = Neg(Plus(Plus(Plus(vy, spinY), by), Times(gamma, iy)));
+          V sx = Plus(Times(mxx, tx), Times(myx, ty)), sy = Plus(Times(mxy, tx), Times(myy, ty));
+          ix = Plus(ix, sx);
+          iy = Plus(iy, sy);
+          const V lengthSq = Plus(Times(ix, ix), Times(iy, iy));
+          const V clamp = _mm_cmpgt_ps(lengthSq, maxImpulseSq);
+          if (Lanes(clamp) & stillLanes) {
+            const V scale = Over(maxImpulse, _mm_sqrt_ps(lengthSq));
+            ix = Select(clamp, Times(ix, scale), ix);
+            iy = Select(clamp, Times(iy, scale), iy);
+          }
+          sx = Minus(ix, ix0);
+          sy = Minus(iy, iy0);
+          vx = Plus(vx, Times(invMass, sx));
+          vy = Plus(vy, Times(invMass, sy));
+          const V fixed = _mm_and_ps(_mm_and_ps(SameBits(vx, vx0), SameBits(vy, vy0)),
+                                     _mm_and_ps(SameBits(ix, ix0), SameBits(iy, iy0)));
+          if ((Lanes(fixed) & stillLanes) == stillLanes) break;
+        }
       }
       still =
           _mm_and_ps(still, _mm_and_ps(_mm_and_ps(IsFinite(vx), IsFinite(vy)), _mm_and_ps(IsFinite(ix), IsFinite(iy))));
     }
     const int lanes = Lanes(still);
     if (lanes) {
-      laneSteps_ += static_cast<size_t>(std::popcount(static_cast<unsigned>(lanes)));
+      constexpr int kCount[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+      laneSteps_ += static_cast<size_t>(kCount[lanes]);
       // The translation limit; the rotation one never applies to a spin of +0.
       const V tx = Times(vh, vx), ty = Times(vh, vy);
       const V travelSq = Plus(Times(tx, tx), Times(ty, ty));
@@ -344,9 +387,9 @@ void SpringSet::StepLanes(float h, float dtRatio) {
       }
       cx = Plus(cx, Times(vh, vx));
       cy = Plus(cy, Times(vh, vy));
-      a = Plus(a, Times(vh, w));
-      const V moving =
-          _mm_or_ps(_mm_cmpgt_ps(Times(w, w), angTolSqr), _mm_cmpgt_ps(Plus(Times(vx, vx), Times(vy, vy)), linTolSqr));
+      // The angle stays +0 (+0 plus h times a spin of +0), and w * w is never above the
+      // angular tolerance.
+      const V moving = _mm_cmpgt_ps(Plus(Times(vx, vx), Times(vy, vy)), linTolSqr);
       sleepTime = Select(moving, zero, Plus(sleepTime, vh));
       const V sleep = _mm_andnot_ps(moving, _mm_cmpge_ps(sleepTime, _mm_set1_ps(b2_timeToSleep)));
       sleepTime = Select(sleep, zero, sleepTime);
@@ -354,17 +397,17 @@ void SpringSet::StepLanes(float h, float dtRatio) {
       vy = Select(sleep, zero, vy);
       w = Select(sleep, zero, w);
       const V stillAwake = _mm_andnot_ps(sleep, awake);
-      auto store = [&](Field f, V value) { _mm_storeu_ps(&f_[f][i], Select(still, value, load(f))); };
-      store(kCx, cx);
-      store(kCy, cy);
-      store(kA, a);
-      store(kVx, vx);
-      store(kVy, vy);
-      store(kW, w);
-      store(kImpulseX, ix);
-      store(kImpulseY, iy);
-      store(kSleepTime, sleepTime);
-      _mm_storeu_ps(reinterpret_cast<float*>(&awake_[i]), Select(still, stillAwake, awake));
+      const bool whole = lanes == 0xF;
+      auto keep = [&](Field f, V value) { store(f, whole ? value : Select(still, value, load(f))); };
+      keep(kCx, cx);
+      keep(kCy, cy);
+      keep(kVx, vx);
+      keep(kVy, vy);
+      keep(kW, w);
+      keep(kImpulseX, ix);
+      keep(kImpulseY, iy);
+      keep(kSleepTime, sleepTime);
+      store(kAwake, Select(still, stillAwake, awake));
     }
     for (int rest = Lanes(awake) & ~lanes, lane = 0; rest; rest >>= 1, ++lane)
       if (rest & 1) StepFallback(static_cast<uint32_t>(i + lane), h, dtRatio);

@@ -1,4 +1,5 @@
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -28,17 +29,25 @@ class SpringSet {
   void Put(uint32_t slot, const Spring& s);
   size_t size() const { return slotOf_.size(); }
 
-  float x(uint32_t slot) const { return f_[kCx][slot]; }
-  float y(uint32_t slot) const { return f_[kCy][slot]; }
-  float vx(uint32_t slot) const { return f_[kVx][slot]; }
-  float vy(uint32_t slot) const { return f_[kVy][slot]; }
-  bool awake(uint32_t slot) const { return awake_[slot] != 0; }
+  float x(uint32_t slot) const { return At(kCx, slot); }
+  float y(uint32_t slot) const { return At(kCy, slot); }
+  float vx(uint32_t slot) const { return At(kVx, slot); }
+  float vy(uint32_t slot) const { return At(kVy, slot); }
+  bool awake(uint32_t slot) const { return Flag(kAwake, slot); }
   bool anyAwake() const;
+  /// b2MouseJoint::SetTarget on a spring that has its joint, and b2Body::SetAwake(true).
+  void Retarget(uint32_t slot, float x, float y) {
+    At(kTargetX, slot) = x;
+    At(kTargetY, slot) = y;
+    SetFlag(kAwake, slot, true);
+    At(kSleepTime, slot) = 0;
+  }
+  bool hasJoint(uint32_t slot) const { return Flag(kJoint, slot); }
   /// b2Body::SetTransform to (x, y) at angle 0: the centre moves, the velocity stays.
   void Teleport(uint32_t slot, float x, float y) {
-    f_[kCx][slot] = x;
-    f_[kCy][slot] = y;
-    f_[kA][slot] = 0;
+    At(kCx, slot) = x;
+    At(kCy, slot) = y;
+    At(kA, slot) = 0;
   }
 
   /// One b2Island::Solve for every awake spring.
@@ -68,13 +77,40 @@ class SpringSet {
     kStiffness,
     kDamping,
     kMaxForce,
-    kFields
+    kAwake,  // lane masks: all ones or zero
+    kJoint,
+    kFields,
+    // What a step works out from the fields above and the step's length alone, kept while
+    // neither changes: only for springs at angle +0, the ones the four-lane pass takes.
+    kPull = kFields,
+    kGamma,
+    kBeta,
+    kRx,
+    kRy,
+    kMxx,
+    kMyx,
+    kMxy,
+    kMyy,
+    kMaxImpulse,
+    kMaxImpulseSq,
+    kSpinX,
+    kSpinY,
+    kSteady,   // mask: rB finite
+    kUpright,  // mask: the constants let an upright spring be worked in its y lane alone
+    kKnown,    // mask: all of the above hold for the spring as it is
+    kAllFields
   };
   void StepLanes(float h, float dtRatio);
   void StepFallback(uint32_t slot, float h, float dtRatio);
-  // Each array holds whole groups of four; the lanes past the last slot sleep.
-  std::vector<float> f_[kFields];
-  std::vector<uint32_t> awake_, joint_;  // all ones or zero, as lane masks
+  // Groups of four lanes, each group with every field of its four springs in a row (field f of
+  // slot s at lanes_[(s / 4 * kAllFields + f) * 4 + s % 4]), so a pass finds a group in one place.
+  // Grown seldom, never shrunk; the lanes past the last slot sleep.
+  std::vector<float> lanes_;
+  float& At(Field f, uint32_t slot) { return lanes_[(slot / 4 * kAllFields + f) * 4 + slot % 4]; }
+  float At(Field f, uint32_t slot) const { return lanes_[(slot / 4 * kAllFields + f) * 4 + slot % 4]; }
+  bool Flag(Field f, uint32_t slot) const { return std::bit_cast<uint32_t>(At(f, slot)) != 0; }
+  void SetFlag(Field f, uint32_t slot, bool on) { At(f, slot) = std::bit_cast<float>(on ? ~0u : 0u); }
+  uint32_t knownFor_ = 0;  // the bits of the step length they hold for
   std::vector<uint32_t*> slotOf_;
   size_t laneSteps_ = 0;
 };

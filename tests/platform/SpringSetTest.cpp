@@ -155,6 +155,7 @@ TEST(SpringSetTest, OddStatesGiveStepOnesBits) {
       s.a = percent(random) < 3 ? odd[pick(random)] : 0.0f;
       s.sleepTime = percent(random) < 10 ? 0.48f : value(0.0f);
       s.targetX = value(s.targetX), s.targetY = value(s.targetY), s.anchorX = value(s.anchorX);
+      s.anchorY = value(s.anchorY);
       s.mass = value(s.mass), s.invMass = value(s.invMass), s.stiffness = value(s.stiffness);
       s.damping = value(s.damping), s.maxForce = value(s.maxForce);
       if (percent(random) < 10) {
@@ -184,6 +185,51 @@ TEST(SpringSetTest, OddStatesGiveStepOnesBits) {
       EXPECT_GT(set.laneSteps(), 6000u) << "h " << c.h << " ratio " << c.dtRatio;
     }
   }
+}
+
+TEST(SpringSetTest, UprightSpringsWithOddConstantsGiveStepOnesBits) {
+  // Springs with nothing across (x on its target, no speed or impulse across), the ones the
+  // pass works in the y lane alone, each with one odd constant or sign of zero.
+  const float masses[] = {1.0f, 0.25f, -1.0f};
+  const float maxForces[] = {4000.0f, 0.5f, -0.5f, -4000.0f};
+  const float anchors[] = {0.0f, -0.0f, 1e-3f, -1e-3f};
+  const float speeds[] = {0.0f, -0.0f, -3.0f, 40.0f};
+  const float offsets[] = {0.0f, 0.5f, -2.0f, 30.0f};
+  const float columns[] = {0.0f, -0.0f, 1.5f};
+  const float impulses[] = {0.0f, -0.0f, -0.01f};
+  SpringSet set;
+  std::vector<Spring> mirror;
+  for (float mass : masses)
+    for (float maxForce : maxForces)
+      for (float ax : anchors)
+        for (float ay : anchors)
+          for (float vy : speeds)
+            for (float dy : offsets)
+              for (float x : columns)
+                for (float impulse : impulses) {
+                  Spring s = Gem(x, 2.0f + dy, 2.0f, mass);
+                  s.impulseY = impulse;
+                  s.maxForce = maxForce;
+                  s.anchorX = ax;
+                  s.anchorY = ay;
+                  s.vy = vy;
+                  mirror.push_back(s);
+                }
+  std::vector<uint32_t> slots(mirror.size());
+  for (size_t i = 0; i < mirror.size(); ++i) set.Add(mirror[i], &slots[i]);
+  for (int step = 0; step < 40; ++step) {
+    const float dtRatio = step == 0 ? 0.0f : 1.0f;
+    set.Step(0.02f, dtRatio);
+    for (size_t i = 0; i < mirror.size(); ++i) {
+      const Spring before = mirror[i];
+      SpringSet::StepOne(mirror[i], 0.02f, dtRatio);
+      const Spring ours = set.Get(slots[i]);
+      ASSERT_EQ(Bits(ours), Bits(mirror[i]))
+          << "spring " << i << " step " << step << " from " << Describe(before) << "\n four lanes: " << Describe(ours)
+          << "\n   StepOne: " << Describe(mirror[i]);
+    }
+  }
+  EXPECT_GT(set.laneSteps(), mirror.size() * 20);
 }
 
 }  // namespace
