@@ -190,8 +190,11 @@ class Display:
             # The server picks a free display number itself: a number chosen here could be taken by
             # another test run before the server starts, and checks would then talk to that one.
             r, w = os.pipe()
-            self.p = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", size + "x24", "-nolisten", "tcp"],
-                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(w,))
+            # Its own words are kept: when a client cannot reach it, they tell whether it died and why.
+            self.log = os.path.join(temp_folder(), "xvfb.log")
+            with open(self.log, "w") as log:
+                self.p = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", size + "x24", "-nolisten",
+                                           "tcp"], stdout=subprocess.DEVNULL, stderr=log, pass_fds=(w,))
             os.close(w)
             with os.fdopen(r) as f:
                 number = f.readline().strip()
@@ -221,6 +224,14 @@ class Display:
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL, env=e)
         time.sleep(0.5)
+
+    def state(self):
+        """Whether the server still runs (or how it ended), with the end of what it said."""
+        code = self.p.poll()
+        with open(self.log, errors="replace") as f:
+            said = f.read()[-400:].strip()
+        return ("Xvfb %s still runs" % self.name if code is None else "Xvfb %s ended with %s" % (self.name, code)) + \
+            (", it said:\n" + said if said else "")
 
     def stop(self):
         if self.wm:
@@ -258,7 +269,8 @@ class Window:
             with open(os.path.join(folder, "window-run.log")) as f:
                 tail = f.read()[-800:]
             why = "it exited with %s" % code if code is not None else "still not mapped after 40 s"
-            raise RuntimeError("the game window did not appear (%s); its log ends:\n%s" % (why, tail))
+            raise RuntimeError("the game window did not appear (%s); its log ends:\n%s\n%s" %
+                               (why, tail, display.state()))
         self.started = time.time()
 
     def x(self, argv, timeout=10):
