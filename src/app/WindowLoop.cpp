@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <iostream>
+#include "app/FramePacer.h"
 #include "app/WindowPlacement.h"
 #include "platform/AppEvents.h"
 #include "platform/AudioDevice.h"
@@ -59,8 +60,10 @@ int RunWindow(const WindowOptions& o) {
   config.ads = std::make_shared<HouseAdService>(HouseAdOptions{o.settings.adFillRate, o.settings.adLoadLatency,
                                                                o.settings.rewardedSeconds, o.seed, HouseAdArtwork()});
   // The HTTP worker posts from its own thread, also while the engine is being torn down:
-  // it holds the queue, which the engine closes first when it goes.
-  auto queue = std::make_shared<MainThreadQueue>();
+  // it holds the queue, which the engine closes first when it goes. A post wakes the loop, so a
+  // reply is taken up at once however long the loop meant to sleep (the worker is joined before
+  // the backend goes).
+  auto queue = std::make_shared<MainThreadQueue>([window = backend.get()] { window->Wake(); });
   config.mainQueue = queue;
   auto http = std::make_shared<BeastHttpClient>([queue](std::function<void()> fn) { queue->Post(std::move(fn)); });
   config.http = http;
@@ -70,17 +73,13 @@ int RunWindow(const WindowOptions& o) {
 
   using Clock = std::chrono::steady_clock;
   const double frameSeconds = 1.0 / std::max(10, o.settings.frameRate);
-  const auto frame = std::chrono::duration<double>(frameSeconds);
-  // Replies of the HTTP worker are taken up within this, even when nothing else is due.
-  constexpr double kMaxQuietSleep = 0.5;
   auto last = Clock::now();
-  auto nextFrame = last;
+  FramePacer pacer(frameSeconds, last);
+  pacer.SetLooking(static_cast<bool>(o.everySecond));
   DrawList shown, building;
   Vec2 drawnSize = engine.screenSize();
   bool anyShown = false, screenshotDone = o.screenshot.empty();
   long framesDrawn = 0;
-  auto nextLook = last;
-  double unchangedFor = 0;  // seconds the picture has stood still
   auto redrawUntil = last;  // after a resize, every frame is drawn for a moment
   std::vector<InputEvent> events;
   auto& app = engine.Context<AppEvents>();
@@ -92,7 +91,11 @@ int RunWindow(const WindowOptions& o) {
   };
   for (;;) {
     auto now = Clock::now();
-    int waitMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(nextFrame - now).count());
+    // The wait may end up to a millisecond early (SDL counts whole ones); what is left of it is
+    // slept, not spun through.
+    const auto left = pacer.wakeBy() - now;
+    int waitMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count());
+    if (waitMs <= 0 && left > Clock::duration::zero()) waitMs = 1;
     events.clear();
     backend->PollEvents(events, hidden ? 1000 : std::max(0, waitMs));
     bool quit = interrupted != 0;
@@ -131,15 +134,13 @@ int RunWindow(const WindowOptions& o) {
     }
     if (quit || app.quitRequested()) break;
     if (hidden) {
-      last = nextFrame = Clock::now();  // no catching up on the time away
+      last = Clock::now();  // no catching up on the time away
+      pacer.Restart(last);
       continue;
     }
     now = Clock::now();
-    if (o.everySecond && now >= nextLook) {
-      nextLook = now + std::chrono::seconds(1);
-      o.everySecond(engine);
-    }
-    if (now < nextFrame && events.empty()) continue;
+    if (pacer.LookNow(now)) o.everySecond(engine);
+    if (now < pacer.nextFrame() && events.empty() && !queue->pending()) continue;
     // The size is read again each frame: a window resized twice in quick succession may report
     // its last size only after the events for it went by, and the game would stay laid out for
     // the size before.
@@ -156,21 +157,10 @@ int RunWindow(const WindowOptions& o) {
     engine.Step(dt);
     engine.BuildDrawList(building);
     // Draw only frames that change (or were uncovered). While nothing moves and nothing is due,
-    // sleep until the next thing is (a countdown's next second, a sequence's resume) or input
-    // comes: a label that changes once a second draws one frame a second. While something runs
-    // but the picture stands still, look less often.
+    // sleep until the next thing is: a label that changes once a second draws one frame a second.
     const bool changed = !anyShown || redraw || now < redrawUntil || !(building == shown);
     redraw = false;
-    unchangedFor = changed || !events.empty() ? 0 : unchangedFor + dt;
-    auto interval = std::chrono::duration_cast<Clock::duration>(frame);
-    const double quietFor = engine.QuietUntil() - engine.time();
-    if (quietFor > frameSeconds)
-      interval = std::chrono::duration_cast<Clock::duration>(
-          std::chrono::duration<double>(std::min(quietFor, kMaxQuietSleep)));
-    else if (unchangedFor > 3.0) interval = std::chrono::milliseconds(250);
-    else if (unchangedFor > 0.5) interval = std::chrono::milliseconds(100);
-    nextFrame = std::max(nextFrame + interval, now);
-    if (quietFor > frameSeconds) nextFrame = now + interval + std::chrono::milliseconds(1);  // wake past it, not before
+    pacer.AfterFrame(now, dt, changed, !events.empty(), engine.QuietUntil() - engine.time());
     if (changed) {
       backend->Present(building);
       ++framesDrawn;

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@ namespace brisolia {
 
 class ParticleSystem;
 
-/// Particle bursts where gems are destroyed, cleaned up every half second.
+/// Particle bursts where gems are destroyed, put away every half second while there are any,
+/// once over; the next blasts take the put-away ones up again, as a fresh one from the template
+/// would be.
 class ClickFx : public Component {
  public:
   static Ref<ClickFx> Singleton;
@@ -25,9 +28,21 @@ class ClickFx : public Component {
 
  protected:
   void Awake() override;
+  void OnDestroy() override;
 
  private:
   Sequence RemoveTick();
+  Pending<bool> shown_;  ///< completed by the next burst (or the end), which wakes RemoveTick
+  ParticleSystem* TakeSpare(Vec3 at);
+  std::vector<Ref<ParticleSystem>> spare_;  // over, hidden under this object
+  std::vector<GameObject*> leaving_;        // put away in this clean-up
+  // What Show changes, as the template makes it: a burst taken up again starts from here.
+  struct Fresh {
+    std::string sprite;
+    int count = 0;
+    float maxSpeed = 0;
+  };
+  std::optional<Fresh> fresh_;
 };
 
 }  // namespace brisolia

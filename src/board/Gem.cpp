@@ -38,9 +38,6 @@ void Gem::Awake() {
   if (!body) body = gameObject().GetComponent<Rigidbody>();
   if (!spriteRenderer) spriteRenderer = gameObject().GetComponent<SpriteRenderer>();
   if (!animator) animator = gameObject().GetComponent<Animator>();
-  auto& source = gameObject().AddComponent<AudioSource>();
-  source.SetEnabled(false);
-  audioSource = &source;
 }
 
 int Gem::GetSecondChance() const {
@@ -141,6 +138,8 @@ void Gem::PlayInvalidSound() { PlaySound(invalidSound, kInvalidVolume); }
 
 void Gem::PlaySound(const std::shared_ptr<AudioClip>& clip, float volume) {
   if (!Switch::IsOn(engine().preferences(), "sounds")) return;
+  // Made on the first sound: most gems go without ever playing one.
+  if (!audioSource && gameObject().exists()) audioSource = &gameObject().AddComponent<AudioSource>();
   auto* source = audioSource.get();
   if (!source) return;
   source->SetEnabled(true);

@@ -33,7 +33,7 @@ class Gem : public Component {
   static constexpr int kBigGroup = 5;
   static constexpr int kHugeGroup = 10;
   std::shared_ptr<AudioClip> invalidSound;
-  Ref<AudioSource> audioSource;
+  Ref<AudioSource> audioSource;  ///< made on the first sound it plays
 
   CellPos cell;
   bool isTarget = false;

@@ -1,6 +1,8 @@
 #include "platform/Animator.h"
 
 #include <limits>
+#include <utility>
+
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 
@@ -16,6 +18,7 @@ void Animator::Play(const std::string& name) {
   playingSet_ = clips;
   currentClip_ = &it->second;
   elapsed_ = 0;
+  unshown_ = -1;
   SetIdle(false);
   if (it->second.apply) it->second.apply(gameObject(), 0);
 }
@@ -29,12 +32,24 @@ void Animator::Update(float dt) {
   const auto& clip = *currentClip_;
   elapsed_ += dt;
   float t = clip.duration > 0 ? std::min(1.f, elapsed_ / clip.duration) : 1.f;
+  if (clip.posesOnly && t < 1.f) {
+    unshown_ = t;
+    DrawSoon();
+    return;
+  }
+  unshown_ = -1;
   if (clip.apply) clip.apply(gameObject(), t);
   if (t >= 1.f) {
     current_.clear();
     currentClip_ = nullptr;
     SetIdle(true);
   }
+}
+
+void Animator::BeforeDraw() {
+  if (unshown_ < 0 || !currentClip_) return;
+  const float t = std::exchange(unshown_, -1.f);
+  if (currentClip_->apply) currentClip_->apply(gameObject(), t);
 }
 
 }  // namespace brisolia

@@ -12,6 +12,9 @@ namespace brisolia {
 struct AnimationClip {
   float duration = 0.25f;
   std::function<void(GameObject&, float)> apply;
+  /// The pose is a function of the time alone (apply sets, never adds): between pictures only
+  /// the last time before the next one needs applying, and the end is applied when it comes.
+  bool posesOnly = false;
 };
 
 /// Plays named clips on its object, one at a time.
@@ -29,12 +32,14 @@ class Animator : public Component {
  protected:
   void Update(float dt) override;
   double QuietUntil(double now) const override;
+  void BeforeDraw() override;
 
  private:
   std::shared_ptr<const ClipSet> playingSet_;  // keeps the playing clip alive if `clips` changes
   const AnimationClip* currentClip_ = nullptr;
   std::string current_;
   float elapsed_ = 0;
+  float unshown_ = -1;  // a time of a poses-only clip not applied yet; -1: none
 };
 
 }  // namespace brisolia

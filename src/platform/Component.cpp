@@ -1,9 +1,20 @@
 #include "platform/Component.h"
 
+#include "platform/ComponentType.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 
 namespace brisolia {
+
+void Component::FixedUpdate() {
+  noFixedUpdate_ = true;
+  ComponentType::NoteNoHook(*this, ComponentType::kNoFixedUpdate);
+}
+
+void Component::Update(float) {
+  noUpdate_ = true;
+  ComponentType::NoteNoHook(*this, ComponentType::kNoUpdate);
+}
 
 Engine& Component::engine() const { return gameObject_->engine(); }
 
@@ -19,10 +30,18 @@ void Component::SetIdle(bool idle) {
   else if (exists() && ticks()) engine().AddTicker(*this);
 }
 
+void Component::Renew() {
+  if (gameObject_) engine().Renew(*this);
+}
+
 void Component::DrawSoon() {
   if (drawSoon_ || !gameObject_) return;
   drawSoon_ = true;
-  engine().beforeDraw_.emplace_back(this);
+  auto& asked = engine().beforeDraw_;
+  // Headless no picture may ever come: the gone ones are let go of now and then.
+  if (asked.size() >= 256 && asked.size() == asked.capacity())
+    std::erase_if(asked, [](const Ref<Component>& ref) { return !ref; });
+  asked.emplace_back(this);
 }
 
 bool Component::isActiveAndEnabled() const {

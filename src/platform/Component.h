@@ -19,14 +19,18 @@ class Component : public Object {
   void SetEnabled(bool value);
   /// Enabled, awake and on an object that is active in the hierarchy.
   bool isActiveAndEnabled() const;
+  /// Takes the frame loops' place of a component made now: it runs after every one made before
+  /// (for one taken up again from a pool, as a new one would).
+  void Renew();
 
  protected:
   virtual void Awake() {}
   virtual void Start() {}
   // The engine stops calling a hook that turns out not to be overridden (the base version
   // marks itself), so only components with work pay per frame. An override must not call these.
-  virtual void FixedUpdate() { noFixedUpdate_ = true; }
-  virtual void Update(float /*deltaTime*/) { noUpdate_ = true; }
+  // The class is remembered too: the next ones of it never join the frame loops for nothing.
+  virtual void FixedUpdate();
+  virtual void Update(float deltaTime);
   /// Game time until which this component's Update and FixedUpdate would change nothing,
   /// given that nothing else changes: the engine may skip frames up to then (a bot's virtual
   /// clock, a window that sleeps). A component with per-frame hooks answers `now` unless it

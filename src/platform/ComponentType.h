@@ -40,6 +40,29 @@ class ComponentType {
   }
 
  private:
+  friend class Component;
+  friend class GameObject;
+  static constexpr unsigned char kNoFixedUpdate = 1, kNoUpdate = 2;
+  // Per class: the per-frame hooks it turned out not to override (they are the class's, not the
+  // object's: a new one starts knowing them).
+  static std::vector<unsigned char>& NoHooks() {
+    static std::vector<unsigned char> known;
+    return known;
+  }
+  static void NoteNoHook(Component& c, unsigned char hook) {
+    if (c.typeId_ < 0) return;
+    auto& known = NoHooks();
+    const auto slot = static_cast<size_t>(c.typeId_);
+    if (known.size() <= slot) known.resize(slot + 1, 0);
+    known[slot] |= hook;
+  }
+  static void Stamp(Component& c, int id) {
+    c.typeId_ = id;
+    auto& known = NoHooks();
+    const unsigned char hooks = static_cast<size_t>(id) < known.size() ? known[static_cast<size_t>(id)] : 0;
+    c.noFixedUpdate_ = (hooks & kNoFixedUpdate) != 0;
+    c.noUpdate_ = (hooks & kNoUpdate) != 0;
+  }
   // Which classes (by number) are a T: 0 not asked yet, 1 yes, -1 no.
   template <class T>
   static std::vector<signed char>& Answers() {

@@ -162,8 +162,9 @@ void Engine::WakeTree(GameObject& object) {
   if (!object.exists()) return;
   bool active = object.activeInHierarchy();
   // By index: hooks may add components or children while this walks (no copies on the hot path).
+  // A component lives at least until the end of the frame, so a plain pointer is safe here.
   for (size_t i = 0; i < object.components_.size(); ++i) {
-    std::shared_ptr<Component> c = object.components_[i];
+    Component* c = object.components_[i].get();
     if (!c->exists()) continue;
     if (active) {
       if (!c->awoken_) WakeComponent(*c);
@@ -193,8 +194,9 @@ void Engine::Destroy(GameObject& object) {
   auto self = std::static_pointer_cast<GameObject>(object.shared_from_this());
   MarkDestroyed(object);
   auto& list = object.parent_ ? object.parent_->children_ : roots_;
-  // It is there once: stop at it (std::erase would look through the rest of a long list).
-  if (auto it = std::find(list.begin(), list.end(), self); it != list.end()) list.erase(it);
+  // It is there once: stop at it (std::erase would look through the rest of a long list), from
+  // the back, where the recent ones are (a board's gems come after its cells).
+  if (auto it = std::find(list.rbegin(), list.rend(), self); it != list.rend()) list.erase(std::next(it).base());
   graveyard_.push_back({std::move(self), nullptr});
 }
 
@@ -238,6 +240,14 @@ void Engine::DropTicker(Component& c) {
     tickers_[c.tickerSlot_] = nullptr;
     ++tickerHoles_;
   }
+}
+
+void Engine::Renew(Component& c) {
+  const bool listed = c.tickerSlot_ < tickers_.size() && tickers_[c.tickerSlot_] == &c;
+  DropTicker(c);  // its gap keeps the old serial: nobody comes back into it
+  c.serial_ = nextOrder_++;
+  c.tickerSlot_ = std::numeric_limits<size_t>::max();
+  if (listed) AddTicker(c);  // at the end, as the newest
 }
 
 namespace {
@@ -366,17 +376,21 @@ void Engine::Post(std::function<void()> fn) { posted_->Post(std::move(fn)); }
 void Engine::DrainPosted() { posted_->Drain(); }
 
 void Engine::RunStarts() {
-  auto queue = std::move(startQueue_);
-  startQueue_.clear();
+  // Swapped with last frame's emptied list: no new storage every frame.
+  std::vector<Ref<Component>> queue;
+  queue.swap(spareStartQueue_);
+  queue.swap(startQueue_);
   for (auto& ref : queue) {
     Component* c = ref.get();
     if (!c) continue;
     c->startQueued_ = false;
     if (c->started_ || !c->isActiveAndEnabled()) continue;  // re-queued when enabled again
     c->started_ = true;
-    if (!c->idle_) AddTicker(*c);
+    if (!c->idle_ && c->ticks()) AddTicker(*c);
     c->Start();
   }
+  queue.clear();
+  if (spareStartQueue_.capacity() < queue.capacity()) spareStartQueue_.swap(queue);
 }
 
 namespace {

@@ -184,7 +184,8 @@ class Engine {
   void DropFromRegistry(Component& component);
   void AddTicker(Component& component);
   void DropTicker(Component& component);
-  std::vector<Ref<Component>> startQueue_;
+  void Renew(Component& component);
+  std::vector<Ref<Component>> startQueue_, spareStartQueue_;
   std::vector<Ref<Component>> beforeDraw_;  // Component::DrawSoon
   struct Dead {                             // one of the two is set
     std::shared_ptr<GameObject> object;

@@ -62,7 +62,8 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
   bool wasActive = activeInHierarchy();
   auto self = std::static_pointer_cast<GameObject>(shared_from_this());
   auto& from = parent_ ? parent_->children_ : engine_->roots_;
-  std::erase(from, self);
+  // It is there once: stop at it (from the back, where the recent ones are).
+  if (auto it = std::find(from.rbegin(), from.rend(), self); it != from.rend()) from.erase(std::next(it).base());
   parent_ = newParent;
   (parent_ ? parent_->children_ : engine_->roots_).push_back(self);
   UpdateActiveChain();
@@ -74,6 +75,41 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
   PropagateActive(wasActive);
 }
 
+void GameObject::SetParentOfAll(std::span<GameObject* const> objects, GameObject* newParent) {
+  if (objects.empty()) return;
+  GameObject* from = objects.front()->parent_;
+  bool together = true;  // one old list, none moving under itself or already there
+  for (GameObject* o : objects) {
+    together = together && o->parent_ == from && o->parent_ != newParent && !o->moving_;
+    for (GameObject* up = newParent; together && up; up = up->parent_) together = up != o;
+    o->moving_ = true;
+  }
+  if (!together) {
+    for (GameObject* o : objects) o->moving_ = false;
+    for (GameObject* o : objects) o->SetParent(newParent, false);
+    return;
+  }
+  Engine& engine = objects.front()->engine();
+  auto& list = from ? from->children_ : engine.roots_;
+  auto& to = newParent ? newParent->children_ : engine.roots_;
+  std::vector<bool> wasActive;
+  wasActive.reserve(objects.size());
+  for (GameObject* o : objects) {
+    wasActive.push_back(o->activeInHierarchy());
+    // Held by the new list before the old one lets go.
+    to.push_back(std::static_pointer_cast<GameObject>(o->shared_from_this()));
+  }
+  std::erase_if(list, [](const std::shared_ptr<GameObject>& child) { return child->moving_; });
+  for (GameObject* o : objects) {
+    o->moving_ = false;
+    o->parent_ = newParent;
+  }
+  for (size_t i = 0; i < objects.size(); ++i) {
+    objects[i]->UpdateActiveChain();
+    objects[i]->PropagateActive(wasActive[i]);
+  }
+}
+
 int GameObject::SiblingIndex() const {
   auto& list = parent_ ? parent_->children_ : engine_->roots_;
   for (size_t i = 0; i < list.size(); ++i)
@@ -83,9 +119,9 @@ int GameObject::SiblingIndex() const {
 
 void GameObject::SetAsLastSibling() {
   auto& list = parent_ ? parent_->children_ : engine_->roots_;
-  auto self = std::static_pointer_cast<GameObject>(shared_from_this());
-  std::erase(list, self);
-  list.push_back(self);
+  // It is there once: from it on, the rest moves up by one.
+  auto it = std::find_if(list.begin(), list.end(), [this](const auto& o) { return o.get() == this; });
+  if (it != list.end()) std::rotate(it, it + 1, list.end());
 }
 
 void GameObject::Attach(std::shared_ptr<Component> component) {

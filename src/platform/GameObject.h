@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,9 @@ class GameObject : public Object {
   const std::vector<std::shared_ptr<GameObject>>& children() const { return children_; }
   /// Moves this object under another parent. With worldPositionStays the world position is kept.
   void SetParent(GameObject* newParent, bool worldPositionStays = true);
+  /// SetParent(newParent, false) for each, in order, with one pass over each list they leave
+  /// (a pool putting away a blast's worth of objects); hooks run once all have moved.
+  static void SetParentOfAll(std::span<GameObject* const> objects, GameObject* newParent);
   /// Index among the parent's children (drawing order of siblings).
   int SiblingIndex() const;
   void SetAsLastSibling();
@@ -57,7 +61,7 @@ class GameObject : public Object {
   T& AddComponent(A&&... args) {
     auto component = std::make_shared<T>(std::forward<A>(args)...);
     T& ref = *component;
-    static_cast<Component&>(ref).typeId_ = ComponentType::Id<T>();
+    ComponentType::Stamp(ref, ComponentType::Id<T>());
     Attach(component);
     return ref;
   }
@@ -102,6 +106,7 @@ class GameObject : public Object {
   // This object and every ancestor are active (kept up to date on SetActive and SetParent, so
   // the frame loops ask no parent chain).
   bool activeChain_ = true;
+  bool moving_ = false;  // SetParentOfAll is moving it
 };
 
 }  // namespace brisolia

@@ -2,15 +2,19 @@
 
 namespace brisolia {
 
+MainThreadQueue::MainThreadQueue(std::function<void()> wake) : wake_(std::move(wake)) {}
+
 void MainThreadQueue::Post(std::function<void()> fn) {
+  bool kept = false;
   {
     std::lock_guard lock(mutex_);
     if (!closed_) {
       work_.push_back(std::move(fn));
-      return;
+      kept = true;
     }
   }
-  // Dropped outside the lock: its captures may be heavy to destroy.
+  // A dropped `fn` goes outside the lock: its captures may be heavy to destroy.
+  if (kept && wake_) wake_();
 }
 
 void MainThreadQueue::Drain() {

@@ -9,6 +9,9 @@ namespace brisolia {
 /// so that a thread still posting while the engine is torn down reaches a closed queue, not freed memory.
 class MainThreadQueue {
  public:
+  /// `wake`, when given, is called after each post that is kept (from the posting thread, outside
+  /// the queue's lock): it wakes a main thread that sleeps until something is due.
+  explicit MainThreadQueue(std::function<void()> wake = {});
   /// Thread-safe. Once the queue is closed, `fn` is dropped.
   void Post(std::function<void()> fn);
   /// Main thread: runs what was posted so far, in order.
@@ -23,6 +26,7 @@ class MainThreadQueue {
   mutable std::mutex mutex_;
   std::vector<std::function<void()>> work_;
   bool closed_ = false;
+  const std::function<void()> wake_;
 };
 
 }  // namespace brisolia

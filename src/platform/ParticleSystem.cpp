@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 
 namespace brisolia {
@@ -20,6 +21,7 @@ float Hash(unsigned& state) {
 
 void ParticleSystem::Play() {
   played_ = true;
+  playedFrame_ = engine().frameCount();
   particles_.clear();
   pendingSteps_.clear();
   age_ = 0;
@@ -38,6 +40,7 @@ void ParticleSystem::Play() {
   }
   unborn_ = count > 0;
   birth_ = {count, minSpeed, maxSpeed, minLife, maxLife, startSize};
+  SetIdle(!live());
 }
 
 void ParticleSystem::Emit() const {
@@ -61,12 +64,14 @@ void ParticleSystem::Emit() const {
 double ParticleSystem::QuietUntil(double now) const { return live() ? now : std::numeric_limits<double>::infinity(); }
 
 void ParticleSystem::Update(float dt) {
-  if (!live()) return;
+  // Played earlier in this frame: it steps from the next one, as a burst made now would.
+  if (!live() || playedFrame_ == engine().frameCount()) return;
   age_ += dt;
   if (age_ >= longestLife_) {
     particles_.clear();
     pendingSteps_.clear();
     unborn_ = false;
+    SetIdle(true);
     return;
   }
   // Frames mostly last alike: a run of equal steps is one entry.

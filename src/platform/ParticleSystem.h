@@ -14,7 +14,8 @@ class ParticleSystem : public Component {
     Vec2 position, velocity;
     float age = 0, life = 1, size = 0.3f, spin = 0, rotation = 0;
   };
-  std::string sprite;  ///< the texture sheet's sprite 0
+  ParticleSystem() { SetIdle(true); }  // nothing to step before Play or after the last particle
+  std::string sprite;                  ///< the texture sheet's sprite 0
   int count = 14;
   float minSpeed = 2.5f, maxSpeed = 6.5f;
   float minLife = 0.35f, maxLife = 0.7f;
@@ -47,6 +48,7 @@ class ParticleSystem : public Component {
   };
   mutable std::vector<Steps> pendingSteps_;
   float age_ = 0, longestLife_ = 0;
+  unsigned long long playedFrame_ = 0;  // a burst's first step is the frame after Play
   bool played_ = false;
   mutable bool unborn_ = false;  // played, particles not made yet
   Vec3 origin_;

@@ -3,9 +3,6 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
-#include <type_traits>
 
 #include "platform/GameObject.h"
 #include "platform/Rigidbody.h"
@@ -43,6 +40,7 @@ void PhysicsWorld::Add(Rigidbody& body) {
 void PhysicsWorld::Remove(Rigidbody& body) {
   if (!body.registered_) return;
   body.registered_ = false;
+  if (body.springed_) springs_.Remove(body.slot_);
   body.springed_ = false;
   if (auto it = std::find(bodies_.begin(), bodies_.end(), &body); it != bodies_.end()) bodies_.erase(it);
   if (body.body_) impl_->world.DestroyBody(static_cast<b2Body*>(body.body_));  // takes its joint too
@@ -56,12 +54,12 @@ void PhysicsWorld::CreateBody(Rigidbody& r) {
   r.lastParentPosition_ = r.gameObject().parent() ? r.gameObject().parent()->position() : Vec3{};
   if (!r.colliderOn_) {
     // What b2World::CreateBody and b2Body::SetMassData leave for a fixed-rotation body at p.
-    Rigidbody::Spring& s = r.spring_;
-    s = {};
+    SpringSet::Spring s;
     s.cx = p.x;
     s.cy = p.y;
     s.mass = r.mass > 0 ? r.mass : 1.0f;
     s.invMass = 1.0f / s.mass;
+    springs_.Add(s, &r.slot_);
     r.springed_ = true;
     if (r.hasTarget_) r.SetTarget(r.target_);
     return;
@@ -83,7 +81,8 @@ void PhysicsWorld::CreateBody(Rigidbody& r) {
 void PhysicsWorld::MoveIntoBox2D(Rigidbody& r) {
   // The collider came on: from here Box2D solves the body, from where it is and as fast as it goes
   // (the joint's warm start begins afresh).
-  const Rigidbody::Spring s = r.spring_;
+  const SpringSet::Spring s = springs_.Get(r.slot_);
+  springs_.Remove(r.slot_);
   r.springed_ = false;
   b2BodyDef def;
   def.type = b2_dynamicBody;
@@ -105,121 +104,6 @@ void PhysicsWorld::MoveIntoBox2D(Rigidbody& r) {
     jd.stiffness = s.stiffness;
     jd.damping = s.damping;
     r.joint_ = impl_->world.CreateJoint(&jd);
-  }
-}
-
-namespace {
-bool SameBits(b2Vec2 a, b2Vec2 b) {
-  return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
-         std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y);
-}
-}  // namespace
-
-// b2Island::Solve and b2MouseJoint for one dynamic body, fixed rotation, no gravity, no damping,
-// no contacts, 8 velocity and 3 position iterations: the same operations in the same order, so
-// the same floats. Angular terms stay in because Box2D computes them too (they are zeros).
-void PhysicsWorld::SolveSpring(Rigidbody::Spring& s, float h, float dtRatio) {
-  if (!s.awake) return;
-  b2Vec2 c(s.cx, s.cy), v(s.vx, s.vy);
-  float a = s.a, w = s.w;
-  const b2Vec2 gravity(0, 0), force(0, 0);
-  const float invI = 0, gravityScale = 1, linearDamping = 0, angularDamping = 0, torque = 0;
-  v += h * s.invMass * (gravityScale * s.mass * gravity + force);
-  w += h * invI * torque;
-  v *= 1.0f / (1.0f + h * linearDamping);
-  w *= 1.0f / (1.0f + h * angularDamping);
-
-  b2Vec2 impulse(s.impulseX, s.impulseY), rB, C;
-  b2Mat22 massMatrix;
-  float gamma = 0;
-  if (s.joint) {
-    const b2Vec2 target(s.targetX, s.targetY), localAnchor(s.anchorX, s.anchorY), localCenter(0, 0);
-    b2Rot qB(a);
-    const float d = s.damping, k = s.stiffness;
-    gamma = h * (d + h * k);
-    if (gamma != 0.0f) gamma = 1.0f / gamma;
-    const float beta = h * k * gamma;
-    rB = b2Mul(qB, localAnchor - localCenter);
-    b2Mat22 K;
-    K.ex.x = s.invMass + invI * rB.y * rB.y + gamma;
-    K.ex.y = -invI * rB.x * rB.y;
-    K.ey.x = K.ex.y;
-    K.ey.y = s.invMass + invI * rB.x * rB.x + gamma;
-    massMatrix = K.GetInverse();
-    C = c + rB - target;
-    C *= beta;
-    w *= b2Max(0.0f, 1.0f - 0.02f * (60.0f * h));
-    impulse *= dtRatio;  // warm start
-    v += s.invMass * impulse;
-    w += invI * b2Cross(rB, impulse);
-    const float maxImpulse = h * s.maxForce;
-    auto iterate = [&](auto still) {
-      // Without rotation (w is +0, every value finite) w stays +0 through the iterations: the
-      // term it adds to Cdot is the same each time, and its own update adds a zero to +0.
-      constexpr bool kStill = decltype(still)::value;
-      const b2Vec2 spin = b2Cross(w, rB);
-      for (int i = 0; i < 8; ++i) {
-        const b2Vec2 v0 = v, impulse0 = impulse;
-        const float w0 = w;
-        b2Vec2 Cdot = kStill ? v + spin : v + b2Cross(w, rB);
-        b2Vec2 step = b2Mul(massMatrix, -(Cdot + C + gamma * impulse));
-        b2Vec2 old = impulse;
-        impulse += step;
-        if (impulse.LengthSquared() > maxImpulse * maxImpulse) impulse *= maxImpulse / impulse.Length();
-        step = impulse - old;
-        v += s.invMass * step;
-        if constexpr (!kStill) w += invI * b2Cross(rB, step);
-        // An iteration that changed no bit leads to the same state in every one after it.
-        if (SameBits(v, v0) && SameBits(impulse, impulse0) &&
-            (kStill || std::bit_cast<uint32_t>(w) == std::bit_cast<uint32_t>(w0)))
-          break;
-      }
-    };
-    const b2Vec2 v1 = v, impulse1 = impulse;
-    bool done = false;
-    if (std::bit_cast<uint32_t>(w) == 0u && rB.IsValid()) {
-      iterate(std::true_type{});
-      done = v.IsValid() && impulse.IsValid();
-      if (!done) v = v1, impulse = impulse1;  // something ran off to infinity: Box2D's own way
-    }
-    if (!done) iterate(std::false_type{});
-  }
-  b2Vec2 translation = h * v;
-  if (b2Dot(translation, translation) > b2_maxTranslationSquared) {
-    float ratio = b2_maxTranslation / translation.Length();
-    v *= ratio;
-  }
-  float rotation = h * w;
-  if (rotation * rotation > b2_maxRotationSquared) {
-    float ratio = b2_maxRotation / b2Abs(rotation);
-    w *= ratio;
-  }
-  c += h * v;
-  a += h * w;
-  s.cx = c.x;
-  s.cy = c.y;
-  s.a = a;
-  s.vx = v.x;
-  s.vy = v.y;
-  s.w = w;
-  s.impulseX = impulse.x;
-  s.impulseY = impulse.y;
-  // Sleep: the position constraints are solved at once (no contacts, the target joint has none).
-  const float linTolSqr = b2_linearSleepTolerance * b2_linearSleepTolerance;
-  const float angTolSqr = b2_angularSleepTolerance * b2_angularSleepTolerance;
-  float minSleepTime = b2_maxFloat;
-  if (w * w > angTolSqr || b2Dot(v, v) > linTolSqr) {
-    s.sleepTime = 0.0f;
-    minSleepTime = 0.0f;
-  } else {
-    s.sleepTime += h;
-    minSleepTime = b2Min(minSleepTime, s.sleepTime);
-  }
-  if (minSleepTime >= b2_timeToSleep) {
-    s.awake = false;
-    s.sleepTime = 0;
-    s.vx = s.vy = 0;
-    s.w = 0;
   }
 }
 
@@ -260,17 +144,14 @@ void PhysicsWorld::Step(float dt) {
       if (body) {
         body->SetTransform(b2Vec2(now.x, now.y), 0);
       } else {
-        r->spring_.cx = now.x;  // b2Body::SetTransform: the centre moves, the velocity stays
-        r->spring_.cy = now.y;
-        r->spring_.a = 0;
+        springs_.Teleport(r->slot_, now.x, now.y);
       }
     }
     r->lastParentPosition_ = parentNow;
   }
   const float dtRatio = invDt0_ * dt;
   StepBox2D(dt);
-  for (auto* r : bodies_)
-    if (r->springed_) SolveSpring(r->spring_, dt, dtRatio);
+  springs_.Step(dt, dtRatio);
   if (dt > 0.0f) invDt0_ = 1.0f / dt;
   // Moving an object with children may move a later body's parent: then the frame is worked out again.
   frame.Forget();
@@ -280,7 +161,8 @@ void PhysicsWorld::Step(float dt) {
     GameObject& o = r->gameObject();
     frame.For(o.parent());
     Vec3 w = frame.PositionOf(o);
-    Vec3 to = body ? Vec3{body->GetPosition().x, body->GetPosition().y, w.z} : Vec3{r->spring_.cx, r->spring_.cy, w.z};
+    Vec3 to = body ? Vec3{body->GetPosition().x, body->GetPosition().y, w.z}
+                   : Vec3{springs_.x(r->slot_), springs_.y(r->slot_), w.z};
     if (frame.parent) o.SetPositionUnder(to, frame.position, frame.scale);
     else o.localPosition = to;
     r->lastPosition_ = frame.PositionOf(o);
@@ -304,7 +186,7 @@ void PhysicsWorld::SkipStep(float dt) {
 
 bool PhysicsWorld::anyAwake() const {
   for (auto* r : bodies_) {
-    if (r->springed_ && r->spring_.awake) return true;
+    if (r->springed_ && springs_.awake(r->slot_)) return true;
     if (auto* body = static_cast<b2Body*>(r->body_); body && body->IsAwake()) return true;
   }
   return false;

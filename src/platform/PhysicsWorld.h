@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Rigidbody.h"
+#include "platform/SpringSet.h"
 #include "platform/Vec.h"
 
 namespace brisolia {
@@ -30,12 +31,12 @@ class PhysicsWorld {
   void MoveIntoBox2D(Rigidbody& body);
   /// The spring that pulls `body` toward `target` (a b2MouseJoint), anchored on the ground body.
   void* CreateTargetJoint(Rigidbody& body, Vec2 target);
-  static void SolveSpring(Rigidbody::Spring& s, float dt, float dtRatio);
   void StepBox2D(float dt);
   struct Impl;
   std::unique_ptr<Impl> impl_;
   std::vector<Rigidbody*> bodies_;
-  float invDt0_ = 0;  // Box2D's warm-start ratio: the first step of a world starts cold
+  SpringSet springs_;  // the bodies without a collider
+  float invDt0_ = 0;   // Box2D's warm-start ratio: the first step of a world starts cold
 };
 
 }  // namespace brisolia

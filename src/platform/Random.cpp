@@ -20,6 +20,16 @@ float RandomSource::Value() {
 
 float RandomSource::Range(float low, float high) { return low + (high - low) * Value(); }
 
+void RandomSource::InitState(int seed) {
+  const auto s = static_cast<uint32_t>(seed);
+  if (!haveSeeded_ || seededWith_ != s) {
+    seeded_.seed(s);
+    seededWith_ = s;
+    haveSeeded_ = true;
+  }
+  engine_ = seeded_;
+}
+
 namespace Random {
 void InitState(int seed) { Engine::Current().random().InitState(seed); }
 int Range(int low, int high) { return Engine::Current().random().Range(low, high); }

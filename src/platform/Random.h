@@ -8,7 +8,7 @@ namespace brisolia {
 class RandomSource {
  public:
   explicit RandomSource(unsigned seed = 0) : engine_(seed) {}
-  void InitState(int seed) { engine_.seed(static_cast<uint32_t>(seed)); }
+  void InitState(int seed);
   /// A uniform integer in [low, high); low when the range is empty.
   int Range(int low, int high);
   /// A uniform float in [low, high].
@@ -20,6 +20,12 @@ class RandomSource {
  private:
   std::mt19937 engine_;
   uint64_t draws_ = 0;
+  // The game reseeds with the same seed many times in a row (a tap refreshes the header twice,
+  // the seed changes every two seconds): a copy of the last seeded state is far cheaper than
+  // seeding again.
+  std::mt19937 seeded_;
+  uint32_t seededWith_ = 0;
+  bool haveSeeded_ = false;
 };
 
 /// The shared generator of the current engine, as game code reads it.

@@ -43,28 +43,29 @@ void Rigidbody::SetTarget(Vec2 p) {
   target_ = p;
   hasTarget_ = true;
   if (springed_) {
-    Spring& s = spring_;
-    if (!s.joint) {
-      // b2MouseJoint's constructor: the anchor is the target in the body's frame (angle 0),
-      // the spring constants as b2LinearStiffness gives them against the static ground.
-      s.joint = true;
-      s.targetX = p.x;
-      s.targetY = p.y;
-      b2Rot q(s.a);
-      b2Vec2 local = b2MulT(b2Transform(b2Vec2(s.cx, s.cy), q), b2Vec2(p.x, p.y));
-      s.anchorX = local.x;
-      s.anchorY = local.y;
-      s.impulseX = s.impulseY = 0;
-      s.maxForce = jointMaxForce * mass;
-      const float omega = 2.0f * b2_pi * jointFrequency;
-      s.stiffness = s.mass * omega * omega;
-      s.damping = 2.0f * s.mass * jointDamping * omega;
-    } else {
-      s.targetX = p.x;
-      s.targetY = p.y;
+    SpringSet& set = engine().physics().springs_;
+    if (set.hasJoint(slot_)) {
+      set.Retarget(slot_, p.x, p.y);
+      return;
     }
+    // b2MouseJoint's constructor: the anchor is the target in the body's frame (angle 0),
+    // the spring constants as b2LinearStiffness gives them against the static ground.
+    SpringSet::Spring s = set.Get(slot_);
+    s.joint = true;
+    s.targetX = p.x;
+    s.targetY = p.y;
+    b2Rot q(s.a);
+    b2Vec2 local = b2MulT(b2Transform(b2Vec2(s.cx, s.cy), q), b2Vec2(p.x, p.y));
+    s.anchorX = local.x;
+    s.anchorY = local.y;
+    s.impulseX = s.impulseY = 0;
+    s.maxForce = jointMaxForce * mass;
+    const float omega = 2.0f * b2_pi * jointFrequency;
+    s.stiffness = s.mass * omega * omega;
+    s.damping = 2.0f * s.mass * jointDamping * omega;
     s.awake = true;  // b2Body::SetAwake(true)
     s.sleepTime = 0;
+    set.Put(slot_, s);
     return;
   }
   auto* body = static_cast<b2Body*>(body_);
@@ -78,7 +79,10 @@ void Rigidbody::SetTarget(Vec2 p) {
 }
 
 Vec2 Rigidbody::velocity() const {
-  if (springed_) return {spring_.vx, spring_.vy};
+  if (springed_) {
+    const SpringSet& set = engine().physics().springs_;
+    return {set.vx(slot_), set.vy(slot_)};
+  }
   auto* body = static_cast<b2Body*>(body_);
   if (!body) return {};
   auto v = body->GetLinearVelocity();

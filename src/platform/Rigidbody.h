@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -41,16 +42,8 @@ class Rigidbody : public Component {
   friend class PhysicsWorld;
   void* body_ = nullptr;   // b2Body
   void* joint_ = nullptr;  // b2MouseJoint
-  /// The state Box2D keeps for a lone body and its target joint (fixed rotation, no gravity).
-  struct Spring {
-    float cx = 0, cy = 0, vx = 0, vy = 0, w = 0, a = 0;
-    float mass = 1, invMass = 1, sleepTime = 0;
-    bool awake = true, joint = false;
-    float targetX = 0, targetY = 0, anchorX = 0, anchorY = 0, impulseX = 0, impulseY = 0;
-    float stiffness = 0, damping = 0, maxForce = 0;
-  };
-  Spring spring_;
-  bool springed_ = false;  // solved as a Spring, not by Box2D
+  uint32_t slot_ = 0;      // in the world's SpringSet while springed_
+  bool springed_ = false;  // solved as a spring of the world's SpringSet, not by Box2D
   Vec2 target_;
   bool hasTarget_ = false;
   bool colliderOn_ = true;

@@ -1,5 +1,6 @@
 #include "platform/Scheduler.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "platform/Engine.h"
@@ -9,7 +10,7 @@
 namespace brisolia {
 
 double Scheduler::nextDue() const {
-  return timed_.empty() ? std::numeric_limits<double>::infinity() : timed_.begin()->first.first;
+  return timed_.empty() ? std::numeric_limits<double>::infinity() : timed_.front().time;
 }
 
 namespace {
@@ -19,20 +20,35 @@ constexpr double kEpsilon = 1e-9;
 Scheduler::~Scheduler() {
   // Move everything out first: destroying a frame may release objects whose destructors look here.
   auto timed = std::move(timed_);
+  auto slots = std::move(slots_);
   auto parked = std::move(parked_);
-  for (auto& [key, entry] : timed)
-    if (entry.handle) entry.handle.destroy();
+  for (const Due& due : timed)
+    if (slots[due.slot].handle) slots[due.slot].handle.destroy();
   for (auto& [id, entry] : parked) entry.handle.destroy();
 }
 
+void Scheduler::Schedule(double dueTime, unsigned long long order, Entry entry) {
+  size_t slot;
+  if (!freeSlots_.empty()) {
+    slot = freeSlots_.back();
+    freeSlots_.pop_back();
+    slots_[slot] = std::move(entry);
+  } else {
+    slot = slots_.size();
+    slots_.push_back(std::move(entry));
+  }
+  timed_.push_back({dueTime, order, slot});
+  std::push_heap(timed_.begin(), timed_.end(), Later);
+}
+
 void Scheduler::Resume(std::coroutine_handle<> handle, double dueTime, Scope::Token scope) {
-  timed_.emplace(std::make_pair(dueTime, next_++), Entry{handle, {}, {}, false, std::move(scope)});
+  Schedule(dueTime, next_++, Entry{handle, {}, {}, false, std::move(scope)});
 }
 
 void Scheduler::Call(double dueTime, std::function<void()> fn, Ref<Object> owner, Scope::Token scope) {
   // An owner already gone counts as gone; only no owner at all means "always".
   bool hasOwner = !owner.Is(nullptr);
-  timed_.emplace(std::make_pair(dueTime, next_++), Entry{{}, std::move(fn), owner, hasOwner, std::move(scope)});
+  Schedule(dueTime, next_++, Entry{{}, std::move(fn), owner, hasOwner, std::move(scope)});
 }
 
 unsigned long long Scheduler::Park(std::coroutine_handle<> handle, Scope::Token scope) {
@@ -47,17 +63,36 @@ void Scheduler::Wake(unsigned long long id) {
   Entry entry = std::move(it->second);
   parked_.erase(it);
   // Resume with the next due pass, never inside whoever completed the result.
-  timed_.emplace(std::make_pair(-1.0, next_++), std::move(entry));
+  Schedule(-1.0, next_++, std::move(entry));
 }
 
 void Scheduler::RunDue(double now) {
   const auto limit = next_;  // entries made while this runs wait for the next pass
-  for (;;) {
-    auto it = timed_.begin();
-    while (it != timed_.end() && it->first.first <= now + kEpsilon && it->first.second >= limit) ++it;
-    if (it == timed_.end() || it->first.first > now + kEpsilon) break;
-    Entry entry = std::move(it->second);
-    timed_.erase(it);
+  // Those are taken out on the way and go back at the end, however this pass ends.
+  struct PutBack {
+    Scheduler& s;
+    std::vector<Due> later;
+    ~PutBack() {
+      for (const Due& due : later) {
+        s.timed_.push_back(due);
+        std::push_heap(s.timed_.begin(), s.timed_.end(), Later);
+      }
+      later.clear();
+      if (s.spareLater_.capacity() < later.capacity()) s.spareLater_.swap(later);
+    }
+  } putBack{*this, std::move(spareLater_)};
+  spareLater_ = {};
+  while (!timed_.empty() && timed_.front().time <= now + kEpsilon) {
+    std::pop_heap(timed_.begin(), timed_.end(), Later);
+    const Due due = timed_.back();
+    timed_.pop_back();
+    if (due.order >= limit) {
+      putBack.later.push_back(due);
+      continue;
+    }
+    Entry entry = std::move(slots_[due.slot]);
+    slots_[due.slot] = {};
+    freeSlots_.push_back(due.slot);
     if (!entry.scope.live()) {
       // Its span is over: the sequence ends here, its frame (and what it keeps alive) goes.
       if (entry.handle) entry.handle.destroy();

@@ -39,7 +39,20 @@ class Scheduler {
     bool hasOwner = false;
     Scope::Token scope;
   };
-  std::multimap<std::pair<double, unsigned long long>, Entry> timed_;
+  // The timed entries: their due times in a heap (earliest first, ties in the order they were
+  // scheduled), the entries themselves in slots that are used again: no node to allocate for
+  // every pause of every sequence.
+  struct Due {
+    double time;
+    unsigned long long order;
+    size_t slot;
+  };
+  static bool Later(const Due& a, const Due& b) { return a.time != b.time ? a.time > b.time : a.order > b.order; }
+  void Schedule(double dueTime, unsigned long long order, Entry entry);
+  std::vector<Due> timed_;
+  std::vector<Entry> slots_;
+  std::vector<size_t> freeSlots_;
+  std::vector<Due> spareLater_;  // RunDue's list of entries scheduled while it runs
   std::map<unsigned long long, Entry> parked_;
   unsigned long long next_ = 1;
 };

@@ -41,6 +41,7 @@ std::vector<std::string> Numbered(const std::string& prefix, const std::string& 
 AnimationClip DestroyClip() {
   AnimationClip clip;
   clip.duration = 0.25f;
+  clip.posesOnly = true;  // scale and alpha from t alone: only a picture needs the frames between
   clip.apply = [](GameObject& o, float t) {
     constexpr float swellEnd = 0.3f;
     const Gem* gem = o.GetComponent<Gem>();

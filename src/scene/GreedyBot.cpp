@@ -31,7 +31,8 @@ bool IsOpen(const Ref<Modal>& modal) {
 }  // namespace
 
 bool GreedyBot::ClickIn(const char* window, const char* button) {
-  for (auto& b : engine_.ui().Buttons()) {
+  // A path ends with "/button" only where the object's name ends with "button".
+  for (auto& b : engine_.ui().Buttons(button)) {
     const std::string& p = b.path;
     const size_t n = std::strlen(button);
     if (p.size() <= n || !p.ends_with(button) || p[p.size() - n - 1] != '/') continue;
@@ -48,6 +49,9 @@ bool GreedyBot::TapLargestGroup() {
   const int w = grid->size.x, h = grid->size.y;
   // Only a whole board: right after a blast its holes wait a moment for the fall (asked every
   // frame then, so it is counted before anything is laid out).
+  // A blasted gem leaves the list at once and its refill comes a moment later: until then the
+  // list alone tells that the board is not whole.
+  if (grid->gems.size() + grid->emptyCells.size() < static_cast<size_t>(w * h)) return false;
   int placed = 0;
   for (auto& ref : grid->gems)
     if (Gem* gem = ref.get(); gem && gem->cell.x >= 0 && gem->cell.x < w && gem->cell.y >= 0 && gem->cell.y < h)

@@ -83,7 +83,7 @@ TEST(TapTable, LoneGemOnlyPlaysTheInvalidSound) {
     if (c.invalidPlays) {
       EXPECT_FLOAT_EQ(w.engine->audio().played().back().volume, 0.18f);
     }
-    EXPECT_EQ(gem->audioSource->enabled(), c.invalidPlays > 0);
+    EXPECT_EQ(gem->audioSource && gem->audioSource->enabled(), c.invalidPlays > 0);
     EXPECT_EQ(w.state().moves(), 72);
     EXPECT_FLOAT_EQ(w.state().goldRevenue(), 0);
   }

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <type_traits>
 
+#include "platform/Animator.h"
+#include "platform/DrawList.h"
 #include "platform/Engine.h"
 #include "platform/ParticleSystem.h"
 #include "platform/PhysicsWorld.h"
@@ -438,4 +443,167 @@ TEST_F(EngineTest, ParticlesSeenOnlyAtTheEndAreWhereParticlesSeenEveryFrameAre) 
   engine.Advance(1.0);
   EXPECT_TRUE(unwatched.isStopped());
   EXPECT_TRUE(unwatched.particles().empty());
+}
+
+// A clip whose pose is a function of time alone is applied only when a picture is built (and at
+// its end); whoever looks sees what a clip applied every frame shows, to the bit.
+TEST_F(EngineTest, APosesOnlyClipShowsAtEveryPictureWhatAClipAppliedEveryFrameShows) {
+  auto pose = [](GameObject& o, float t) {
+    o.localScale = {1 + 0.5f * t * t, 1 - t / 3, 1};
+    o.localPosition.x = 2 * t;
+  };
+  auto animated = [&](bool posesOnly) -> Animator& {
+    auto clips = std::make_shared<Animator::ClipSet>();
+    (*clips)["Pop"] = AnimationClip{0.25f, pose, posesOnly};
+    auto& a = engine.CreateObject(posesOnly ? "lazy" : "eager").AddComponent<Animator>();
+    a.clips = clips;
+    return a;
+  };
+  Animator& eager = animated(false);
+  Animator& lazy = animated(true);
+  engine.Step(1.0 / 60);  // started
+  auto same = [&] {
+    const GameObject &a = eager.gameObject(), &b = lazy.gameObject();
+    return a.localScale == b.localScale && a.localPosition == b.localPosition;
+  };
+  DrawList picture;
+  // Pictures at some frames only, the clip played twice (the second from inside the first).
+  const std::vector<int> pictures = {0, 1, 5, 6, 9, 14, 17, 20};
+  for (int frame = 0; frame < 30; ++frame) {
+    if (frame == 0 || frame == 8) {
+      eager.Play("Pop");
+      lazy.Play("Pop");
+      EXPECT_TRUE(same()) << frame;  // the first pose at once
+    }
+    engine.Step(frame % 3 ? 1.0 / 60 : 1.0 / 45);
+    if (std::find(pictures.begin(), pictures.end(), frame) == pictures.end()) continue;
+    engine.BuildDrawList(picture);
+    EXPECT_TRUE(same()) << frame;
+  }
+  EXPECT_FALSE(lazy.playing());
+  EXPECT_TRUE(same());  // the end pose without a picture
+  EXPECT_EQ(lazy.gameObject().localPosition.x, 2.f);
+}
+
+namespace {
+class Still : public Component {};
+class Ticking : public Still {
+ public:
+  int updates = 0;
+
+ protected:
+  void Update(float) override { ++updates; }
+};
+}  // namespace
+
+// What a class does not override is learnt from the first of it, and only for that class: a
+// subclass that does override runs from its first frame, however many of its base came before.
+TEST_F(EngineTest, AClassLearntToHaveNoHooksTeachesNothingAboutItsSubclasses) {
+  for (int i = 0; i < 3; ++i) engine.CreateObject("still").AddComponent<Still>();
+  engine.Step(1.0 / 60);
+  engine.Step(1.0 / 60);
+  auto& late = engine.CreateObject("late").AddComponent<Still>();
+  auto& ticking = engine.CreateObject("ticking").AddComponent<Ticking>();
+  engine.Step(1.0 / 60);
+  engine.Step(1.0 / 60);
+  EXPECT_FALSE(late.ticks());
+  EXPECT_TRUE(ticking.ticks());
+  EXPECT_EQ(ticking.updates, 2);
+}
+
+// Renewed (taken up again from a pool), a component runs after every one made before, idle in
+// between or not, and the gap it left is nobody's.
+TEST_F(EngineTest, ARenewedComponentRunsAfterEveryOneMadeBefore) {
+  std::vector<Sleeper*> s;
+  for (const char* tag : {"a", "b", "c", "d"}) {
+    auto& sleeper = engine.CreateObject(tag).AddComponent<Sleeper>();
+    sleeper.tag = tag;
+    s.push_back(&sleeper);
+  }
+  engine.Step(1.0 / 60);  // starts
+  s[0]->Rest();
+  s[0]->Renew();  // idle: when woken it comes back after those made before its renewal
+  s[1]->Renew();  // listed: it moves behind the others at once
+  auto& late = engine.CreateObject("e").AddComponent<Sleeper>();
+  late.tag = "e";
+  engine.Step(1.0 / 60);
+  s[0]->Wake();
+  log.clear();
+  engine.Step(1.0 / 60);
+  EXPECT_EQ(log, (std::vector<std::string>{"c", "d", "a", "b", "e"}));
+}
+
+// Earliest first, ties in the order they were scheduled; what a pass schedules (even due at
+// once, or earlier than what waits) runs in the next pass, and an exception leaves the rest.
+TEST_F(EngineTest, DueCallsRunEarliestFirstTiesInOrderAndWhatAPassAddsWaits) {
+  auto& s = engine.scheduler();
+  auto note = [&](const char* tag) { return [this, tag] { log.push_back(tag); }; };
+  s.Call(0.3, note("c"));
+  s.Call(0.1, note("a"));
+  s.Call(0.2, note("b1"));
+  s.Call(0.2, [&, note] {
+    log.push_back("b2");
+    s.Call(0.0, note("late"));  // due long ago, but made in this pass
+  });
+  s.Call(0.2, note("b3"));
+  s.Call(0.9, note("z"));
+  s.RunDue(0.5);
+  EXPECT_EQ(log, (std::vector<std::string>{"a", "b1", "b2", "b3", "c"}));
+  log.clear();
+  s.Call(0.6, [] { throw std::runtime_error("boom"); });
+  EXPECT_THROW(s.RunDue(0.7), std::runtime_error);  // "late" ran first, "z" is not due
+  EXPECT_EQ(log, (std::vector<std::string>{"late"}));
+  EXPECT_EQ(s.nextDue(), 0.9);
+  s.RunDue(1.0);
+  EXPECT_EQ(log, (std::vector<std::string>{"late", "z"}));
+  EXPECT_EQ(s.pendingCount(), 0u);
+}
+
+// Moving many at once is moving each in turn: the rest keep their order, the moved ones come
+// last in theirs with their local places, and each is disabled under an inactive parent.
+TEST_F(EngineTest, SetParentOfAllIsSetParentOfEachInTurn) {
+  struct Case {
+    const char* name;
+    std::vector<int> moved;  // indexes among the roots made below
+    bool mixed;              // one of them from under another parent
+  };
+  for (const Case& c : {Case{"some", {4, 1, 2}, false}, Case{"none", {}, false}, Case{"mixed", {3, 0}, true}}) {
+    SCOPED_TRACE(c.name);
+    Engine e{EngineConfig{}};
+    std::vector<std::string> seen;
+    journal = &seen;
+    auto& shelf = e.CreateObject("shelf");
+    shelf.SetActive(false);
+    auto& holder = e.CreateObject("holder");
+    std::vector<GameObject*> made;
+    for (int i = 0; i < 6; ++i) {
+      auto& o = e.CreateObject(std::to_string(i), c.mixed && i == 3 ? &holder : nullptr);
+      o.localPosition = {static_cast<float>(i), 1, 0};
+      o.AddComponent<Recorder>().tag = std::to_string(i);
+      made.push_back(&o);
+    }
+    seen.clear();
+    std::vector<GameObject*> moving;
+    for (int i : c.moved) moving.push_back(made[static_cast<size_t>(i)]);
+    GameObject::SetParentOfAll(moving, &shelf);
+    std::vector<std::string> roots, shelved, disabled;
+    for (auto& r : e.roots()) roots.push_back(r->name);
+    for (auto& child : shelf.children()) shelved.push_back(child->name);
+    std::vector<std::string> wantRoots{"shelf", "holder"}, wantShelved;
+    for (int i = 0; i < 6; ++i)
+      if (std::find(c.moved.begin(), c.moved.end(), i) == c.moved.end() && !(c.mixed && i == 3))
+        wantRoots.push_back(std::to_string(i));
+    for (int i : c.moved) wantShelved.push_back(std::to_string(i));
+    EXPECT_EQ(roots, wantRoots);
+    EXPECT_EQ(shelved, wantShelved);
+    std::vector<std::string> wantDisabled;
+    for (int i : c.moved) {
+      wantDisabled.push_back(std::to_string(i) + ".OnDisable");
+      EXPECT_EQ(made[static_cast<size_t>(i)]->localPosition.x, static_cast<float>(i));
+      EXPECT_EQ(made[static_cast<size_t>(i)]->parent(), &shelf);
+      EXPECT_FALSE(made[static_cast<size_t>(i)]->activeInHierarchy());
+    }
+    EXPECT_EQ(seen, wantDisabled);
+    journal = &log;
+  }
 }

@@ -37,3 +37,18 @@ TEST(MainThreadQueueTest, AWorkerThatPostsWhileTheEngineIsDestroyedNeverReachesI
   EXPECT_TRUE(queue->closed());
   EXPECT_EQ(ran.load(), ranAtClose) << "nothing posted after the engine ended runs";
 }
+
+TEST(MainThreadQueueTest, EachKeptPostWakesTheMainThreadAndDroppedOnesDoNot) {
+  std::atomic<int> wakes{0};
+  MainThreadQueue queue([&wakes] { ++wakes; });
+  int ran = 0;
+  queue.Post([&ran] { ++ran; });
+  std::thread([&queue, &ran] { queue.Post([&ran] { ++ran; }); }).join();
+  EXPECT_EQ(wakes.load(), 2) << "a post from the main thread and one from a worker";
+  EXPECT_EQ(ran, 0) << "waking runs nothing: the main thread drains when it is awake";
+  queue.Drain();
+  EXPECT_EQ(ran, 2);
+  queue.Close();
+  queue.Post([&ran] { ++ran; });
+  EXPECT_EQ(wakes.load(), 2) << "a closed queue drops the post and wakes nobody";
+}

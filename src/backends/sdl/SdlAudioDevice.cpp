@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "backends/sdl/PcmMusicStream.h"
 #include "backends/sdl/SdlMixerLibrary.h"
 #include "platform/Log.h"
 
@@ -46,18 +47,17 @@ SdlAudioDevice::SdlAudioDevice(std::string musicCacheDir) : musicCache_(std::mov
     return;
   }
   Mix_AllocateChannels(kChannels);
-  int rate = 0, channels = 0;
   Uint16 format = 0;
-  if (Mix_QuerySpec(&rate, &format, &channels))
-    Log::Info("audio: ", rate, " Hz, ", channels, " channels, through ", SDL_GetCurrentAudioDriver());
+  if (Mix_QuerySpec(&rate_, &format, &outputChannels_))
+    Log::Info("audio: ", rate_, " Hz, ", outputChannels_, " channels, through ", SDL_GetCurrentAudioDriver());
+  if (format != AUDIO_S16LSB) rate_ = outputChannels_ = 0;  // decodings are mixed in straight only as they lie
   silent_ = false;
 }
 
 SdlAudioDevice::~SdlAudioDevice() {
   if (silent_) return;
   Mix_HaltChannel(-1);
-  Mix_HaltMusic();
-  music_.reset();
+  HaltMusic();
   chunks_.clear();
   Mix_CloseAudio();
   Mix_Quit();
@@ -90,13 +90,28 @@ int SdlAudioDevice::Play(const AudioClip& clip, float volume, int priority) {
   return clip.streamed ? PlayMusic(clip, volume) : PlayChunk(clip, volume, priority);
 }
 
-int SdlAudioDevice::PlayMusic(const AudioClip& clip, float volume) {
+void SdlAudioDevice::HaltMusic() {
   Mix_HaltMusic();
   music_.reset();
+  if (stream_) {
+    Mix_HookMusic(nullptr, nullptr);  // returns once the mix is out of the hook
+    stream_.reset();
+  }
   musicVoice_ = 0;
+}
+
+int SdlAudioDevice::PlayMusic(const AudioClip& clip, float volume) {
+  HaltMusic();
   Mix_Music* music = nullptr;
   // Samples read from disk cost next to nothing to play; the Vorbis decoder runs as long as the song.
   if (const std::string pcm = musicCache_.Find(clip.file); !pcm.empty()) {
+    if (auto stream = PcmMusicStream::Open(pcm, rate_, outputChannels_)) {
+      stream->SetVolume(MixVolume(volume));
+      stream_ = std::move(stream);
+      Mix_HookMusic(&PcmMusicStream::Hook, stream_.get());
+      musicVoice_ = nextVoice_++;
+      return musicVoice_;
+    }
     if (SDL_RWops* rw = SDL_RWFromFile(pcm.c_str(), "rb")) music = Mix_LoadMUS_RW(rw, 1);
     if (!music) Log::Warn("audio: cannot stream '", pcm, "' (", Mix_GetError(), "); decoding '", clip.file, "'");
   }
@@ -168,8 +183,7 @@ void SdlAudioDevice::Stop(int voice) {
   if (silentVoices_.erase(voice)) return;
   if (silent_) return;
   if (voice == musicVoice_) {
-    Mix_HaltMusic();
-    musicVoice_ = 0;
+    HaltMusic();
     return;
   }
   for (int c = 0; c < kChannels; ++c)
@@ -187,7 +201,7 @@ bool SdlAudioDevice::IsPlaying(int voice) {
     return false;
   }
   if (silent_) return false;
-  if (voice == musicVoice_) return Mix_PlayingMusic() != 0;
+  if (voice == musicVoice_) return stream_ ? !stream_->finished() : Mix_PlayingMusic() != 0;
   for (int c = 0; c < kChannels; ++c)
     if (channels_[c].voice == voice) return Mix_Playing(c) != 0;
   return false;
@@ -206,6 +220,7 @@ void SdlAudioDevice::SetPaused(bool paused) {
     Mix_Resume(-1);
     Mix_ResumeMusic();
   }
+  if (stream_) stream_->SetPaused(paused);
 }
 
 }  // namespace brisolia

@@ -12,7 +12,10 @@ namespace brisolia {
 /// Sound through SDL_mixer: effects on 16 channels with priority stealing, music streamed one at a time.
 /// When no audio output can be opened it stays silent but keeps time, so a voice "plays" for its
 /// clip's duration and music chaining still works. Music is streamed from its decoding in
-/// `musicCacheDir` once that is there (see MusicPcmCache).
+/// `musicCacheDir` once that is there (see MusicPcmCache), mixed in through SDL_mixer's music hook
+/// when it has the output's format (PcmMusicStream).
+class PcmMusicStream;
+
 class SdlAudioDevice : public AudioDevice {
  public:
   static constexpr int kChannels = 16;
@@ -40,6 +43,7 @@ class SdlAudioDevice : public AudioDevice {
 
   int PlaySilently(double duration);
   int PlayMusic(const AudioClip& clip, float volume);
+  void HaltMusic();
   int PlayChunk(const AudioClip& clip, float volume, int priority);
   int PickChannel(int priority);
   struct ChunkHandle;
@@ -51,7 +55,9 @@ class SdlAudioDevice : public AudioDevice {
   Channel channels_[kChannels];
   std::map<std::string, std::unique_ptr<ChunkHandle>> chunks_;  ///< by file; null handle = failed to load
   struct MusicHandle;
-  std::unique_ptr<MusicHandle> music_;  ///< the one streamed song loaded now
+  std::unique_ptr<MusicHandle> music_;      ///< the one streamed song loaded now, through SDL_mixer
+  std::unique_ptr<PcmMusicStream> stream_;  ///< or the one mixed in through the music hook
+  int rate_ = 0, outputChannels_ = 0;       ///< the output's, when its samples are 16-bit little-endian
   int musicVoice_ = 0;
   MusicPcmCache musicCache_;
   std::map<int, Clock::time_point> silentVoices_;  ///< voices that only keep time

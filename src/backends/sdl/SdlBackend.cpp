@@ -109,7 +109,8 @@ struct SdlBackend::Impl {
   /// The software renderer draws into the window's own surface, which keeps the last frame: a frame
   /// then redraws only where it differs from it.
   bool retained = false;
-  bool whole = true;  ///< the next frame is drawn in full (first frame, window events, screenshots)
+  bool whole = true;     ///< the next frame is drawn in full (first frame, window events, screenshots)
+  Uint32 wakeEvent = 0;  ///< pushed by Wake; (Uint32)-1 when SDL had no event type left
   TapGesture mouse;
   std::map<SDL_FingerID, TapGesture> fingers;
   SDL_Rect windowed{};  ///< the last place and size out of full screen, to be remembered
@@ -810,6 +811,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& options, std::stri
   if (impl->window && options.fullscreen) SDL_SetWindowFullscreen(impl->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
   if (!impl->window) return fail(std::string("cannot open a window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(impl->window, kMinWidth, kMinHeight);
+  impl->wakeEvent = SDL_RegisterEvents(1);
   const int index = choice == "software" || choice == "accelerated" ? -1 : FindDriver(choice);
   if (choice != "software" && choice != "accelerated" && index < 0)
     return fail("renderer '" + choice + "' is not available here");
@@ -869,6 +871,13 @@ double SdlBackend::RedrawnShare() const { return impl_->redrawn; }
 std::string SdlBackend::RendererName() const {
   SDL_RendererInfo info;
   return SDL_GetRendererInfo(impl_->renderer, &info) == 0 ? info.name : "";
+}
+
+void SdlBackend::Wake() {
+  if (impl_->wakeEvent == static_cast<Uint32>(-1)) return;
+  SDL_Event e{};
+  e.type = impl_->wakeEvent;
+  SDL_PushEvent(&e);  // thread-safe; a full queue wakes the loop as well
 }
 
 bool SdlBackend::PollEvents(std::vector<InputEvent>& out, int waitMs) {

@@ -64,6 +64,8 @@ class SdlBackend : public Backend {
   /// Appends what happened since the last call. With waitMs > 0 it sleeps up to that long for the
   /// first event, so an idle game does not spin. Returns true when anything was appended.
   bool PollEvents(std::vector<InputEvent>& out, int waitMs = 0);
+  /// From any thread: ends a PollEvents wait now (it returns with nothing appended for it).
+  void Wake();
 
   /// The next Present writes its frame to this PNG before showing it.
   void RequestScreenshot(const std::string& pngPath);

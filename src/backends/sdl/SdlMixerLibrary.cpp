@@ -32,7 +32,8 @@ namespace {
   F(void, Mix_Pause, (int c), (c), )                                                   \
   F(void, Mix_Resume, (int c), (c), )                                                  \
   F(void, Mix_PauseMusic, (void), (), )                                                \
-  F(void, Mix_ResumeMusic, (void), (), )
+  F(void, Mix_ResumeMusic, (void), (), )                                               \
+  F(void, Mix_HookMusic, (void(SDLCALL * fn)(void*, Uint8*, int), void* arg), (fn, arg), )
 
 struct Table {
 #define BRISOLIA_MIXER_FIELD(ret, name, params, args, failed) ret(SDLCALL* name) params = nullptr;

@@ -62,6 +62,20 @@ UiPlacement Child(const GameObject& child, const UiPlacement& parent, bool drawn
   return p;
 }
 
+/// Visits the active objects under `object` that take taps, depth first in drawing order (nothing
+/// under a subtree that does not can take them: a fade group only ever turns taps off for what
+/// it holds). A template: no call through a std::function for each object a hit test visits.
+template <class Visit>
+void WalkTaps(GameObject& object, const UiPlacement& parent, const Visit& visit) {
+  for (auto& child : object.children()) {
+    if (!child->activeSelf() || !child->exists()) continue;
+    UiPlacement p = Child(*child, parent);
+    if (!p.takesTaps) continue;
+    visit(*child, p);
+    WalkTaps(*child, p, visit);
+  }
+}
+
 }  // namespace
 
 float UiSystem::ScaleFactor(const Canvas& canvas) const {
@@ -129,17 +143,6 @@ std::vector<Canvas*> UiSystem::SortedCanvases() const {
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   return canvases;
-}
-
-void UiSystem::Walk(GameObject& object, const UiPlacement& parent,
-                    const std::function<void(GameObject&, const UiPlacement&)>& visit) const {
-  for (auto& child : object.children()) {
-    if (!child->activeSelf() || !child->exists()) continue;
-    UiPlacement p = Child(*child, parent);
-    if (!p.takesTaps) continue;
-    visit(*child, p);
-    Walk(*child, p, visit);
-  }
 }
 
 namespace {
@@ -331,7 +334,7 @@ UiSystem::Hit UiSystem::HitTest(Vec2 pixel) const {
     UiPlacement root;
     if (!Place(canvas->gameObject(), root) || !root.takesTaps) continue;
     Hit hit;
-    Walk(canvas->gameObject(), root, [&](GameObject& o, const UiPlacement& p) {
+    WalkTaps(canvas->gameObject(), root, [&](GameObject& o, const UiPlacement& p) {
       auto* image = o.GetComponent<Image>();
       if (!image || !image->enabled() || !image->raycastTarget || !p.takesTaps) return;
       if (!ToPixels(p).Contains(pixel.x, pixel.y)) return;
@@ -351,12 +354,15 @@ UiSystem::Hit UiSystem::HitTest(Vec2 pixel) const {
   return {};
 }
 
-std::vector<UiButtonInfo> UiSystem::Buttons() const {
+std::vector<UiButtonInfo> UiSystem::Buttons() const { return Buttons({}); }
+
+std::vector<UiButtonInfo> UiSystem::Buttons(std::string_view nameEnd) const {
   std::vector<UiButtonInfo> result;
   for (Canvas* canvas : SortedCanvases()) {
     UiPlacement root;
     if (!Place(canvas->gameObject(), root) || !root.takesTaps) continue;
-    Walk(canvas->gameObject(), root, [&](GameObject& o, const UiPlacement& p) {
+    WalkTaps(canvas->gameObject(), root, [&](GameObject& o, const UiPlacement& p) {
+      if (!o.name.ends_with(nameEnd)) return;
       auto* b = o.GetComponent<Button>();
       if (!b || !b->isActiveAndEnabled() || !b->interactable || !p.takesTaps) return;
       result.push_back({b, o.Path(), ToPixels(p)});

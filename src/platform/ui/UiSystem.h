@@ -2,6 +2,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Vec.h"
@@ -64,6 +65,8 @@ class UiSystem {
 
   /// Active, interactable buttons, drawing order.
   std::vector<UiButtonInfo> Buttons() const;
+  /// The same, only those whose object's name ends with `nameEnd` (a path is made only for them).
+  std::vector<UiButtonInfo> Buttons(std::string_view nameEnd) const;
   /// A window pixel where a tap reaches `button` (it is on screen and not covered there);
   /// nullopt when a player could not tap it anywhere.
   std::optional<Vec2> TapPoint(const UiButtonInfo& button) const;
@@ -74,10 +77,6 @@ class UiSystem {
  private:
   std::vector<Canvas*> SortedCanvases() const;
   void DrawObject(GameObject& object, const UiPlacement& p, float pixelsPerUnit, DrawList& out) const;
-  /// Visits the active objects under `object` that take taps (nothing under a subtree that does
-  /// not can take them: a fade group only ever turns taps off for what it holds).
-  void Walk(GameObject& object, const UiPlacement& parent,
-            const std::function<void(GameObject&, const UiPlacement&)>& visit) const;
   Engine& engine_;
 };
 

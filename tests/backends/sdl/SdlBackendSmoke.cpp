@@ -212,6 +212,15 @@ int main(int argc, char** argv) {
   std::vector<InputEvent> events;
   backend->PollEvents(events, 1);
   Check(true, "events can be polled");
+  // A worker's reply ends the loop's sleep: a wait of 20 s returns as soon as it comes.
+  events.clear();
+  while (backend->PollEvents(events, 0)) events.clear();
+  const auto waitFrom = std::chrono::steady_clock::now();
+  std::thread waker([&backend] { backend->Wake(); });
+  backend->PollEvents(events, 20000);
+  waker.join();
+  Check(std::chrono::steady_clock::now() - waitFrom < std::chrono::seconds(15) && events.empty(),
+        "a wake from another thread ends a wait for events and adds none");
   backend.reset();
 
   // Sound comes behind the first picture: SDL_mixer and its decoders are not in the process before it.

@@ -1,0 +1,118 @@
+#pragma once
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace brisolia {
+
+/// The bodies that touch nothing and only follow a target joint (gems), each solved with
+/// Box2D's own arithmetic for one body and its joint. Kept field by field in slots so that one
+/// pass steps four springs at a time; every lane does the scalar code's operations in its
+/// order, so the floats are the same to the bit (tests/platform/SpringSetTest).
+class SpringSet {
+ public:
+  /// The state Box2D keeps for a lone body and its target joint (fixed rotation, no gravity).
+  struct Spring {
+    float cx = 0, cy = 0, vx = 0, vy = 0, w = 0, a = 0;
+    float mass = 1, invMass = 1, sleepTime = 0;
+    bool awake = true, joint = false;
+    float targetX = 0, targetY = 0, anchorX = 0, anchorY = 0, impulseX = 0, impulseY = 0;
+    float stiffness = 0, damping = 0, maxForce = 0;
+  };
+
+  /// A new slot; `*slot` holds its number and is kept up to date when slots move.
+  void Add(const Spring& s, uint32_t* slot);
+  /// The last slot moves into the freed one.
+  void Remove(uint32_t slot);
+  Spring Get(uint32_t slot) const;
+  void Put(uint32_t slot, const Spring& s);
+  size_t size() const { return slotOf_.size(); }
+
+  float x(uint32_t slot) const { return At(kCx, slot); }
+  float y(uint32_t slot) const { return At(kCy, slot); }
+  float vx(uint32_t slot) const { return At(kVx, slot); }
+  float vy(uint32_t slot) const { return At(kVy, slot); }
+  bool awake(uint32_t slot) const { return Flag(kAwake, slot); }
+  bool anyAwake() const;
+  /// b2MouseJoint::SetTarget on a spring that has its joint, and b2Body::SetAwake(true).
+  void Retarget(uint32_t slot, float x, float y) {
+    At(kTargetX, slot) = x;
+    At(kTargetY, slot) = y;
+    SetFlag(kAwake, slot, true);
+    At(kSleepTime, slot) = 0;
+  }
+  bool hasJoint(uint32_t slot) const { return Flag(kJoint, slot); }
+  /// b2Body::SetTransform to (x, y) at angle 0: the centre moves, the velocity stays.
+  void Teleport(uint32_t slot, float x, float y) {
+    At(kCx, slot) = x;
+    At(kCy, slot) = y;
+    At(kA, slot) = 0;
+  }
+
+  /// One b2Island::Solve for every awake spring.
+  void Step(float h, float dtRatio);
+  /// The same for one spring: the reference the four-lane pass follows.
+  static void StepOne(Spring& s, float h, float dtRatio);
+  /// How many spring steps went through the four-lane pass so far (the rest took StepOne).
+  size_t laneSteps() const { return laneSteps_; }
+
+ private:
+  enum Field {
+    kCx,
+    kCy,
+    kVx,
+    kVy,
+    kW,
+    kA,
+    kMass,
+    kInvMass,
+    kSleepTime,
+    kTargetX,
+    kTargetY,
+    kAnchorX,
+    kAnchorY,
+    kImpulseX,
+    kImpulseY,
+    kStiffness,
+    kDamping,
+    kMaxForce,
+    kAwake,  // lane masks: all ones or zero
+    kJoint,
+    kFields,
+    // What a step works out from the fields above and the step's length alone, kept while
+    // neither changes: only for springs at angle +0, the ones the four-lane pass takes.
+    kPull = kFields,
+    kGamma,
+    kBeta,
+    kRx,
+    kRy,
+    kMxx,
+    kMyx,
+    kMxy,
+    kMyy,
+    kMaxImpulse,
+    kMaxImpulseSq,
+    kSpinX,
+    kSpinY,
+    kSteady,   // mask: rB finite
+    kUpright,  // mask: the constants let an upright spring be worked in its y lane alone
+    kKnown,    // mask: all of the above hold for the spring as it is
+    kAllFields
+  };
+  void StepLanes(float h, float dtRatio);
+  void StepFallback(uint32_t slot, float h, float dtRatio);
+  // Groups of four lanes, each group with every field of its four springs in a row (field f of
+  // slot s at lanes_[(s / 4 * kAllFields + f) * 4 + s % 4]), so a pass finds a group in one place.
+  // Grown seldom, never shrunk; the lanes past the last slot sleep.
+  std::vector<float> lanes_;
+  float& At(Field f, uint32_t slot) { return lanes_[(slot / 4 * kAllFields + f) * 4 + slot % 4]; }
+  float At(Field f, uint32_t slot) const { return lanes_[(slot / 4 * kAllFields + f) * 4 + slot % 4]; }
+  bool Flag(Field f, uint32_t slot) const { return std::bit_cast<uint32_t>(At(f, slot)) != 0; }
+  void SetFlag(Field f, uint32_t slot, bool on) { At(f, slot) = std::bit_cast<float>(on ? ~0u : 0u); }
+  uint32_t knownFor_ = 0;  // the bits of the step length they hold for
+  std::vector<uint32_t*> slotOf_;
+  size_t laneSteps_ = 0;
+};
+
+}  // namespace brisolia

@@ -1,0 +1,189 @@
+#include "backends/sdl/PcmMusicStream.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <vector>
+
+namespace brisolia {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Put(std::ofstream& out, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.put(static_cast<char>(v >> (8 * i) & 0xff));
+}
+
+/// A decoding as MusicPcmCache writes it: the canonical header, then the samples.
+void WriteWav(const std::string& path, const std::vector<int16_t>& samples, int channels, int rate) {
+  std::ofstream out(path, std::ios::binary);
+  const uint32_t data = static_cast<uint32_t>(samples.size() * 2);
+  out.write("RIFF", 4);
+  Put(out, 36 + data, 4);
+  out.write("WAVEfmt ", 8);
+  Put(out, 16, 4);
+  Put(out, 1, 2);
+  Put(out, static_cast<uint32_t>(channels), 2);
+  Put(out, static_cast<uint32_t>(rate), 4);
+  Put(out, static_cast<uint32_t>(rate * channels * 2), 4);
+  Put(out, static_cast<uint32_t>(channels * 2), 2);
+  Put(out, 16, 2);
+  out.write("data", 4);
+  Put(out, data, 4);
+  out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(data));
+}
+
+/// Loud noise with the extremes in it, so scaling and clamping both show.
+std::vector<int16_t> Noise(size_t n, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> sample(-32768, 32767);
+  std::vector<int16_t> out(n);
+  for (auto& s : out) s = static_cast<int16_t>(sample(random));
+  for (size_t i = 0; i + 3 < n; i += 997) {
+    out[i] = 32767;
+    out[i + 1] = -32768;
+    out[i + 2] = -1;
+    out[i + 3] = 1;
+  }
+  return out;
+}
+
+class PcmMusicStreamTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("brisolia-pcm-stream-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  fs::path dir_;
+};
+
+TEST_F(PcmMusicStreamTest, MixesAsSdlMixesTheSamplesAtTheMusicVolume) {
+  const auto song = Noise(44100 * 2 * 3 + 6, 7);  // three seconds and a little, longer than a piece
+  WriteWav(Path("song.wav"), song, 2, 44100);
+  for (int volume : {128, 77, 1, 0}) {
+    SCOPED_TRACE("volume " + std::to_string(volume));
+    auto stream = PcmMusicStream::Open(Path("song.wav"), 44100, 2);
+    ASSERT_TRUE(stream);
+    stream->SetVolume(volume);
+    // Mixes of changing sizes over a mix that is not silent, as the effects' channels may leave it.
+    const auto under = Noise(song.size() + 4096, 11);
+    size_t at = 0;
+    for (int round = 0; at < song.size(); ++round) {
+      const size_t n = std::min<size_t>(song.size() - at, round % 3 == 0 ? 2048 : round % 3 == 1 ? 4094 : 6);
+      std::vector<int16_t> ours(under.begin() + static_cast<long>(at), under.begin() + static_cast<long>(at + n));
+      std::vector<int16_t> sdls = ours;
+      stream->Mix(reinterpret_cast<uint8_t*>(ours.data()), static_cast<int>(n * 2));
+      SDL_MixAudioFormat(reinterpret_cast<Uint8*>(sdls.data()), reinterpret_cast<const Uint8*>(song.data() + at),
+                         AUDIO_S16LSB, static_cast<Uint32>(n * 2), volume);
+      ASSERT_EQ(0, std::memcmp(ours.data(), sdls.data(), n * 2)) << "at sample " << at;
+      at += n;
+    }
+    EXPECT_FALSE(stream->finished()) << "every sample played, none asked for past the end yet";
+    std::vector<int16_t> past(64, 5);
+    stream->Mix(reinterpret_cast<uint8_t*>(past.data()), 128);
+    EXPECT_TRUE(stream->finished());
+    EXPECT_EQ(past, std::vector<int16_t>(64, 5)) << "past the end nothing is added";
+  }
+}
+
+TEST_F(PcmMusicStreamTest, PausedItNeitherPlaysNorMovesOn) {
+  const auto song = Noise(4096, 3);
+  WriteWav(Path("song.wav"), song, 2, 44100);
+  auto stream = PcmMusicStream::Open(Path("song.wav"), 44100, 2);
+  ASSERT_TRUE(stream);
+  std::vector<int16_t> mix(1024, 0);
+  stream->SetPaused(true);
+  stream->Mix(reinterpret_cast<uint8_t*>(mix.data()), 2048);
+  EXPECT_EQ(mix, std::vector<int16_t>(1024, 0));
+  stream->SetPaused(false);
+  stream->Mix(reinterpret_cast<uint8_t*>(mix.data()), 2048);
+  EXPECT_EQ(mix, std::vector<int16_t>(song.begin(), song.begin() + 1024)) << "it goes on where it was";
+}
+
+TEST_F(PcmMusicStreamTest, OnlyAWholeFileInTheOutputsFormatIsTaken) {
+  const auto song = Noise(4096, 5);
+  WriteWav(Path("stereo.wav"), song, 2, 44100);
+  WriteWav(Path("mono.wav"), song, 1, 44100);
+  WriteWav(Path("48k.wav"), song, 2, 48000);
+  WriteWav(Path("cut.wav"), song, 2, 44100);
+  fs::resize_file(Path("cut.wav"), fs::file_size(Path("cut.wav")) - 2);
+  std::ofstream(Path("junk.wav")) << "not a wave file at all, but long enough to hold a header of one";
+  EXPECT_TRUE(PcmMusicStream::Open(Path("stereo.wav"), 44100, 2));
+  for (const char* name : {"mono.wav", "48k.wav", "cut.wav", "junk.wav", "missing.wav"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(PcmMusicStream::Open(Path(name), 44100, 2));
+  }
+}
+
+/// What the mixer hands to the output, callback by callback, through the dummy driver.
+struct Recorder {
+  std::mutex mutex;
+  std::condition_variable more;
+  std::vector<int16_t> samples;
+  static void Take(void* self, Uint8* stream, int bytes) {
+    auto* r = static_cast<Recorder*>(self);
+    std::lock_guard lock(r->mutex);
+    auto* s = reinterpret_cast<int16_t*>(stream);
+    r->samples.insert(r->samples.end(), s, s + bytes / 2);
+    r->more.notify_all();
+  }
+  /// The samples from the first one that is not silence on, once `n` of them came.
+  std::vector<int16_t> After(size_t n) {
+    std::unique_lock lock(mutex);
+    auto sounding = [this] { return std::find_if(samples.begin(), samples.end(), [](int16_t s) { return s != 0; }); };
+    more.wait_for(lock, std::chrono::seconds(60), [&] { return samples.end() - sounding() >= static_cast<long>(n); });
+    auto from = sounding();
+    return {from, from + std::min<long>(static_cast<long>(n), samples.end() - from)};
+  }
+};
+
+TEST_F(PcmMusicStreamTest, TheMixOutputIsTheSameAsWithSdlMixersOwnWavMusic) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  const auto song = Noise(44100 * 2, 9);
+  WriteWav(Path("song.wav"), song, 2, 44100);
+  ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+  ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 1024), 0) << Mix_GetError();
+  constexpr size_t kSamples = 44100;  // half a second of stereo
+  std::vector<int16_t> theirs, ours;
+  {
+    Recorder recorder;
+    Mix_SetPostMix(&Recorder::Take, &recorder);
+    Mix_Music* music = Mix_LoadMUS(Path("song.wav").c_str());
+    ASSERT_TRUE(music) << Mix_GetError();
+    Mix_VolumeMusic(77);
+    Mix_PlayMusic(music, 0);
+    theirs = recorder.After(kSamples);
+    Mix_SetPostMix(nullptr, nullptr);
+    Mix_HaltMusic();
+    Mix_FreeMusic(music);
+  }
+  {
+    Recorder recorder;
+    Mix_SetPostMix(&Recorder::Take, &recorder);
+    auto stream = PcmMusicStream::Open(Path("song.wav"), 44100, 2);
+    ASSERT_TRUE(stream);
+    stream->SetVolume(77);
+    Mix_HookMusic(&PcmMusicStream::Hook, stream.get());
+    ours = recorder.After(kSamples);
+    Mix_HookMusic(nullptr, nullptr);
+    Mix_SetPostMix(nullptr, nullptr);
+  }
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  ASSERT_EQ(theirs.size(), kSamples);
+  ASSERT_EQ(ours.size(), kSamples);
+  EXPECT_TRUE(theirs == ours) << "the same samples reach the output";
+}
+
+}  // namespace
+}  // namespace brisolia
