@@ -91,11 +91,10 @@ int RunWindow(const WindowOptions& o) {
   };
   for (;;) {
     auto now = Clock::now();
-    // The wait may end up to a millisecond early (SDL counts whole ones); what is left of it is
-    // slept, not spun through.
-    const auto left = pacer.wakeBy() - now;
-    int waitMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count());
-    if (waitMs <= 0 && left > Clock::duration::zero()) waitMs = 1;
+    // SDL waits whole milliseconds and may end a wait up to one early: the wait is rounded up, and a
+    // frame less than a millisecond ahead is taken now rather than slept or spun to (the pacer wakes
+    // a quiet loop that much past what is due).
+    const int waitMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(pacer.wakeBy() - now).count());
     events.clear();
     backend->PollEvents(events, hidden ? 1000 : std::max(0, waitMs));
     bool quit = interrupted != 0;
@@ -140,7 +139,7 @@ int RunWindow(const WindowOptions& o) {
     }
     now = Clock::now();
     if (pacer.LookNow(now)) o.everySecond(engine);
-    if (now < pacer.nextFrame() && events.empty() && !queue->pending()) continue;
+    if (now + std::chrono::milliseconds(1) < pacer.nextFrame() && events.empty() && !queue->pending()) continue;
     // The size is read again each frame: a window resized twice in quick succession may report
     // its last size only after the events for it went by, and the game would stay laid out for
     // the size before.

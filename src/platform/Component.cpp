@@ -6,6 +6,8 @@
 
 namespace brisolia {
 
+void Component::Start() { ComponentType::NoteNoHook(*this, ComponentType::kNoStart); }
+
 void Component::FixedUpdate() {
   noFixedUpdate_ = true;
   ComponentType::NoteNoHook(*this, ComponentType::kNoFixedUpdate);

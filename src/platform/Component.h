@@ -25,10 +25,11 @@ class Component : public Object {
 
  protected:
   virtual void Awake() {}
-  virtual void Start() {}
   // The engine stops calling a hook that turns out not to be overridden (the base version
   // marks itself), so only components with work pay per frame. An override must not call these.
-  // The class is remembered too: the next ones of it never join the frame loops for nothing.
+  // The class is remembered too: the next ones of it never join the frame loops (or wait for a
+  // Start) for nothing.
+  virtual void Start();
   virtual void FixedUpdate();
   virtual void Update(float deltaTime);
   /// Game time until which this component's Update and FixedUpdate would change nothing,
@@ -66,6 +67,7 @@ class Component : public Object {
   bool enableCalled_ = false;  // OnEnable ran without a matching OnDisable
   bool noFixedUpdate_ = false;
   bool noUpdate_ = false;
+  bool noStart_ = false;  // its class does not override Start
   bool idle_ = false;
   bool drawSoon_ = false;
   unsigned long long order_ = 0;

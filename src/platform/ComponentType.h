@@ -42,7 +42,7 @@ class ComponentType {
  private:
   friend class Component;
   friend class GameObject;
-  static constexpr unsigned char kNoFixedUpdate = 1, kNoUpdate = 2;
+  static constexpr unsigned char kNoFixedUpdate = 1, kNoUpdate = 2, kNoStart = 4;
   // Per class: the per-frame hooks it turned out not to override (they are the class's, not the
   // object's: a new one starts knowing them).
   static std::vector<unsigned char>& NoHooks() {
@@ -62,6 +62,7 @@ class ComponentType {
     const unsigned char hooks = static_cast<size_t>(id) < known.size() ? known[static_cast<size_t>(id)] : 0;
     c.noFixedUpdate_ = (hooks & kNoFixedUpdate) != 0;
     c.noUpdate_ = (hooks & kNoUpdate) != 0;
+    c.noStart_ = (hooks & kNoStart) != 0;
   }
   // Which classes (by number) are a T: 0 not asked yet, 1 yes, -1 no.
   template <class T>

@@ -147,6 +147,11 @@ void Engine::EnableComponent(Component& c) {
   c.enableCalled_ = true;
   c.OnEnable();
   if (!c.started_ && !c.startQueued_) {
+    // Its class has neither Start nor a per-frame hook: the next frame's start would do nothing.
+    if (c.noStart_ && !c.ticks()) {
+      c.started_ = true;
+      return;
+    }
     c.startQueued_ = true;
     startQueue_.push_back(Ref<Component>(&c));
   }
@@ -251,8 +256,8 @@ void Engine::Renew(Component& c) {
 }
 
 namespace {
-void CollectComponents(GameObject& o, std::vector<std::shared_ptr<Component>>& out) {
-  for (auto& c : o.components()) out.push_back(c);
+void CollectComponents(GameObject& o, std::vector<Component*>& out) {
+  for (auto& c : o.components()) out.push_back(c.get());
   for (auto& child : o.children()) CollectComponents(*child, out);
 }
 }  // namespace
@@ -269,14 +274,16 @@ void Engine::FlushDestroyed() {
     std::vector<Dead> dead;
     dead.swap(spareGraveyard_);
     dead.swap(graveyard_);
-    std::vector<std::shared_ptr<Component>> comps;
+    // Plain pointers: the dead objects and components hold them until the list is cleared.
+    std::vector<Component*> comps;
+    comps.swap(spareDying_);
     for (auto& obj : dead) {
       comps.clear();
       if (GameObject* go = obj.object.get()) {
         MarkDestroyed(*go);  // again: whatever was moved under it since is freed with it
         CollectComponents(*go, comps);
       } else {
-        comps.push_back(obj.component);
+        comps.push_back(obj.component.get());
       }
       for (auto& c : comps) {
         if (c->enableCalled_) {
@@ -290,6 +297,7 @@ void Engine::FlushDestroyed() {
       if (GameObject* go = obj.object.get()) CutTree(*go);
     }
     comps.clear();
+    spareDying_.swap(comps);
     dead.clear();  // the objects are freed here, as before
     spareGraveyard_.swap(dead);
   }

@@ -192,6 +192,7 @@ class Engine {
     std::shared_ptr<Component> component;
   };
   std::vector<Dead> graveyard_, spareGraveyard_;
+  std::vector<Component*> spareDying_;  // FlushDestroyed's list, kept between frames
   std::vector<GameObject*> pendingAwake_;
   int building_ = 0;
   unsigned long long nextOrder_ = 0;  // creation serials: they keep their order when the registry is compacted

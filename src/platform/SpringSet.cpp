@@ -24,7 +24,9 @@ void SpringSet::Add(const Spring& s, uint32_t* slot) {
 void SpringSet::Remove(uint32_t slot) {
   const auto last = static_cast<uint32_t>(slotOf_.size() - 1);
   if (slot != last) {
-    for (int f = 0; f < kAllFields; ++f) At(Field(f), slot) = At(Field(f), last);
+    float* to = Lane(slot);
+    const float* from = Lane(last);
+    for (int f = 0; f < kAllFields; ++f) to[4 * f] = from[4 * f];
     slotOf_[slot] = slotOf_[last];
     *slotOf_[slot] = slot;
   }
@@ -34,51 +36,53 @@ void SpringSet::Remove(uint32_t slot) {
 }
 
 SpringSet::Spring SpringSet::Get(uint32_t i) const {
+  const float* l = Lane(i);
   Spring s;
-  s.cx = At(kCx, i);
-  s.cy = At(kCy, i);
-  s.vx = At(kVx, i);
-  s.vy = At(kVy, i);
-  s.w = At(kW, i);
-  s.a = At(kA, i);
-  s.mass = At(kMass, i);
-  s.invMass = At(kInvMass, i);
-  s.sleepTime = At(kSleepTime, i);
+  s.cx = l[4 * kCx];
+  s.cy = l[4 * kCy];
+  s.vx = l[4 * kVx];
+  s.vy = l[4 * kVy];
+  s.w = l[4 * kW];
+  s.a = l[4 * kA];
+  s.mass = l[4 * kMass];
+  s.invMass = l[4 * kInvMass];
+  s.sleepTime = l[4 * kSleepTime];
   s.awake = Flag(kAwake, i);
   s.joint = Flag(kJoint, i);
-  s.targetX = At(kTargetX, i);
-  s.targetY = At(kTargetY, i);
-  s.anchorX = At(kAnchorX, i);
-  s.anchorY = At(kAnchorY, i);
-  s.impulseX = At(kImpulseX, i);
-  s.impulseY = At(kImpulseY, i);
-  s.stiffness = At(kStiffness, i);
-  s.damping = At(kDamping, i);
-  s.maxForce = At(kMaxForce, i);
+  s.targetX = l[4 * kTargetX];
+  s.targetY = l[4 * kTargetY];
+  s.anchorX = l[4 * kAnchorX];
+  s.anchorY = l[4 * kAnchorY];
+  s.impulseX = l[4 * kImpulseX];
+  s.impulseY = l[4 * kImpulseY];
+  s.stiffness = l[4 * kStiffness];
+  s.damping = l[4 * kDamping];
+  s.maxForce = l[4 * kMaxForce];
   return s;
 }
 
 void SpringSet::Put(uint32_t i, const Spring& s) {
-  At(kCx, i) = s.cx;
-  At(kCy, i) = s.cy;
-  At(kVx, i) = s.vx;
-  At(kVy, i) = s.vy;
-  At(kW, i) = s.w;
-  At(kA, i) = s.a;
-  At(kMass, i) = s.mass;
-  At(kInvMass, i) = s.invMass;
-  At(kSleepTime, i) = s.sleepTime;
+  float* l = Lane(i);
+  l[4 * kCx] = s.cx;
+  l[4 * kCy] = s.cy;
+  l[4 * kVx] = s.vx;
+  l[4 * kVy] = s.vy;
+  l[4 * kW] = s.w;
+  l[4 * kA] = s.a;
+  l[4 * kMass] = s.mass;
+  l[4 * kInvMass] = s.invMass;
+  l[4 * kSleepTime] = s.sleepTime;
   SetFlag(kAwake, i, s.awake);
   SetFlag(kJoint, i, s.joint);
-  At(kTargetX, i) = s.targetX;
-  At(kTargetY, i) = s.targetY;
-  At(kAnchorX, i) = s.anchorX;
-  At(kAnchorY, i) = s.anchorY;
-  At(kImpulseX, i) = s.impulseX;
-  At(kImpulseY, i) = s.impulseY;
-  At(kStiffness, i) = s.stiffness;
-  At(kDamping, i) = s.damping;
-  At(kMaxForce, i) = s.maxForce;
+  l[4 * kTargetX] = s.targetX;
+  l[4 * kTargetY] = s.targetY;
+  l[4 * kAnchorX] = s.anchorX;
+  l[4 * kAnchorY] = s.anchorY;
+  l[4 * kImpulseX] = s.impulseX;
+  l[4 * kImpulseY] = s.impulseY;
+  l[4 * kStiffness] = s.stiffness;
+  l[4 * kDamping] = s.damping;
+  l[4 * kMaxForce] = s.maxForce;
   SetFlag(kKnown, i, false);
 }
 

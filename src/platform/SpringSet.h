@@ -106,8 +106,11 @@ class SpringSet {
   // slot s at lanes_[(s / 4 * kAllFields + f) * 4 + s % 4]), so a pass finds a group in one place.
   // Grown seldom, never shrunk; the lanes past the last slot sleep.
   std::vector<float> lanes_;
-  float& At(Field f, uint32_t slot) { return lanes_[(slot / 4 * kAllFields + f) * 4 + slot % 4]; }
-  float At(Field f, uint32_t slot) const { return lanes_[(slot / 4 * kAllFields + f) * 4 + slot % 4]; }
+  /// The slot's lane: field f at [4 * f].
+  float* Lane(uint32_t slot) { return lanes_.data() + slot / 4 * kAllFields * 4 + slot % 4; }
+  const float* Lane(uint32_t slot) const { return lanes_.data() + slot / 4 * kAllFields * 4 + slot % 4; }
+  float& At(Field f, uint32_t slot) { return Lane(slot)[4 * f]; }
+  float At(Field f, uint32_t slot) const { return Lane(slot)[4 * f]; }
   bool Flag(Field f, uint32_t slot) const { return std::bit_cast<uint32_t>(At(f, slot)) != 0; }
   void SetFlag(Field f, uint32_t slot, bool on) { At(f, slot) = std::bit_cast<float>(on ? ~0u : 0u); }
   uint32_t knownFor_ = 0;  // the bits of the step length they hold for

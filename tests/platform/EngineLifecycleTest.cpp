@@ -494,21 +494,31 @@ class Ticking : public Still {
  protected:
   void Update(float) override { ++updates; }
 };
+class Starting : public Still {
+ public:
+  int starts = 0;
+
+ protected:
+  void Start() override { ++starts; }
+};
 }  // namespace
 
-// What a class does not override is learnt from the first of it, and only for that class: a
-// subclass that does override runs from its first frame, however many of its base came before.
+// What a class does not override (Start, the per-frame hooks) is learnt from the first of it, and
+// only for that class: a subclass that does override runs from its first frame, however many of
+// its base came before.
 TEST_F(EngineTest, AClassLearntToHaveNoHooksTeachesNothingAboutItsSubclasses) {
   for (int i = 0; i < 3; ++i) engine.CreateObject("still").AddComponent<Still>();
   engine.Step(1.0 / 60);
   engine.Step(1.0 / 60);
   auto& late = engine.CreateObject("late").AddComponent<Still>();
   auto& ticking = engine.CreateObject("ticking").AddComponent<Ticking>();
+  auto& starting = engine.CreateObject("starting").AddComponent<Starting>();
   engine.Step(1.0 / 60);
   engine.Step(1.0 / 60);
   EXPECT_FALSE(late.ticks());
   EXPECT_TRUE(ticking.ticks());
   EXPECT_EQ(ticking.updates, 2);
+  EXPECT_EQ(starting.starts, 1);  // its base has no Start; it has
 }
 
 // Renewed (taken up again from a pool), a component runs after every one made before, idle in

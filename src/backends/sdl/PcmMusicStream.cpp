@@ -17,6 +17,15 @@ uint32_t Get(const unsigned char* p, int bytes) {
   for (int i = bytes - 1; i >= 0; --i) v = v << 8 | p[i];
   return v;
 }
+/// As SDL_MixAudioFormat mixes 16-bit samples: scaled, truncated toward zero, added, clamped (the
+/// build makes vector code of it: it runs on every callback).
+void MixSamples(int16_t* out, const int16_t* in, size_t n, int volume) {
+  for (size_t i = 0; i < n; ++i) {
+    const int sample = out[i] + in[i] * volume / SDL_MIX_MAXVOLUME;
+    out[i] = static_cast<int16_t>(std::clamp(sample, -32768, 32767));
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<PcmMusicStream> PcmMusicStream::Open(const std::string& wavFile, int rate, int channels) {
@@ -76,12 +85,7 @@ void PcmMusicStream::Mix(uint8_t* stream, int bytes) {
       return;
     }
     const size_t take = std::min(n, have_ - at_);
-    const int16_t* in = piece_.data() + at_;
-    // As SDL_MixAudioFormat mixes 16-bit samples: scaled, truncated toward zero, added, clamped.
-    for (size_t i = 0; i < take; ++i) {
-      const int sample = out[i] + in[i] * volume / SDL_MIX_MAXVOLUME;
-      out[i] = static_cast<int16_t>(std::clamp(sample, -32768, 32767));
-    }
+    MixSamples(out, piece_.data() + at_, take, volume);
     out += take;
     at_ += take;
     n -= take;

@@ -90,26 +90,22 @@ Vec2 UiSystem::CanvasSize(const Canvas& canvas) const {
 }
 
 bool UiSystem::Place(const GameObject& object, UiPlacement& out) const {
-  std::vector<const GameObject*> chain;
-  const Canvas* canvas = nullptr;
-  for (const GameObject* o = &object; o; o = o->parent()) {
-    if (auto* c = o->GetComponent<Canvas>()) {
-      canvas = c;
-      break;
+  // From the canvas down, as the walks place things: the parent's placement first.
+  if (auto* canvas = object.GetComponent<Canvas>()) {
+    UiPlacement p;
+    const Vec2 size = CanvasSize(*canvas);
+    p.rect = {0, 0, size.x, size.y};
+    p.canvas = const_cast<Canvas*>(canvas);
+    if (auto* fade = object.GetComponent<FadeGroup>()) {
+      p.alpha = fade->alpha;
+      if (fade->alpha <= 0.001f || !fade->blocksRaycasts) p.takesTaps = false;
     }
-    chain.push_back(o);
+    out = p;
+    return true;
   }
-  if (!canvas) return false;
-  UiPlacement p;
-  const Vec2 size = CanvasSize(*canvas);
-  p.rect = {0, 0, size.x, size.y};
-  p.canvas = const_cast<Canvas*>(canvas);
-  if (auto* fade = canvas->gameObject().GetComponent<FadeGroup>()) {
-    p.alpha = fade->alpha;
-    if (fade->alpha <= 0.001f || !fade->blocksRaycasts) p.takesTaps = false;
-  }
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) p = Child(**it, p);
-  out = p;
+  UiPlacement parent;
+  if (!object.parent() || !Place(*object.parent(), parent)) return false;
+  out = Child(object, parent);
   return true;
 }
 

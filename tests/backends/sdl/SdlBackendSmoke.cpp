@@ -1,6 +1,7 @@
 // Opens the SDL backend on the current display, draws a frame, saves screenshots and plays silence.
 // Usage: sdl_backend_smoke [assets-dir] [output-dir]. Without a display it reports a skip and exits 0.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -10,7 +11,9 @@
 #include <thread>
 
 #include <SDL_image.h>
+#include <SDL_mixer.h>
 
+#include "backends/sdl/MusicPcmCache.h"
 #include "backends/sdl/SdlAudioDevice.h"
 #include "backends/sdl/SdlBackend.h"
 
@@ -252,6 +255,34 @@ int main(int argc, char** argv) {
     audio.Stop(v);
     Check(!audio.IsPlaying(v), "and stops when told");
   }
+
+  // Music decoded into the cache is mixed in through the music hook, not SDL_mixer's own music.
+  const std::string song = assets + "/Sounds/Music/1.ogg";
+  const auto cacheDir = std::filesystem::temp_directory_path() / ("brisolia-smoke-music-" + std::to_string(getpid()));
+  if (std::filesystem::exists(song)) {
+    SdlAudioDevice music(cacheDir.string());
+    const AudioClip clip{"Sounds/Music/1", song, 180, true};
+    music.Prepare(clip);
+    const auto decodedBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto decoded = [&] {
+      std::error_code none;
+      for (const auto& entry : std::filesystem::directory_iterator(cacheDir, none))
+        if (MusicPcmCache::IsWhole(entry.path().string())) return true;
+      return false;
+    };
+    while (!decoded() && std::chrono::steady_clock::now() < decodedBy)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int v = music.Play(clip, 0.6f, 0);
+    Check(decoded() && music.IsPlaying(v) && Mix_PlayingMusic() == 0, "a decoded song plays through the music hook");
+    music.SetPaused(true);
+    Check(music.IsPlaying(v), "paused, it still counts as playing");
+    music.SetPaused(false);
+    music.Stop(v);
+    Check(!music.IsPlaying(v), "and stops when told");
+    const int again = music.Play(clip, 0.6f, 0);
+    Check(again > v && music.IsPlaying(again), "and plays again");
+  }
+  std::filesystem::remove_all(cacheDir);
 
   std::printf("%d passed, %d failed\n", passed, failed);
   return failed == 0 ? 0 : 1;
