@@ -108,6 +108,19 @@ SdlSpriteCache::Picture SdlSpriteCache::ForSlices(const std::string& path, float
   return ForWidth(path, source, source.aspect >= 1 ? shorter * source.aspect : shorter);
 }
 
+void SdlSpriteCache::Touch(Entry& entry) {
+  ages_.splice(ages_.begin(), ages_, entry.age);
+  entry.frame = frame_;
+  entry.spent = false;
+}
+
+void SdlSpriteCache::Spent(const std::string& key) {
+  auto it = entries_.find(key);
+  if (it == entries_.end()) return;
+  ages_.splice(ages_.end(), ages_, it->second.age);
+  it->second.spent = true;
+}
+
 void SdlSpriteCache::BeginFrame() {
   ++frame_;
   std::swap(askedLast_, askedNow_);
@@ -129,9 +142,9 @@ SdlSpriteCache::Picture SdlSpriteCache::ForWidth(const std::string& path, Source
   }
   const int w = source.svg ? (steady ? exact : std::min(Bucket(width), limit)) : 0;
   const std::string key = path + '#' + std::to_string(w);
+  lastKey_ = key;
   if (auto it = entries_.find(key); it != entries_.end()) {
-    ages_.splice(ages_.begin(), ages_, it->second.age);
-    it->second.frame = frame_;
+    Touch(it->second);
     return it->second.picture;
   }
   SDL_Surface* surface = nullptr;
@@ -184,8 +197,7 @@ template <class DrawFn>
 SdlSpriteCache::Picture SdlSpriteCache::Composed(const std::string& key, int w, int h, DrawFn&& draw) {
   if (auto it = entries_.find(key); it != entries_.end()) {
     askedNow_.insert(key);
-    ages_.splice(ages_.begin(), ages_, it->second.age);
-    it->second.frame = frame_;
+    Touch(it->second);
     return it->second.picture;
   }
   // Made on the second frame at one size: something that grows or shrinks is drawn the slow way meanwhile.
@@ -200,6 +212,7 @@ SdlSpriteCache::Picture SdlSpriteCache::Composed(const std::string& key, int w, 
   SDL_Texture* target = nullptr;
   // The source is found (and possibly rasterised) before the target is taken.
   if (!draw(nullptr, picture.opaque)) return {};
+  const std::string source = lastKey_;
   target =
       SDL_CreateTexture(renderer_, picture.opaque ? formats_.opaque : formats_.alpha, SDL_TEXTUREACCESS_TARGET, w, h);
   if (!target) return {};
@@ -213,6 +226,8 @@ SdlSpriteCache::Picture SdlSpriteCache::Composed(const std::string& key, int w, 
   draw(target, picture.opaque);
   SDL_SetRenderTarget(renderer_, previous);
   picture.texture = target;
+  // Once composed, the source is wanted again only when the size moves: the first to go past the budget.
+  Spent(source);
   Keep(key, picture, static_cast<size_t>(w) * h * 4);
   return picture;
 }
@@ -268,10 +283,11 @@ SdlSpriteCache::Picture SdlSpriteCache::ForStretchedSize(const std::string& path
 
 void SdlSpriteCache::Evict() {
   // The newest entry stays even when alone it is over budget: it is about to be drawn. So does
-  // everything drawn lately: the oldest is the least recent, so once it is recent, all are.
+  // everything drawn lately: the oldest is the least recent, so once it is recent, all are. A spent
+  // source was put at the back: it goes first.
   while (bytes_ > budget_ && ages_.size() > 1) {
     auto it = entries_.find(ages_.back());
-    if (frame_ - it->second.frame < kRecentFrames) break;
+    if (!it->second.spent && frame_ - it->second.frame < kRecentFrames) break;
     bytes_ -= it->second.bytes;
     SDL_DestroyTexture(it->second.picture.texture);
     entries_.erase(it);

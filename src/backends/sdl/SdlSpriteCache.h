@@ -13,7 +13,8 @@ namespace brisolia {
 
 /// Sprite textures rasterised from SVG at the size they are drawn, in size buckets, least recently used evicted
 /// past a byte budget; what the last couple of seconds of frames drew stays, so a screen whose pictures
-/// outgrow the budget does not make them anew every frame. PNG pictures are loaded once at their own size.
+/// outgrow the budget does not make them anew every frame. The source of a composed picture goes first once
+/// it is composed. PNG pictures are loaded once at their own size.
 class SdlSpriteCache {
  public:
   struct Picture {
@@ -53,11 +54,16 @@ class SdlSpriteCache {
     size_t bytes = 0;
     std::list<std::string>::iterator age;
     unsigned long frame = 0;  ///< the last frame that drew it
+    bool spent = false;       ///< only the source of a composed picture since it was last drawn
   };
   Source& Find(const std::string& path);
   Picture ForWidth(const std::string& path, Source& source, float width);
   Picture Store(const std::string& key, SDL_Surface* surface);
   void Keep(const std::string& key, const Picture& picture, size_t bytes);
+  /// Marks an entry as drawn in this frame.
+  void Touch(Entry& entry);
+  /// Puts key first in line for eviction.
+  void Spent(const std::string& key);
   /// A w x h picture made by draw (into a blank target, no blending) on the second frame that asks for key.
   template <class DrawFn>
   Picture Composed(const std::string& key, int w, int h, DrawFn&& draw);
@@ -75,6 +81,7 @@ class SdlSpriteCache {
   std::unordered_set<std::string> askedLast_, askedNow_;
   std::list<std::string> ages_;  ///< most recently used first
   unsigned long frame_ = 0;
+  std::string lastKey_;  ///< of the last picture ForWidth answered
 };
 
 }  // namespace brisolia

@@ -55,6 +55,24 @@ TEST_F(SdlCacheBudgetTest, PicturesDrawnLatelyOutlastTheBudgetAndOldOnesGo) {
   EXPECT_EQ(cache.bytes(), 2 * one) << "a, not drawn for a long while, has gone for c";
 }
 
+TEST_F(SdlCacheBudgetTest, TheSourceOfAComposedPictureGoesFirst) {
+  // A stretched picture: its source is made at the width, composed once the size holds, then only the result stays.
+  SdlSpriteCache cache(renderer, dir.string(), 1);
+  cache.BeginFrame();
+  EXPECT_EQ(cache.ForStretchedSize("Sprites/a", 48, 24).texture, nullptr) << "a size in motion is not composed";
+  cache.BeginFrame();
+  const SdlSpriteCache::Picture whole = cache.ForStretchedSize("Sprites/a", 48, 24);
+  ASSERT_NE(whole.texture, nullptr);
+  EXPECT_EQ(cache.bytes(), static_cast<size_t>(48 * 24) * 4) << "the 48 x 48 source has gone";
+  cache.BeginFrame();
+  EXPECT_EQ(cache.ForStretchedSize("Sprites/a", 48, 24).texture, whole.texture);
+  // Drawn for itself too, a source is made again and stays like any picture on the screen.
+  const SDL_Texture* a = cache.ForSize("Sprites/a", 48, 48).texture;
+  cache.BeginFrame();
+  EXPECT_EQ(cache.ForStretchedSize("Sprites/a", 48, 24).texture, whole.texture);
+  EXPECT_EQ(cache.ForSize("Sprites/a", 48, 48).texture, a);
+}
+
 TEST_F(SdlCacheBudgetTest, LinesOnTheScreenOutlastTheBudgetAndOldDigitsGo) {
   ASSERT_EQ(TTF_Init(), 0);
   {
