@@ -97,7 +97,13 @@ Sequence Gem::DestroySelf() {
   if (!exists() || !gameObject().exists() || destroying_) co_return;
   destroying_ = true;
   if (auto* fx = ClickFx::Singleton.get()) fx->Show(gameObject().position(), value, blastSize);
-  if (auto* grid = Grid::Singleton.get()) std::erase_if(grid->gems, [this](const Ref<Gem>& g) { return g.Is(this); });
+  if (auto* grid = Grid::Singleton.get()) {
+    // It is in the list once (Awake put it there): stop at it.
+    auto& gems = grid->gems;
+    if (auto it = std::find_if(gems.begin(), gems.end(), [this](const Ref<Gem>& g) { return g.Is(this); });
+        it != gems.end())
+      gems.erase(it);
+  }
   if (isTarget)
     if (auto* state = State::Singleton.get()) {
       // Only a gem that still counts flies to the header.

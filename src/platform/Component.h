@@ -72,8 +72,9 @@ class Component : public Object {
   bool drawSoon_ = false;
   unsigned long long order_ = 0;
   unsigned long long serial_ = 0;
-  size_t tickerSlot_ = 0;
-  int typeId_ = -1;  // ComponentType::Id of the class it was made as; -1: not known
+  size_t tickerSlot_ = 0;  // in the engine's Update list
+  size_t fixedSlot_ = 0;   // in its FixedUpdate list
+  int typeId_ = -1;        // ComponentType::Id of the class it was made as; -1: not known
 };
 
 }  // namespace brisolia

@@ -222,37 +222,65 @@ void Engine::DropFromRegistry(Component& c) {
 }
 
 void Engine::AddTicker(Component& c) {
-  if (c.tickerSlot_ < tickers_.size() && tickers_[c.tickerSlot_] == &c) return;  // there already
-  if (c.tickerSlot_ < tickers_.size() && !tickers_[c.tickerSlot_] && tickerSerials_[c.tickerSlot_] == c.serial_) {
-    tickers_[c.tickerSlot_] = &c;  // back into the gap it left
-    --tickerHoles_;
+  if (!c.noUpdate_) AddTo(updates_, &Component::tickerSlot_, c);
+  if (!c.noFixedUpdate_) AddTo(fixedUpdates_, &Component::fixedSlot_, c);
+}
+
+void Engine::AddTo(TickList& list, TickSlot slot, Component& c) {
+  auto& items = list.items;
+  const size_t at0 = c.*slot;
+  if (at0 < items.size() && items[at0] == &c) return;  // there already
+  if (at0 < items.size() && !items[at0] && list.serials[at0] == c.serial_) {
+    items[at0] = &c;  // back into the gap it left
+    --list.holes;
     return;
   }
   // In creation order among the others (a gap keeps the serial of the one that left it).
-  const auto at = static_cast<size_t>(std::upper_bound(tickerSerials_.begin(), tickerSerials_.end(), c.serial_) -
-                                      tickerSerials_.begin());
-  tickers_.insert(tickers_.begin() + static_cast<std::ptrdiff_t>(at), &c);
-  tickerSerials_.insert(tickerSerials_.begin() + static_cast<std::ptrdiff_t>(at), c.serial_);
-  for (size_t i = at; i < tickers_.size(); ++i)
-    if (tickers_[i]) tickers_[i]->tickerSlot_ = i;
+  const auto at =
+      static_cast<size_t>(std::upper_bound(list.serials.begin(), list.serials.end(), c.serial_) - list.serials.begin());
+  items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), &c);
+  list.serials.insert(list.serials.begin() + static_cast<std::ptrdiff_t>(at), c.serial_);
+  for (size_t i = at; i < items.size(); ++i)
+    if (items[i]) items[i]->*slot = i;
   // A frame loop on its way keeps its place: one woken behind it waits for the next pass, one
   // woken ahead of it runs in this one, as if it had stayed in the list.
-  if (looping_ && at <= cursor_) ++cursor_;
+  if (list.looping && at <= list.cursor) ++list.cursor;
+}
+
+bool Engine::DropFrom(TickList& list, TickSlot slot, Component& c) {
+  const size_t at = c.*slot;
+  if (at >= list.items.size() || list.items[at] != &c) return false;
+  list.items[at] = nullptr;
+  ++list.holes;
+  return true;
 }
 
 void Engine::DropTicker(Component& c) {
-  if (c.tickerSlot_ < tickers_.size() && tickers_[c.tickerSlot_] == &c) {
-    tickers_[c.tickerSlot_] = nullptr;
-    ++tickerHoles_;
-  }
+  DropFrom(updates_, &Component::tickerSlot_, c);
+  DropFrom(fixedUpdates_, &Component::fixedSlot_, c);
 }
 
 void Engine::Renew(Component& c) {
-  const bool listed = c.tickerSlot_ < tickers_.size() && tickers_[c.tickerSlot_] == &c;
-  DropTicker(c);  // its gap keeps the old serial: nobody comes back into it
+  // Its gaps keep the old serial: nobody comes back into them.
+  const bool listed =
+      DropFrom(updates_, &Component::tickerSlot_, c) | DropFrom(fixedUpdates_, &Component::fixedSlot_, c);
   c.serial_ = nextOrder_++;
-  c.tickerSlot_ = std::numeric_limits<size_t>::max();
+  c.tickerSlot_ = c.fixedSlot_ = std::numeric_limits<size_t>::max();
   if (listed) AddTicker(c);  // at the end, as the newest
+}
+
+void Engine::Compact(TickList& list, TickSlot slot) {
+  if (list.items.size() <= 64 || list.holes * 2 <= list.items.size()) return;
+  size_t kept = 0;
+  for (Component* c : list.items)
+    if (c) {
+      c->*slot = kept;
+      list.serials[kept] = c->serial_;
+      list.items[kept++] = c;
+    }
+  list.items.resize(kept);
+  list.serials.resize(kept);
+  list.holes = 0;
 }
 
 namespace {
@@ -312,18 +340,8 @@ void Engine::FlushDestroyed() {
     components_.resize(kept);
     componentHoles_ = 0;
   }
-  if (tickers_.size() > 64 && tickerHoles_ * 2 > tickers_.size()) {
-    size_t kept = 0;
-    for (Component* c : tickers_)
-      if (c) {
-        c->tickerSlot_ = kept;
-        tickerSerials_[kept] = c->serial_;
-        tickers_[kept++] = c;
-      }
-    tickers_.resize(kept);
-    tickerSerials_.resize(kept);
-    tickerHoles_ = 0;
-  }
+  Compact(updates_, &Component::tickerSlot_);
+  Compact(fixedUpdates_, &Component::fixedSlot_);
 }
 
 GameObject* Engine::Find(const std::string& path) const {
@@ -411,27 +429,29 @@ inline bool Running(const Component& c, const GameObject& o) {
 // By index, through the list as it stands: what a hook creates starts ticking next frame (only
 // RunStarts adds new ones); a component woken from idle comes back in its place.
 void Engine::RunFixedUpdate() {
-  looping_ = true;
-  for (cursor_ = 0; cursor_ < tickers_.size(); ++cursor_) {
-    Component* c = tickers_[cursor_];
+  auto& list = fixedUpdates_;
+  list.looping = true;
+  for (list.cursor = 0; list.cursor < list.items.size(); ++list.cursor) {
+    Component* c = list.items[list.cursor];
     if (c && !c->noFixedUpdate_ && !c->idle_ && c->started_ && Running(*c, *c->gameObject_)) {
       c->FixedUpdate();
-      if (!c->ticks()) DropTicker(*c);
+      if (c->noFixedUpdate_) DropFrom(list, &Component::fixedSlot_, *c);
     }
   }
-  looping_ = false;
+  list.looping = false;
 }
 
 void Engine::RunUpdate(float dt) {
-  looping_ = true;
-  for (cursor_ = 0; cursor_ < tickers_.size(); ++cursor_) {
-    Component* c = tickers_[cursor_];
+  auto& list = updates_;
+  list.looping = true;
+  for (list.cursor = 0; list.cursor < list.items.size(); ++list.cursor) {
+    Component* c = list.items[list.cursor];
     if (c && !c->noUpdate_ && !c->idle_ && c->started_ && Running(*c, *c->gameObject_)) {
       c->Update(dt);
-      if (!c->ticks()) DropTicker(*c);
+      if (c->noUpdate_) DropFrom(list, &Component::tickerSlot_, *c);
     }
   }
-  looping_ = false;
+  list.looping = false;
 }
 
 void Engine::Step(double dt) {
@@ -471,9 +491,12 @@ double Engine::QuietUntil() {
   if (until <= time_) return time_;
   Engine* saved = current;
   current = this;
-  for (Component* c : tickers_) {
-    if (!c || !c->ticks() || c->idle_ || !c->started_ || !c->isActiveAndEnabled()) continue;
-    until = std::min(until, c->QuietUntil(time_));
+  for (const TickList* list : {&updates_, &fixedUpdates_}) {
+    for (Component* c : list->items) {
+      if (!c || !c->ticks() || c->idle_ || !c->started_ || !c->isActiveAndEnabled()) continue;
+      until = std::min(until, c->QuietUntil(time_));
+      if (until <= time_) break;
+    }
     if (until <= time_) break;
   }
   current = saved;

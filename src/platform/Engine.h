@@ -176,11 +176,19 @@ class Engine {
   std::vector<Component*> components_;  // creation order; entries of destroyed ones are null
   size_t componentHoles_ = 0;
   // The same order, only those started that may still have a per-frame hook: the frame loops walk this.
-  std::vector<Component*> tickers_;
-  size_t tickerHoles_ = 0;
-  std::vector<unsigned long long> tickerSerials_;  // beside tickers_: gaps keep theirs, so it stays sorted
-  bool looping_ = false;                           // a frame loop walks tickers_, at cursor_
-  size_t cursor_ = 0;
+  // One list per hook, so that each loop walks only those with that hook.
+  struct TickList {
+    std::vector<Component*> items;
+    std::vector<unsigned long long> serials;  // beside items: gaps keep theirs, so it stays sorted
+    size_t holes = 0;
+    bool looping = false;  // a frame loop walks it, at cursor
+    size_t cursor = 0;
+  };
+  using TickSlot = size_t Component::*;
+  TickList updates_, fixedUpdates_;
+  void AddTo(TickList& list, TickSlot slot, Component& c);
+  static bool DropFrom(TickList& list, TickSlot slot, Component& c);
+  static void Compact(TickList& list, TickSlot slot);
   void DropFromRegistry(Component& component);
   void AddTicker(Component& component);
   void DropTicker(Component& component);

@@ -6,7 +6,7 @@ namespace brisolia {
 
 int RandomSource::Range(int low, int high) {
   ++draws_;
-  uint32_t raw = engine_();
+  uint32_t raw = Next();
   if (high <= low) return low;
   // Multiply-shift keeps the result independent of the standard library's distributions.
   uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(high) - low);
@@ -15,7 +15,7 @@ int RandomSource::Range(int low, int high) {
 
 float RandomSource::Value() {
   ++draws_;
-  return static_cast<float>(engine_()) / 4294967295.0f;
+  return static_cast<float>(Next()) / 4294967295.0f;
 }
 
 float RandomSource::Range(float low, float high) { return low + (high - low) * Value(); }
@@ -24,10 +24,20 @@ void RandomSource::InitState(int seed) {
   const auto s = static_cast<uint32_t>(seed);
   if (!haveSeeded_ || seededWith_ != s) {
     seeded_.seed(s);
+    seededFirst_ = seeded_();
     seededWith_ = s;
     haveSeeded_ = true;
   }
   engine_ = seeded_;
+  firstPending_ = true;
+}
+
+uint32_t RandomSource::Next() {
+  if (firstPending_) {
+    firstPending_ = false;
+    return seededFirst_;
+  }
+  return static_cast<uint32_t>(engine_());
 }
 
 namespace Random {

@@ -23,9 +23,13 @@ class RandomSource {
   // The game reseeds with the same seed many times in a row (a tap refreshes the header twice,
   // the seed changes every two seconds): a copy of the last seeded state is far cheaper than
   // seeding again.
+  // It is kept as it stands after its first draw (the first draw of a fresh state works out all
+  // 624 words at once), with that draw beside it.
   std::mt19937 seeded_;
-  uint32_t seededWith_ = 0;
+  uint32_t seededWith_ = 0, seededFirst_ = 0;
   bool haveSeeded_ = false;
+  bool firstPending_ = false;  // the next draw is seededFirst_
+  uint32_t Next();
 };
 
 /// The shared generator of the current engine, as game code reads it.

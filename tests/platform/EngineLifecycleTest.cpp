@@ -617,3 +617,38 @@ TEST_F(EngineTest, SetParentOfAllIsSetParentOfEachInTurn) {
     journal = &log;
   }
 }
+
+namespace {
+struct FixedOnly : Component {
+  std::string tag;
+  FixedOnly* wakes = nullptr;
+  void Rest() { SetIdle(true); }
+  void FixedUpdate() override {
+    journal->push_back(tag + ".fixed");
+    if (wakes) wakes->SetIdle(false);
+    wakes = nullptr;
+  }
+};
+struct Both : Component {
+  std::string tag;
+  void FixedUpdate() override { journal->push_back(tag + ".fixed"); }
+  void Update(float) override { journal->push_back(tag + ".update"); }
+};
+}  // namespace
+
+// Each hook has a list of its own; either runs in creation order, and one woken ahead of the
+// running pass still runs in it.
+TEST_F(EngineTest, FixedUpdatesAndUpdatesEachRunInCreationOrder) {
+  auto& a = engine.CreateObject("a").AddComponent<FixedOnly>();
+  a.tag = "a";
+  engine.CreateObject("b").AddComponent<Sleeper>().tag = "b";
+  engine.CreateObject("c").AddComponent<Both>().tag = "c";
+  auto& d = engine.CreateObject("d").AddComponent<FixedOnly>();
+  d.tag = "d";
+  engine.Step(0.02);  // starts, one fixed step
+  d.Rest();
+  a.wakes = &d;
+  log.clear();
+  engine.Step(0.02);
+  EXPECT_EQ(log, (std::vector<std::string>{"a.fixed", "c.fixed", "d.fixed", "b", "c.update"}));
+}
