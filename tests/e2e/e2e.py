@@ -303,11 +303,17 @@ class Window:
     def click_and_wait(self, at, pause, timeout=10.0):
         """Clicks AT, waits until the picture answers (a busy machine may take seconds to draw a
         window's art for a large window), then PAUSE more. Without Pillow, just PAUSE."""
+        self.act_and_wait(lambda: self.click(at), pause, timeout)
+
+    def act_and_wait(self, act, pause, timeout=10.0):
+        """Runs ACT (a click, a key), waits until the picture answers, then PAUSE more."""
         grab = self.grab()
         if not grab:
-            return self.click(at, pause)
+            act()
+            time.sleep(pause)
+            return
         before = grab().convert("L")
-        self.click(at)
+        act()
         deadline = time.time() + timeout
         while time.time() < deadline:
             time.sleep(0.1)
@@ -411,6 +417,14 @@ class Window:
 
     def alive(self):
         return self.p.poll() is None
+
+    def ended(self, seconds):
+        """Whether the game ends within SECONDS (a busy machine may take a while over it)."""
+        try:
+            self.p.wait(seconds)
+            return True
+        except subprocess.TimeoutExpired:
+            return False
 
     def stop(self):
         end_process(self.p)
