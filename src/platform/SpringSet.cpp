@@ -35,54 +35,42 @@ void SpringSet::Remove(uint32_t slot) {
   SetFlag(kKnown, last, false);
 }
 
+const SpringSet::FloatField SpringSet::kFloatFields[] = {
+    {kCx, &Spring::cx},
+    {kCy, &Spring::cy},
+    {kVx, &Spring::vx},
+    {kVy, &Spring::vy},
+    {kW, &Spring::w},
+    {kA, &Spring::a},
+    {kMass, &Spring::mass},
+    {kInvMass, &Spring::invMass},
+    {kSleepTime, &Spring::sleepTime},
+    {kTargetX, &Spring::targetX},
+    {kTargetY, &Spring::targetY},
+    {kAnchorX, &Spring::anchorX},
+    {kAnchorY, &Spring::anchorY},
+    {kImpulseX, &Spring::impulseX},
+    {kImpulseY, &Spring::impulseY},
+    {kStiffness, &Spring::stiffness},
+    {kDamping, &Spring::damping},
+    {kMaxForce, &Spring::maxForce},
+};
+
 SpringSet::Spring SpringSet::Get(uint32_t i) const {
   const float* l = Lane(i);
   Spring s;
-  s.cx = l[4 * kCx];
-  s.cy = l[4 * kCy];
-  s.vx = l[4 * kVx];
-  s.vy = l[4 * kVy];
-  s.w = l[4 * kW];
-  s.a = l[4 * kA];
-  s.mass = l[4 * kMass];
-  s.invMass = l[4 * kInvMass];
-  s.sleepTime = l[4 * kSleepTime];
+  static_assert(sizeof(Spring) == sizeof(float) * kAwake + 4, "a field of Spring missing from the table");
+  for (const FloatField& f : kFloatFields) s.*f.member = l[4 * f.field];
   s.awake = Flag(kAwake, i);
   s.joint = Flag(kJoint, i);
-  s.targetX = l[4 * kTargetX];
-  s.targetY = l[4 * kTargetY];
-  s.anchorX = l[4 * kAnchorX];
-  s.anchorY = l[4 * kAnchorY];
-  s.impulseX = l[4 * kImpulseX];
-  s.impulseY = l[4 * kImpulseY];
-  s.stiffness = l[4 * kStiffness];
-  s.damping = l[4 * kDamping];
-  s.maxForce = l[4 * kMaxForce];
   return s;
 }
 
 void SpringSet::Put(uint32_t i, const Spring& s) {
   float* l = Lane(i);
-  l[4 * kCx] = s.cx;
-  l[4 * kCy] = s.cy;
-  l[4 * kVx] = s.vx;
-  l[4 * kVy] = s.vy;
-  l[4 * kW] = s.w;
-  l[4 * kA] = s.a;
-  l[4 * kMass] = s.mass;
-  l[4 * kInvMass] = s.invMass;
-  l[4 * kSleepTime] = s.sleepTime;
+  for (const FloatField& f : kFloatFields) l[4 * f.field] = s.*f.member;
   SetFlag(kAwake, i, s.awake);
   SetFlag(kJoint, i, s.joint);
-  l[4 * kTargetX] = s.targetX;
-  l[4 * kTargetY] = s.targetY;
-  l[4 * kAnchorX] = s.anchorX;
-  l[4 * kAnchorY] = s.anchorY;
-  l[4 * kImpulseX] = s.impulseX;
-  l[4 * kImpulseY] = s.impulseY;
-  l[4 * kStiffness] = s.stiffness;
-  l[4 * kDamping] = s.damping;
-  l[4 * kMaxForce] = s.maxForce;
   SetFlag(kKnown, i, false);
 }
 

@@ -100,6 +100,12 @@ class SpringSet {
     kKnown,    // mask: all of the above hold for the spring as it is
     kAllFields
   };
+  /// Where each float of a spring lies in a lane: Get and Put walk the same table.
+  struct FloatField {
+    Field field;
+    float Spring::*member;
+  };
+  static const FloatField kFloatFields[kAwake];  // every field before the masks
   void StepLanes(float h, float dtRatio);
   void StepFallback(uint32_t slot, float h, float dtRatio);
   // Groups of four lanes, each group with every field of its four springs in a row (field f of
