@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "backends/sdl/SdlTexture.h"
 #include "backends/sdl/SvgSize.h"
@@ -17,8 +18,9 @@ namespace brisolia {
 
 namespace {
 constexpr int kMaxSide = 2048;
-/// Frames (about half a second of motion) whose pictures are never evicted for the budget.
-constexpr unsigned long kRecentFrames = 30;
+/// Frames whose pictures are never evicted for the budget: this one and the two before it, so that
+/// what is on the screen is not made anew every frame.
+constexpr unsigned long kRecentFrames = 3;
 
 /// Rounds a size up to a bucket (8 px steps when small, ~1/16 of the size when large) so that a scale
 /// tween reuses a handful of rasterisations instead of making one per frame.
@@ -123,8 +125,7 @@ void SdlSpriteCache::Spent(const std::string& key) {
 
 void SdlSpriteCache::BeginFrame() {
   ++frame_;
-  std::swap(askedLast_, askedNow_);
-  askedNow_.clear();
+  settled_.BeginFrame();
 }
 
 SdlSpriteCache::Picture SdlSpriteCache::ForWidth(const std::string& path, Source& source, float width) {
@@ -135,11 +136,7 @@ SdlSpriteCache::Picture SdlSpriteCache::ForWidth(const std::string& path, Source
   // rasterised anew, pushing steady pictures out of the cache.
   const int exact = std::min(std::max(1, static_cast<int>(std::lround(width))), limit);
   const std::string exactKey = path + '#' + std::to_string(exact);
-  bool steady = false;
-  if (source.svg) {
-    askedNow_.insert(exactKey);
-    steady = entries_.count(exactKey) || askedLast_.count(exactKey);
-  }
+  const bool steady = source.svg && settled_.Steady(exactKey);
   const int w = source.svg ? (steady ? exact : std::min(Bucket(width), limit)) : 0;
   const std::string key = path + '#' + std::to_string(w);
   lastKey_ = key;
@@ -153,7 +150,7 @@ SdlSpriteCache::Picture SdlSpriteCache::ForWidth(const std::string& path, Source
     const int h = static_cast<int>(std::ceil(w / source.aspect)) + 2;
     SvgRasterCache::Kept kept;
     if (SDL_Texture* texture = rasters_.KeptTexture(source.file, std::max(1, w), std::max(1, h), renderer_, &kept)) {
-      const Picture picture{texture, kept.w, kept.h, kept.opaque};
+      const Picture picture{texture, kept.w, kept.h, kept.opaque, std::hash<std::string>{}(key)};
       Keep(key, picture, static_cast<size_t>(kept.w) * kept.h * 4);
       return picture;
     }
@@ -173,7 +170,7 @@ SdlSpriteCache::Picture SdlSpriteCache::ForWidth(const std::string& path, Source
 SdlSpriteCache::Picture SdlSpriteCache::Store(const std::string& key, SDL_Surface* surface) {
   const bool opaque = IsOpaque(surface);
   Picture picture{MakeTexture(renderer_, surface, opaque ? formats_.opaque : formats_.alpha), surface->w, surface->h,
-                  opaque};
+                  opaque, std::hash<std::string>{}(key)};
   const size_t size = static_cast<size_t>(surface->w) * surface->h * 4;
   SDL_FreeSurface(surface);
   if (!picture.texture) {
@@ -195,15 +192,12 @@ void SdlSpriteCache::Keep(const std::string& key, const Picture& picture, size_t
 
 template <class DrawFn>
 SdlSpriteCache::Picture SdlSpriteCache::Composed(const std::string& key, int w, int h, DrawFn&& draw) {
+  // Made on the second frame at one size: something that grows or shrinks is drawn the slow way meanwhile.
+  if (!settled_.Steady(key)) return {};
   if (auto it = entries_.find(key); it != entries_.end()) {
-    askedNow_.insert(key);
     Touch(it->second);
     return it->second.picture;
   }
-  // Made on the second frame at one size: something that grows or shrinks is drawn the slow way meanwhile.
-  const bool steady = askedLast_.count(key) > 0;
-  askedNow_.insert(key);
-  if (!steady) return {};
   SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
   Picture picture;
   picture.w = w;
@@ -226,6 +220,7 @@ SdlSpriteCache::Picture SdlSpriteCache::Composed(const std::string& key, int w, 
   draw(target, picture.opaque);
   SDL_SetRenderTarget(renderer_, previous);
   picture.texture = target;
+  picture.id = std::hash<std::string>{}(key + '<' + source);
   // Once composed, the source is wanted again only when the size moves: the first to go past the budget.
   Spent(source);
   Keep(key, picture, static_cast<size_t>(w) * h * 4);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/Log.h"
 
@@ -66,8 +67,7 @@ SdlTextCache::~SdlTextCache() {
 
 void SdlTextCache::BeginFrame() {
   ++frame_;
-  std::swap(askedLast_, askedNow_);
-  askedNow_.clear();
+  settled_.BeginFrame();
   std::swap(steadySizesLast_, steadySizesNow_);
   steadySizesNow_.clear();
 }
@@ -166,10 +166,9 @@ SdlTextCache::Line SdlTextCache::Get(std::string_view text, const Style& style) 
   if (text.empty()) return {};
   const int exact = RoundPixels(style.pixels);
   const std::string exactKey = Key(text, exact, style);
-  askedNow_.insert(exactKey);
   // A size that some text held last frame is taken as steady too: a counter whose digits change keeps its size.
   const int sizeKey = exact * 2 + (style.bold ? 1 : 0);
-  const bool steady = entries_.count(exactKey) || askedLast_.count(exactKey) || steadySizesLast_.count(sizeKey);
+  const bool steady = settled_.Steady(exactKey) || steadySizesLast_.count(sizeKey);
   if (steady) steadySizesNow_.insert(sizeKey);
   const int px = steady ? exact : BucketPixels(style.pixels);
   const float scale = style.pixels / static_cast<float>(px);
@@ -187,6 +186,7 @@ SdlTextCache::Line SdlTextCache::Get(std::string_view text, const Style& style) 
   if (!surface) return {};
   line.w = surface->w;
   line.h = surface->h;
+  line.id = std::hash<std::string>{}(key);
   line.texture = MakeTexture(renderer_, surface, formats_.alpha);
   SDL_FreeSurface(surface);
   if (!line.texture) return {};

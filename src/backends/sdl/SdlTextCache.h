@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "backends/sdl/SdlTexture.h"
+#include "backends/sdl/SettledKeys.h"
 
 namespace brisolia {
 
@@ -25,6 +26,7 @@ class SdlTextCache {
     int w = 0, h = 0;
     int padX = 0, padY = 0;  ///< how far the outline reaches left of and above the text
     float scale = 1;         ///< asked size / the rounded size the font was opened at
+    size_t id = 0;           ///< the same for the same pixels, whichever texture holds them now
   };
   struct Style {
     float pixels = 16;
@@ -69,7 +71,7 @@ class SdlTextCache {
   std::map<std::tuple<bool, int, int>, OpenFont> fonts_;
   unsigned fontUses_ = 0;
   std::map<bool, std::vector<char>> fontFiles_;  ///< read once: fonts of every size read glyphs from memory
-  std::unordered_set<std::string> askedLast_, askedNow_;
+  SettledKeys settled_;
   std::unordered_set<int> steadySizesLast_, steadySizesNow_;  ///< font sizes (x2, +1 if bold) drawn exactly
   bool fontWarned_ = false;
   std::unordered_map<std::string, Entry> entries_;

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "backends/sdl/SdlSpriteCache.h"
 #include "backends/sdl/SdlTextCache.h"
@@ -24,7 +26,12 @@ class SdlCacheBudgetTest : public ::testing::Test {
       std::ofstream(dir / "Sprites" / (std::string(name) + ".svg"))
           << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"40\" viewBox=\"0 0 40 40\">"
              "<rect width=\"40\" height=\"40\" fill=\"#336699\"/></svg>";
-    target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    // Rings: a picture drawn from a bucket and scaled shows it in every ring.
+    std::ofstream(dir / "Sprites" / "rings.svg")
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"40\" viewBox=\"0 0 40 40\">"
+           "<circle cx=\"20\" cy=\"20\" r=\"19\" fill=\"#c03\"/><circle cx=\"20\" cy=\"20\" r=\"13\" fill=\"#fc0\"/>"
+           "<circle cx=\"20\" cy=\"20\" r=\"7\" fill=\"#06c\"/></svg>";
+    target = SDL_CreateRGBSurfaceWithFormat(0, 128, 128, 32, SDL_PIXELFORMAT_ARGB8888);
     renderer = SDL_CreateSoftwareRenderer(target);
     ASSERT_NE(renderer, nullptr);
   }
@@ -71,6 +78,70 @@ TEST_F(SdlCacheBudgetTest, TheSourceOfAComposedPictureGoesFirst) {
   cache.BeginFrame();
   EXPECT_EQ(cache.ForStretchedSize("Sprites/a", 48, 24).texture, whole.texture);
   EXPECT_EQ(cache.ForSize("Sprites/a", 48, 48).texture, a);
+}
+
+/// One frame of a script: pictures at sizes, a stretched one drawn as the backend draws it.
+struct Drawn {
+  const char* path;
+  float w, h;
+  bool stretched = false;
+};
+
+/// The frame's pixels, drawn with the cache as the backend draws them.
+std::vector<Uint32> DrawFrame(SdlSpriteCache& cache, SDL_Renderer* renderer, SDL_Surface* target,
+                              const std::vector<Drawn>& frame) {
+  cache.BeginFrame();
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  float x = 0;
+  for (const Drawn& d : frame) {
+    SdlSpriteCache::Picture p = cache.ForSize(d.path, d.w, d.h);
+    if (d.stretched)
+      if (const SdlSpriteCache::Picture whole = cache.ForStretchedSize(d.path, d.w, d.h); whole.texture) p = whole;
+    const SDL_FRect at{x, 0, d.w, d.h};
+    SDL_RenderCopyF(renderer, p.texture, nullptr, &at);
+    x += d.w;
+  }
+  SDL_RenderFlush(renderer);
+  const auto* pixels = static_cast<const Uint32*>(target->pixels);
+  return {pixels, pixels + target->w * target->h};
+}
+
+TEST_F(SdlCacheBudgetTest, TheSameFramesDrawTheSamePixelsWhateverTheBudget) {
+  // A size settles, goes off the screen for a while (long enough to be evicted on a tight budget) and
+  // comes back; so does a stretched picture. Both must come back as they were, cached or not.
+  std::vector<std::vector<Drawn>> script;
+  for (int f = 0; f < 2; ++f) script.push_back({{"Sprites/rings", 37, 37}, {"Sprites/rings", 60, 20, true}});
+  for (int f = 0; f < 40; ++f) script.push_back({{"Sprites/a", 40, 40}, {"Sprites/b", 40.f + f, 40}});  // a swell
+  for (int f = 0; f < 3; ++f) script.push_back({{"Sprites/rings", 37, 37}, {"Sprites/rings", 60, 20, true}});
+  SdlSpriteCache roomy(renderer, dir.string(), 64u << 20), tight(renderer, dir.string(), 1);
+  for (size_t f = 0; f < script.size(); ++f) {
+    const std::vector<Uint32> a = DrawFrame(roomy, renderer, target, script[f]);
+    const std::vector<Uint32> b = DrawFrame(tight, renderer, target, script[f]);
+    EXPECT_TRUE(a == b) << "frame " << f << " differs";
+  }
+  EXPECT_LT(tight.bytes(), roomy.bytes()) << "the tight cache let pictures go";
+}
+
+TEST_F(SdlCacheBudgetTest, APictureMadeAgainIsTheSamePictureAndAnotherIsNot) {
+  // The partial redraw tells pictures apart by id: a freed texture's address may come back for another.
+  SdlSpriteCache cache(renderer, dir.string(), 1);
+  cache.BeginFrame();
+  const SdlSpriteCache::Picture a = cache.ForSize("Sprites/a", 40, 40);
+  for (int frame = 0; frame < 5; ++frame) cache.BeginFrame();
+  const SdlSpriteCache::Picture b = cache.ForSize("Sprites/b", 40, 40);
+  for (int frame = 0; frame < 5; ++frame) cache.BeginFrame();
+  const SdlSpriteCache::Picture again = cache.ForSize("Sprites/a", 40, 40);
+  EXPECT_EQ(cache.bytes(), static_cast<size_t>(40 * 40) * 4) << "each was made again in the place of the other";
+  EXPECT_EQ(again.id, a.id);
+  EXPECT_NE(b.id, a.id);
+  EXPECT_NE(cache.ForSize("Sprites/a", 48, 48).id, a.id) << "another size";
+  cache.BeginFrame();
+  cache.ForStretchedSize("Sprites/a", 48, 24);
+  cache.BeginFrame();
+  const SdlSpriteCache::Picture whole = cache.ForStretchedSize("Sprites/a", 48, 24);
+  ASSERT_NE(whole.texture, nullptr);
+  EXPECT_NE(whole.id, cache.ForSize("Sprites/a", 48, 48).id) << "a composition is not its source";
 }
 
 TEST_F(SdlCacheBudgetTest, LinesOnTheScreenOutlastTheBudgetAndOldDigitsGo) {
