@@ -205,12 +205,10 @@ struct SdlBackend::Impl {
   void DrawSprite(const DrawItem& item) {
     if (item.sprite.empty() || item.dst.w <= 0 || item.dst.h <= 0 || item.color.a <= 0) return;
     if (item.sliceFraction > 0 && item.slicePixels > 0) return DrawSliced(item);
-    const SdlSpriteCache::Picture p = sprites->ForSize(item.sprite, item.dst.w, item.dst.h);
-    if (!p.texture) return;
-    Tint(p.texture, item.color);
-    // An opaque picture drawn untinted needs no blending: a plain copy is several times cheaper.
-    SDL_SetTextureBlendMode(p.texture, p.opaque && item.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    if (item.rotation == 0 && (std::abs(item.dst.w - p.w) > 1.01f || std::abs(item.dst.h - p.h) > 1.01f)) {
+    // Its shape first: drawn composed, the picture itself is not needed.
+    const SdlSpriteCache::Picture shape = sprites->ShapeFor(item.sprite, item.dst.w, item.dst.h);
+    if (!shape.id) return;
+    if (item.rotation == 0 && (std::abs(item.dst.w - shape.w) > 1.01f || std::abs(item.dst.h - shape.h) > 1.01f)) {
       // Drawn out of its own proportions (a bar across the view): stretched once, then copied 1:1.
       const SdlSpriteCache::Picture whole = sprites->ForStretchedSize(item.sprite, item.dst.w, item.dst.h);
       if (whole.texture) {
@@ -222,6 +220,11 @@ struct SdlBackend::Impl {
         return;
       }
     }
+    const SdlSpriteCache::Picture p = sprites->ForSize(item.sprite, item.dst.w, item.dst.h);
+    if (!p.texture) return;
+    Tint(p.texture, item.color);
+    // An opaque picture drawn untinted needs no blending: a plain copy is several times cheaper.
+    SDL_SetTextureBlendMode(p.texture, p.opaque && item.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     CopyTexture(renderer, p.texture, p.w, p.h, SDL_FRect{item.dst.x, item.dst.y, item.dst.w, item.dst.h},
                 item.rotation);
   }
@@ -378,12 +381,12 @@ struct SdlBackend::Impl {
           if (!whole.texture) f.picture = sprites->ForSlices(item.sprite, item.sliceFraction, item.slicePixels).id;
           break;
         }
-        const SdlSpriteCache::Picture p = sprites->ForSize(item.sprite, d.w, d.h);
+        const SdlSpriteCache::Picture p = sprites->ShapeFor(item.sprite, d.w, d.h);
         f.picture = p.id;
         f.clipSafe = item.rotation == 0 && OneToOne(d.w, d.h, p.w, p.h);
-        if (p.texture && f.clipSafe)
+        if (p.id && f.clipSafe)
           Look(f, item, d.x, d.y, d.w, d.h, p.w, p.h, Mods(item.color), !(p.opaque && item.color.a >= 1));
-        if (p.texture && item.rotation == 0 && !f.clipSafe) {
+        if (p.id && item.rotation == 0 && !f.clipSafe) {
           const SdlSpriteCache::Picture whole = sprites->ForStretchedSize(item.sprite, d.w, d.h);
           if (whole.texture) {
             f.picture = whole.id;
@@ -585,8 +588,8 @@ struct SdlBackend::Impl {
       const RectF& d = item.dst;
       if (d.x > 0 || d.y > 0 || d.x + d.w < out.x || d.y + d.h < out.y) continue;
       // Drawn 1:1 it is centred on its rectangle, so only a picture as large as that covers it all.
-      const SdlSpriteCache::Picture p = sprites->ForSize(item.sprite, d.w, d.h);
-      if (p.texture && p.opaque && static_cast<float>(p.w) >= d.w && static_cast<float>(p.h) >= d.h) return i;
+      const SdlSpriteCache::Picture p = sprites->ShapeFor(item.sprite, d.w, d.h);
+      if (p.id && p.opaque && static_cast<float>(p.w) >= d.w && static_cast<float>(p.h) >= d.h) return i;
     }
     return 0;
   }

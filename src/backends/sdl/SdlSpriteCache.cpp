@@ -21,6 +21,8 @@ constexpr int kMaxSide = 2048;
 /// Frames whose pictures are never evicted for the budget: this one and the two before it, so that
 /// what is on the screen is not made anew every frame.
 constexpr unsigned long kRecentFrames = 3;
+/// Shapes of pictures made, remembered so that the source of a composed picture need not be kept for them.
+constexpr size_t kShapes = 4096;
 
 /// Rounds a size up to a bucket (8 px steps when small, ~1/16 of the size when large) so that a scale
 /// tween reuses a handful of rasterisations instead of making one per frame.
@@ -103,6 +105,14 @@ SdlSpriteCache::Picture SdlSpriteCache::ForSize(const std::string& path, float w
   return ForWidth(path, source, std::max(w, h * source.aspect));
 }
 
+SdlSpriteCache::Picture SdlSpriteCache::ShapeFor(const std::string& path, float w, float h) {
+  Source& source = Find(path);
+  if (source.missing) return {};
+  Picture shape = ForWidth(path, source, std::max(w, h * source.aspect), /*make=*/false);
+  shape.texture = nullptr;
+  return shape;
+}
+
 SdlSpriteCache::Picture SdlSpriteCache::ForSlices(const std::string& path, float fraction, float cornerPixels) {
   Source& source = Find(path);
   if (source.missing) return {};
@@ -128,7 +138,7 @@ void SdlSpriteCache::BeginFrame() {
   settled_.BeginFrame();
 }
 
-SdlSpriteCache::Picture SdlSpriteCache::ForWidth(const std::string& path, Source& source, float width) {
+SdlSpriteCache::Picture SdlSpriteCache::ForWidth(const std::string& path, Source& source, float width, bool make) {
   const int limit = static_cast<int>(kMaxSide * std::min(1.f, source.aspect));
   // A size that holds still gets its own exact picture (an unscaled copy is far cheaper on the
   // software renderer); a size in motion borrows the nearest bucket until it settles. Small ones too:
@@ -141,9 +151,11 @@ SdlSpriteCache::Picture SdlSpriteCache::ForWidth(const std::string& path, Source
   const std::string key = path + '#' + std::to_string(w);
   lastKey_ = key;
   if (auto it = entries_.find(key); it != entries_.end()) {
-    Touch(it->second);
+    if (make) Touch(it->second);
     return it->second.picture;
   }
+  if (!make)
+    if (auto it = shapes_.find(key); it != shapes_.end()) return it->second;
   SDL_Surface* surface = nullptr;
   if (source.svg) {
     // A generous height so the width decides the scale.
@@ -186,6 +198,8 @@ void SdlSpriteCache::Keep(const std::string& key, const Picture& picture, size_t
   SDL_SetTextureScaleMode(picture.texture, SDL_ScaleModeLinear);
   ages_.push_front(key);
   entries_[key] = Entry{picture, bytes, ages_.begin(), frame_};
+  if (shapes_.size() >= kShapes) shapes_.clear();  // only a look-up saved
+  shapes_[key] = Picture{nullptr, picture.w, picture.h, picture.opaque, picture.id};
   bytes_ += bytes;
   Evict();
 }

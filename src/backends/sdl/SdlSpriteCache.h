@@ -33,6 +33,10 @@ class SdlSpriteCache {
 
   /// A picture sharp enough to draw at w x h pixels; texture null when the sprite is missing.
   Picture ForSize(const std::string& path, float w, float h);
+  /// What ForSize would answer (size, opacity, id) without its texture, which is neither made nor counted
+  /// as drawn: a picture drawn composed needs only that of its source. Made once if never seen at that size.
+  /// The id is 0 when the sprite is missing.
+  Picture ShapeFor(const std::string& path, float w, float h);
   /// Starts a frame: sizes asked for in the last frame and again now are rasterised exactly, now and
   /// whenever they are asked for later.
   void BeginFrame();
@@ -61,7 +65,7 @@ class SdlSpriteCache {
     bool spent = false;       ///< only the source of a composed picture since it was last drawn
   };
   Source& Find(const std::string& path);
-  Picture ForWidth(const std::string& path, Source& source, float width);
+  Picture ForWidth(const std::string& path, Source& source, float width, bool make = true);
   Picture Store(const std::string& key, SDL_Surface* surface);
   void Keep(const std::string& key, const Picture& picture, size_t bytes);
   /// Marks an entry as drawn in this frame.
@@ -83,7 +87,8 @@ class SdlSpriteCache {
   std::unordered_map<std::string, Source> sources_;
   std::unordered_map<std::string, Entry> entries_;
   SettledKeys settled_;
-  std::list<std::string> ages_;  ///< most recently used first
+  std::list<std::string> ages_;                      ///< most recently used first
+  std::unordered_map<std::string, Picture> shapes_;  ///< of every picture made, without texture
   unsigned long frame_ = 0;
   std::string lastKey_;  ///< of the last picture ForWidth answered
 };

@@ -71,8 +71,15 @@ TEST_F(SdlCacheBudgetTest, TheSourceOfAComposedPictureGoesFirst) {
   const SdlSpriteCache::Picture whole = cache.ForStretchedSize("Sprites/a", 48, 24);
   ASSERT_NE(whole.texture, nullptr);
   EXPECT_EQ(cache.bytes(), static_cast<size_t>(48 * 24) * 4) << "the 48 x 48 source has gone";
-  cache.BeginFrame();
-  EXPECT_EQ(cache.ForStretchedSize("Sprites/a", 48, 24).texture, whole.texture);
+  for (int frame = 0; frame < 10; ++frame) {  // drawn as the backend draws it: the source's shape, then the whole
+    cache.BeginFrame();
+    const SdlSpriteCache::Picture shape = cache.ShapeFor("Sprites/a", 48, 24);
+    EXPECT_EQ(shape.w, 48);
+    EXPECT_EQ(shape.texture, nullptr);
+    EXPECT_EQ(cache.ForStretchedSize("Sprites/a", 48, 24).texture, whole.texture);
+  }
+  EXPECT_EQ(cache.bytes(), static_cast<size_t>(48 * 24) * 4) << "its shape does not bring the source back";
+  EXPECT_EQ(cache.ShapeFor("Sprites/missing", 48, 24).id, 0u) << "a missing sprite has no shape";
   // Drawn for itself too, a source is made again and stays like any picture on the screen.
   const SDL_Texture* a = cache.ForSize("Sprites/a", 48, 48).texture;
   cache.BeginFrame();
