@@ -20,6 +20,9 @@ namespace brisolia {
 
 namespace {
 constexpr int kMaxFonts = 32;
+/// Frames after which a font nothing used is closed: a text that zooms in passes through a dozen sizes,
+/// each a font with its glyphs and shaping tables, and would keep them all open.
+constexpr unsigned long kFontFrames = 60;
 /// Frames whose lines are never evicted for the budget: the last one and this one. Lines drawn
 /// every frame stay; the sizes a shrinking text went through (a new line each frame) go at once.
 constexpr unsigned long kRecentFrames = 2;
@@ -67,6 +70,15 @@ SdlTextCache::~SdlTextCache() {
 
 void SdlTextCache::BeginFrame() {
   ++frame_;
+  for (auto it = fonts_.begin(); it != fonts_.end();) {
+    if (frame_ - it->second.lastFrame <= kFontFrames) {
+      ++it;
+      continue;
+    }
+    TTF_CloseFont(it->second.font);
+    it = fonts_.erase(it);
+  }
+  measuredSizes_.BeginFrame();
   settled_.BeginFrame();
   std::swap(steadySizesLast_, steadySizesNow_);
   steadySizesNow_.clear();
@@ -91,13 +103,13 @@ const std::vector<char>* SdlTextCache::FontBytes(bool bold) {
   return bytes.empty() ? nullptr : &bytes;
 }
 
-TTF_Font* SdlTextCache::Font(bool bold, int pixels, int outline, bool open) {
+TTF_Font* SdlTextCache::Font(bool bold, int pixels, int outline) {
   const auto key = std::make_tuple(bold, pixels, outline);
   if (auto it = fonts_.find(key); it != fonts_.end()) {
     it->second.lastUse = ++fontUses_;
+    it->second.lastFrame = frame_;
     return it->second.font;
   }
-  if (!open) return nullptr;
   if (fonts_.size() >= kMaxFonts) {  // the least recently used goes, with its glyph cache
     auto oldest = std::min_element(fonts_.begin(), fonts_.end(),
                                    [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
@@ -114,19 +126,16 @@ TTF_Font* SdlTextCache::Font(bool bold, int pixels, int outline, bool open) {
   }
   // Separate font objects per outline width: switching the outline on one font flushes its glyph cache.
   if (outline > 0) TTF_SetFontOutline(font, outline);
-  fonts_[key] = {font, ++fontUses_};
+  fonts_[key] = {font, ++fontUses_, frame_};
   return font;
 }
 
 float SdlTextCache::Measure(std::string_view text, float pixels, bool bold) {
-  // The exact size when that font is open; else a bucket size, scaled: a label whose size animates
-  // must not open a font for every size it passes through.
-  int px = RoundPixels(pixels);
-  TTF_Font* font = Font(bold, px, 0, false);
-  if (!font) {
-    px = BucketPixels(pixels);
-    font = Font(bold, px, 0);
-  }
+  // The exact size once some text has held it; else a bucket size, scaled: a label whose size animates
+  // must not open a font for every size it passes through. Which fonts are open does not decide it.
+  const int exact = RoundPixels(pixels);
+  const int px = measuredSizes_.Steady(std::to_string(exact * 2 + (bold ? 1 : 0))) ? exact : BucketPixels(pixels);
+  TTF_Font* font = Font(bold, px, 0);
   if (!font) return -1;
   if (text.empty()) return 0;
   // Labels are laid out every frame; shaping the same run again each time is most of a frame's layout.

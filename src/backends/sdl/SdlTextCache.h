@@ -17,7 +17,8 @@
 namespace brisolia {
 
 /// Text lines rendered with SDL_ttf into textures, fill and outline baked together, least recently used
-/// evicted past an entry bound. Fonts are opened per rounded pixel size.
+/// evicted past an entry bound. Fonts are opened per rounded pixel size and closed when unused for a second
+/// of frames.
 class SdlTextCache {
  public:
   /// A rendered line: draw it at (x - padX * scale, y - padY * scale) with size (w, h) * scale.
@@ -47,6 +48,7 @@ class SdlTextCache {
   /// Width in pixels; negative when no font could be opened.
   float Measure(std::string_view text, float pixels, bool bold);
   size_t size() const { return entries_.size(); }
+  size_t fonts() const { return fonts_.size(); }
   size_t bytes() const { return bytes_; }
 
  private:
@@ -58,8 +60,9 @@ class SdlTextCache {
   struct OpenFont {
     TTF_Font* font = nullptr;
     unsigned lastUse = 0;
+    unsigned long lastFrame = 0;
   };
-  TTF_Font* Font(bool bold, int pixels, int outline, bool open = true);
+  TTF_Font* Font(bool bold, int pixels, int outline);
   const std::vector<char>* FontBytes(bool bold);
   SDL_Surface* Render(const std::string& text, const Style& style, int pixels, int* padX, int* padY);
 
@@ -72,6 +75,7 @@ class SdlTextCache {
   unsigned fontUses_ = 0;
   std::map<bool, std::vector<char>> fontFiles_;  ///< read once: fonts of every size read glyphs from memory
   SettledKeys settled_;
+  SettledKeys measuredSizes_;                                 ///< font sizes (x2, +1 if bold) measured exactly
   std::unordered_set<int> steadySizesLast_, steadySizesNow_;  ///< font sizes (x2, +1 if bold) drawn exactly
   bool fontWarned_ = false;
   std::unordered_map<std::string, Entry> entries_;

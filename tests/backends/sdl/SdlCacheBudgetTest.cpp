@@ -175,5 +175,36 @@ TEST_F(SdlCacheBudgetTest, LinesOnTheScreenOutlastTheBudgetAndOldDigitsGo) {
   TTF_Quit();
 }
 
+TEST_F(SdlCacheBudgetTest, FontsOfAZoomGoAndAMeasuredWidthDoesNotDependOnThem) {
+  ASSERT_EQ(TTF_Init(), 0);
+  {
+    SdlTextCache cache(renderer, 256);
+    SdlTextCache::Style style;
+    style.pixels = 20;
+    style.outline = {0, 0, 0, 255};
+    cache.BeginFrame();
+    if (!cache.Get("Moves", style).texture) GTEST_SKIP() << "no font on this machine";
+    cache.BeginFrame();
+    const float settled = cache.Measure("Moves", 20, true);
+    for (float px = 224; px > 16; px *= 0.9f) {  // a banner that zooms out, a size each frame
+      cache.BeginFrame();
+      SdlTextCache::Style zoom = style;
+      zoom.pixels = px;
+      cache.Get("Level 7", zoom);
+      EXPECT_EQ(cache.Measure("Moves", 20, true), settled);
+    }
+    const size_t zooming = cache.fonts();
+    for (int frame = 0; frame < 100; ++frame) {
+      cache.BeginFrame();
+      EXPECT_EQ(cache.Measure("Moves", 20, true), settled) << "frame " << frame;
+    }
+    EXPECT_GT(zooming, 10u);
+    EXPECT_EQ(cache.fonts(), 1u) << "only the font the steady label is measured with stays open";
+    cache.BeginFrame();
+    EXPECT_NE(cache.Get("Moves 2", style).texture, nullptr) << "a closed font opens again";
+  }
+  TTF_Quit();
+}
+
 }  // namespace
 }  // namespace brisolia
