@@ -21,8 +21,10 @@ namespace brisolia {
 namespace {
 constexpr int kMaxFonts = 32;
 /// Frames after which a font nothing used is closed: a text that zooms in passes through a dozen sizes,
-/// each a font with its glyphs and shaping tables, and would keep them all open.
+/// each a font with its glyphs and shaping tables, and would keep them all open. A font only a size in
+/// motion used goes after two.
 constexpr unsigned long kFontFrames = 60;
+constexpr unsigned long kMotionFontFrames = 2;
 /// Frames whose lines are never evicted for the budget: the last one and this one. Lines drawn
 /// every frame stay; the sizes a shrinking text went through (a new line each frame) go at once.
 constexpr unsigned long kRecentFrames = 2;
@@ -71,7 +73,7 @@ SdlTextCache::~SdlTextCache() {
 void SdlTextCache::BeginFrame() {
   ++frame_;
   for (auto it = fonts_.begin(); it != fonts_.end();) {
-    if (frame_ - it->second.lastFrame <= kFontFrames) {
+    if (frame_ - it->second.lastFrame <= (it->second.steady ? kFontFrames : kMotionFontFrames)) {
       ++it;
       continue;
     }
@@ -103,11 +105,12 @@ const std::vector<char>* SdlTextCache::FontBytes(bool bold) {
   return bytes.empty() ? nullptr : &bytes;
 }
 
-TTF_Font* SdlTextCache::Font(bool bold, int pixels, int outline) {
+TTF_Font* SdlTextCache::Font(bool bold, int pixels, int outline, bool steady) {
   const auto key = std::make_tuple(bold, pixels, outline);
   if (auto it = fonts_.find(key); it != fonts_.end()) {
     it->second.lastUse = ++fontUses_;
     it->second.lastFrame = frame_;
+    it->second.steady = it->second.steady || steady;
     return it->second.font;
   }
   if (fonts_.size() >= kMaxFonts) {  // the least recently used goes, with its glyph cache
@@ -126,7 +129,7 @@ TTF_Font* SdlTextCache::Font(bool bold, int pixels, int outline) {
   }
   // Separate font objects per outline width: switching the outline on one font flushes its glyph cache.
   if (outline > 0) TTF_SetFontOutline(font, outline);
-  fonts_[key] = {font, ++fontUses_, frame_};
+  fonts_[key] = {font, ++fontUses_, frame_, steady};
   return font;
 }
 
@@ -134,8 +137,9 @@ float SdlTextCache::Measure(std::string_view text, float pixels, bool bold) {
   // The exact size once some text has held it; else a bucket size, scaled: a label whose size animates
   // must not open a font for every size it passes through. Which fonts are open does not decide it.
   const int exact = RoundPixels(pixels);
-  const int px = measuredSizes_.Steady(std::to_string(exact * 2 + (bold ? 1 : 0))) ? exact : BucketPixels(pixels);
-  TTF_Font* font = Font(bold, px, 0);
+  const bool steady = measuredSizes_.Steady(std::to_string(exact * 2 + (bold ? 1 : 0)));
+  const int px = steady ? exact : BucketPixels(pixels);
+  TTF_Font* font = Font(bold, px, 0, steady);
   if (!font) return -1;
   if (text.empty()) return 0;
   // Labels are laid out every frame; shaping the same run again each time is most of a frame's layout.
@@ -152,13 +156,14 @@ float SdlTextCache::Measure(std::string_view text, float pixels, bool bold) {
   return static_cast<float>(it->second) * pixels / static_cast<float>(px);
 }
 
-SDL_Surface* SdlTextCache::Render(const std::string& text, const Style& style, int pixels, int* padX, int* padY) {
+SDL_Surface* SdlTextCache::Render(const std::string& text, const Style& style, int pixels, bool steady, int* padX,
+                                  int* padY) {
   *padX = *padY = 0;
-  TTF_Font* font = Font(style.bold, pixels, 0);
+  TTF_Font* font = Font(style.bold, pixels, 0, steady);
   if (!font) return nullptr;
   SDL_Surface* fill = TTF_RenderUTF8_Blended(font, text.c_str(), style.fill);
   if (!fill || style.outline.a == 0) return fill;
-  TTF_Font* outlined = Font(style.bold, pixels, OutlinePixels(pixels));
+  TTF_Font* outlined = Font(style.bold, pixels, OutlinePixels(pixels), steady);
   SDL_Surface* under = outlined ? TTF_RenderUTF8_Blended(outlined, text.c_str(), style.outline) : nullptr;
   if (!under) return fill;
   // The outline run is wider by the outline on each side; the fill goes centred on top of it.
@@ -191,7 +196,7 @@ SdlTextCache::Line SdlTextCache::Get(std::string_view text, const Style& style) 
   }
   Line line;
   line.scale = scale;
-  SDL_Surface* surface = Render(std::string(text), style, px, &line.padX, &line.padY);
+  SDL_Surface* surface = Render(std::string(text), style, px, steady, &line.padX, &line.padY);
   if (!surface) return {};
   line.w = surface->w;
   line.h = surface->h;

@@ -61,10 +61,11 @@ class SdlTextCache {
     TTF_Font* font = nullptr;
     unsigned lastUse = 0;
     unsigned long lastFrame = 0;
+    bool steady = false;  ///< used for a size that held still
   };
-  TTF_Font* Font(bool bold, int pixels, int outline);
+  TTF_Font* Font(bool bold, int pixels, int outline, bool steady);
   const std::vector<char>* FontBytes(bool bold);
-  SDL_Surface* Render(const std::string& text, const Style& style, int pixels, int* padX, int* padY);
+  SDL_Surface* Render(const std::string& text, const Style& style, int pixels, bool steady, int* padX, int* padY);
 
   SDL_Renderer* renderer_;
   size_t maxEntries_;

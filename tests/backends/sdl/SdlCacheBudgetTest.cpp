@@ -193,12 +193,11 @@ TEST_F(SdlCacheBudgetTest, FontsOfAZoomGoAndAMeasuredWidthDoesNotDependOnThem) {
       cache.Get("Level 7", zoom);
       EXPECT_EQ(cache.Measure("Moves", 20, true), settled);
     }
-    const size_t zooming = cache.fonts();
+    EXPECT_LE(cache.fonts(), 7u) << "the steady label's, and those of the last sizes of the zoom";
     for (int frame = 0; frame < 100; ++frame) {
       cache.BeginFrame();
       EXPECT_EQ(cache.Measure("Moves", 20, true), settled) << "frame " << frame;
     }
-    EXPECT_GT(zooming, 10u);
     EXPECT_EQ(cache.fonts(), 1u) << "only the font the steady label is measured with stays open";
     cache.BeginFrame();
     EXPECT_NE(cache.Get("Moves 2", style).texture, nullptr) << "a closed font opens again";
