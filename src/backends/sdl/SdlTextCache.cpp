@@ -19,12 +19,8 @@
 namespace brisolia {
 
 namespace {
-constexpr int kMaxFonts = 32;
-/// Frames after which a font nothing used is closed: a text that zooms in passes through a dozen sizes,
-/// each a font with its glyphs and shaping tables, and would keep them all open. A font only a size in
-/// motion used goes after two.
+/// Frames after which a font nobody used is closed, with its glyphs and shaping tables.
 constexpr unsigned long kFontFrames = 60;
-constexpr unsigned long kMotionFontFrames = 2;
 /// Frames whose lines are never evicted for the budget: the last one and this one. Lines drawn
 /// every frame stay; the sizes a shrinking text went through (a new line each frame) go at once.
 constexpr unsigned long kRecentFrames = 2;
@@ -73,7 +69,7 @@ SdlTextCache::~SdlTextCache() {
 void SdlTextCache::BeginFrame() {
   ++frame_;
   for (auto it = fonts_.begin(); it != fonts_.end();) {
-    if (frame_ - it->second.lastFrame <= (it->second.steady ? kFontFrames : kMotionFontFrames)) {
+    if (frame_ - it->second.lastFrame <= kFontFrames) {
       ++it;
       continue;
     }
@@ -106,18 +102,19 @@ const std::vector<char>* SdlTextCache::FontBytes(bool bold) {
 }
 
 TTF_Font* SdlTextCache::Font(bool bold, int pixels, int outline, bool steady) {
-  const auto key = std::make_tuple(bold, pixels, outline);
+  // One font object per weight, with and without an outline, set to the size asked for: a font opened
+  // per size keeps its own copy of the shaping tables, and a text that zooms passes through dozens.
+  // Sizes in motion have objects of their own, so a zoom does not flush the glyphs of the steady labels.
+  const auto key = std::make_tuple(bold, outline > 0, steady);
   if (auto it = fonts_.find(key); it != fonts_.end()) {
-    it->second.lastUse = ++fontUses_;
-    it->second.lastFrame = frame_;
-    it->second.steady = it->second.steady || steady;
-    return it->second.font;
-  }
-  if (fonts_.size() >= kMaxFonts) {  // the least recently used goes, with its glyph cache
-    auto oldest = std::min_element(fonts_.begin(), fonts_.end(),
-                                   [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
-    TTF_CloseFont(oldest->second.font);
-    fonts_.erase(oldest);
+    OpenFont& open = it->second;
+    open.lastFrame = frame_;
+    if (open.pixels != pixels && TTF_SetFontSize(open.font, pixels) == 0) open.pixels = pixels;
+    if (open.outline != outline) {
+      TTF_SetFontOutline(open.font, outline);
+      open.outline = outline;
+    }
+    return open.pixels == pixels ? open.font : nullptr;
   }
   const std::vector<char>* bytes = FontBytes(bold);
   if (!bytes) return nullptr;
@@ -127,27 +124,27 @@ TTF_Font* SdlTextCache::Font(bool bold, int pixels, int outline, bool steady) {
     fontWarned_ = true;
     return nullptr;
   }
-  // Separate font objects per outline width: switching the outline on one font flushes its glyph cache.
+  // The outline has a font object of its own: switching it on and off would flush the glyphs each time.
   if (outline > 0) TTF_SetFontOutline(font, outline);
-  fonts_[key] = {font, ++fontUses_, frame_, steady};
+  fonts_[key] = {font, pixels, outline, frame_};
   return font;
 }
 
 float SdlTextCache::Measure(std::string_view text, float pixels, bool bold) {
   // The exact size once some text has held it; else a bucket size, scaled: a label whose size animates
-  // must not open a font for every size it passes through. Which fonts are open does not decide it.
+  // must not be shaped anew at every size it passes through.
   const int exact = RoundPixels(pixels);
   const bool steady = measuredSizes_.Steady(std::to_string(exact * 2 + (bold ? 1 : 0)));
   const int px = steady ? exact : BucketPixels(pixels);
-  TTF_Font* font = Font(bold, px, 0, steady);
-  if (!font) return -1;
-  if (text.empty()) return 0;
   // Labels are laid out every frame; shaping the same run again each time is most of a frame's layout.
   std::string key(text);
   key += '\0';
   key += std::to_string(px * 2 + (bold ? 1 : 0));
   auto it = measured_.find(key);
   if (it == measured_.end()) {
+    TTF_Font* font = Font(bold, px, 0, steady);
+    if (!font) return -1;
+    if (text.empty()) return 0;
     int w = 0, h = 0;
     if (TTF_SizeUTF8(font, std::string(text).c_str(), &w, &h) != 0) w = 0;
     if (measured_.size() >= kMaxMeasured) measured_.clear();

@@ -17,8 +17,8 @@
 namespace brisolia {
 
 /// Text lines rendered with SDL_ttf into textures, fill and outline baked together, least recently used
-/// evicted past an entry bound. Fonts are opened per rounded pixel size and closed when unused for a second
-/// of frames.
+/// evicted past an entry bound. One font object per weight and outline (and for sizes in motion), set to
+/// each rounded pixel size as it is needed, closed when unused for a second of frames.
 class SdlTextCache {
  public:
   /// A rendered line: draw it at (x - padX * scale, y - padY * scale) with size (w, h) * scale.
@@ -59,10 +59,10 @@ class SdlTextCache {
   };
   struct OpenFont {
     TTF_Font* font = nullptr;
-    unsigned lastUse = 0;
+    int pixels = 0, outline = 0;  ///< what it is set to now
     unsigned long lastFrame = 0;
-    bool steady = false;  ///< used for a size that held still
   };
+
   TTF_Font* Font(bool bold, int pixels, int outline, bool steady);
   const std::vector<char>* FontBytes(bool bold);
   SDL_Surface* Render(const std::string& text, const Style& style, int pixels, bool steady, int* padX, int* padY);
@@ -72,9 +72,8 @@ class SdlTextCache {
   size_t budget_;
   size_t bytes_ = 0;
   SdlTextureFormats formats_;
-  std::map<std::tuple<bool, int, int>, OpenFont> fonts_;
-  unsigned fontUses_ = 0;
-  std::map<bool, std::vector<char>> fontFiles_;  ///< read once: fonts of every size read glyphs from memory
+  std::map<std::tuple<bool, bool, bool>, OpenFont> fonts_;  ///< by weight (bold), outline (with one), steady size
+  std::map<bool, std::vector<char>> fontFiles_;             ///< read once: fonts of every size read glyphs from memory
   SettledKeys settled_;
   SettledKeys measuredSizes_;                                 ///< font sizes (x2, +1 if bold) measured exactly
   std::unordered_set<int> steadySizesLast_, steadySizesNow_;  ///< font sizes (x2, +1 if bold) drawn exactly

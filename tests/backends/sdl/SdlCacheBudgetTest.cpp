@@ -175,10 +175,21 @@ TEST_F(SdlCacheBudgetTest, LinesOnTheScreenOutlastTheBudgetAndOldDigitsGo) {
   TTF_Quit();
 }
 
-TEST_F(SdlCacheBudgetTest, FontsOfAZoomGoAndAMeasuredWidthDoesNotDependOnThem) {
+/// The pixels of a line drawn alone at the top left.
+std::vector<Uint32> LinePixels(SDL_Renderer* renderer, SDL_Surface* target, const SdlTextCache::Line& line) {
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  const SDL_Rect at{0, 0, line.w, line.h};
+  SDL_RenderCopy(renderer, line.texture, nullptr, &at);
+  SDL_RenderFlush(renderer);
+  const auto* pixels = static_cast<const Uint32*>(target->pixels);
+  return {pixels, pixels + target->w * target->h};
+}
+
+TEST_F(SdlCacheBudgetTest, AZoomKeepsOneFontAndLinesComeOutAsFromAFreshOne) {
   ASSERT_EQ(TTF_Init(), 0);
   {
-    SdlTextCache cache(renderer, 256);
+    SdlTextCache cache(renderer, 256), fresh(renderer, 256);
     SdlTextCache::Style style;
     style.pixels = 20;
     style.outline = {0, 0, 0, 255};
@@ -192,15 +203,17 @@ TEST_F(SdlCacheBudgetTest, FontsOfAZoomGoAndAMeasuredWidthDoesNotDependOnThem) {
       zoom.pixels = px;
       cache.Get("Level 7", zoom);
       EXPECT_EQ(cache.Measure("Moves", 20, true), settled);
+      EXPECT_LE(cache.fonts(), 3u) << "the steady label's, and one with an outline and one without for the zoom";
     }
-    EXPECT_LE(cache.fonts(), 7u) << "the steady label's, and those of the last sizes of the zoom";
-    for (int frame = 0; frame < 100; ++frame) {
-      cache.BeginFrame();
-      EXPECT_EQ(cache.Measure("Moves", 20, true), settled) << "frame " << frame;
-    }
-    EXPECT_EQ(cache.fonts(), 1u) << "only the font the steady label is measured with stays open";
+    // A font set to a size after others draws as one opened at that size.
+    fresh.BeginFrame();
+    const std::vector<Uint32> expected = LinePixels(renderer, target, fresh.Get("Moves 2", style));
+    EXPECT_TRUE(LinePixels(renderer, target, cache.Get("Moves 2", style)) == expected);
+    for (int frame = 0; frame < 100; ++frame) cache.BeginFrame();
+    EXPECT_EQ(cache.fonts(), 0u) << "unused fonts are closed";
+    EXPECT_EQ(cache.Measure("Moves", 20, true), settled) << "the width was kept";
     cache.BeginFrame();
-    EXPECT_NE(cache.Get("Moves 2", style).texture, nullptr) << "a closed font opens again";
+    EXPECT_TRUE(LinePixels(renderer, target, cache.Get("Moves 2", style)) == expected) << "a closed font opens again";
   }
   TTF_Quit();
 }
