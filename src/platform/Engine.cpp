@@ -71,7 +71,10 @@ Engine::~Engine() {
   auto roots = roots_;
   for (auto& r : roots) Destroy(*r);
   FlushDestroyed();
+  // Whatever the stores' ends ask for goes through the map, as it did.
+  contextCache_.clear();
   context_.clear();
+  contextCache_.clear();
   scheduler_.reset();  // ends the frames of sequences still waiting
   tweens_.reset();
   graveyard_.clear();
