@@ -40,6 +40,28 @@ void Gem::Awake() {
   if (!animator) animator = gameObject().GetComponent<Animator>();
 }
 
+bool Gem::ResetForReuse() {
+  types.reset();
+  targetTypes.reset();
+  spriteRenderer = nullptr;
+  body = nullptr;
+  animator = nullptr;
+  destroySound.reset();
+  destroySoundBig.reset();
+  destroySoundHuge.reset();
+  invalidSound.reset();
+  audioSource = nullptr;
+  cell = {};
+  isTarget = false;
+  value = 0;
+  destroyAfterFall = false;
+  initial = false;
+  blastSize = 1;
+  destroying_ = false;
+  SetIdle(true);
+  return true;
+}
+
 int Gem::GetSecondChance() const {
   return std::clamp(4 * LevelStore::Singleton().levelFallCount(), 0, kMaxSecondChance);
 }
@@ -93,8 +115,14 @@ void Gem::FallAndDestroy(int y) {
 }
 
 Sequence Gem::DestroySelf() {
+  if (!BeginDestroy()) co_return;
+  co_await Wait(kRemovalTime);
+  if (exists()) engine().Destroy(gameObject());
+}
+
+bool Gem::BeginDestroy() {
   // A second call while the first runs would burst and credit the gem twice.
-  if (!exists() || !gameObject().exists() || destroying_) co_return;
+  if (!exists() || !gameObject().exists() || destroying_) return false;
   destroying_ = true;
   if (auto* fx = ClickFx::Singleton.get()) fx->Show(gameObject().position(), value, blastSize);
   if (auto* grid = Grid::Singleton.get()) {
@@ -113,8 +141,15 @@ Sequence Gem::DestroySelf() {
     }
   if (auto* a = animator.get()) a->Play("Destroy");
   if (auto* b = body.get()) b->SetColliderEnabled(false);
-  co_await Wait(0.28);
-  if (exists()) engine().Destroy(gameObject());
+  return true;
+}
+
+Sequence Gem::DestroyAfter(std::vector<Ref<Gem>> gems, double seconds) {
+  if (gems.empty()) co_return;
+  co_await Wait(seconds);
+  // In the blast's order, as each gem's own wait would have ended.
+  for (auto& ref : gems)
+    if (Gem* gem = ref.get()) gem->engine().Destroy(gem->gameObject());
 }
 
 void Gem::PlayDestroySound(int groupSize) {

@@ -71,7 +71,10 @@ Engine::~Engine() {
   auto roots = roots_;
   for (auto& r : roots) Destroy(*r);
   FlushDestroyed();
+  // Whatever the stores' ends ask for goes through the map, as it did.
+  contextCache_.clear();
   context_.clear();
+  contextCache_.clear();
   scheduler_.reset();  // ends the frames of sequences still waiting
   tweens_.reset();
   graveyard_.clear();
@@ -326,6 +329,8 @@ void Engine::FlushDestroyed() {
     }
     comps.clear();
     spareDying_.swap(comps);
+    for (auto& obj : dead)
+      if (obj.object && !obj.object->pool_.expired()) KeepInPool(obj.object);
     dead.clear();  // the objects are freed here, as before
     spareGraveyard_.swap(dead);
   }
@@ -342,6 +347,55 @@ void Engine::FlushDestroyed() {
   }
   Compact(updates_, &Component::tickerSlot_);
   Compact(fixedUpdates_, &Component::fixedSlot_);
+}
+
+bool Engine::KeepInPool(std::shared_ptr<GameObject>& object) {
+  auto owner = object->pool_.lock();
+  ObjectPool* pool = owner ? *owner : nullptr;
+  GameObject& o = *object;
+  // Nothing else may hold it (a sequence of it still running would see the next life as its own).
+  if (!pool || !pool->fresh_ || object.use_count() != 1 || !o.children_.empty() ||
+      pool->spare_.size() >= pool->capacity_ || o.components_.size() != pool->fresh_->types.size())
+    return false;
+  for (size_t i = 0; i < o.components_.size(); ++i)
+    if (o.components_[i].use_count() != 1 || o.components_[i]->typeId_ != pool->fresh_->types[i]) return false;
+  for (auto& c : o.components_) {
+    Component& k = *c;
+    // As a new one is before the template's AddComponent stamps and registers it.
+    k.enabled_ = true;
+    k.awoken_ = k.started_ = k.startQueued_ = k.enableCalled_ = k.idle_ = k.drawSoon_ = false;
+    k.order_ = k.serial_ = 0;
+    k.tickerSlot_ = k.fixedSlot_ = 0;
+    if (!k.ResetForReuse()) return false;
+  }
+  ++o.generation_;
+  for (auto& c : o.components_) ++c->generation_;
+  pool->spare_.push_back(std::move(object));
+  return true;
+}
+
+GameObject& Engine::TakeUp(std::shared_ptr<GameObject> object, GameObject* parent, const ObjectPool::Fresh& fresh) {
+  GameObject& o = *object;
+  o.destroyed_ = false;
+  o.name = fresh.name;
+  o.localPosition = {};
+  o.localScale = fresh.localScale;
+  o.activeSelf_ = fresh.active;
+  o.moving_ = false;
+  o.parent_ = parent;
+  o.activeChain_ = o.activeSelf_ && (!parent || parent->activeChain_);
+  // Last among its siblings, as a new one: drawn above the older ones.
+  (parent ? parent->children_ : roots_).push_back(std::move(object));
+  ++building_;  // they wake once renewed, as a template's wake once built
+  for (size_t i = 0; i < o.components_.size(); ++i) {
+    Component& c = *o.components_[i];
+    c.destroyed_ = false;
+    c.enabled_ = fresh.enabled[i];
+    ComponentType::Stamp(c, c.typeId_);
+    Register(c);  // after every one made before, in the registry and the frame loops
+  }
+  --building_;
+  return o;
 }
 
 GameObject* Engine::Find(const std::string& path) const {
@@ -441,7 +495,38 @@ void Engine::RunFixedUpdate() {
   list.looping = false;
 }
 
+bool Engine::StillFollows(const Ref<Component>& ref, bool catchUp) {
+  auto* ps = static_cast<ParticleSystem*>(ref.get());
+  if (!ps) return false;
+  if (catchUp) ps->CatchUp();
+  if (ps->FollowsFrames()) return true;
+  ps->listed_ = false;
+  return false;
+}
+
+void Engine::FollowFrames(ParticleSystem& burst) {
+  // Now and then the ones over or gone are let go of (headless nobody else may look at them).
+  if (followers_.size() >= 64 && followers_.size() >= 2 * followersKept_) {
+    std::erase_if(followers_, [](const Ref<Component>& ref) { return !StillFollows(ref, false); });
+    followersKept_ = followers_.size();
+  }
+  burst.listed_ = true;
+  followers_.emplace_back(static_cast<Component*>(&burst));
+}
+
+void Engine::CatchUpFollowers() {
+  std::erase_if(followers_, [](const Ref<Component>& ref) { return !StillFollows(ref, true); });
+  followersKept_ = followers_.size();
+}
+
 void Engine::RunUpdate(float dt) {
+  // A log that grows (a window's frames vary in length) is cut back once every follower has
+  // taken in what it holds.
+  if (frameLog_.runs() >= 256) {
+    CatchUpFollowers();
+    frameLog_.Clear();
+  }
+  frameLog_.Add(frameCount_, dt);
   auto& list = updates_;
   list.looping = true;
   for (list.cursor = 0; list.cursor < list.items.size(); ++list.cursor) {
@@ -452,6 +537,7 @@ void Engine::RunUpdate(float dt) {
     }
   }
   list.looping = false;
+  updatedFrame_ = frameCount_;
 }
 
 void Engine::Step(double dt) {
@@ -498,6 +584,13 @@ double Engine::QuietUntil() {
       if (until <= time_) break;
     }
     if (until <= time_) break;
+  }
+  // Followers are asked as they would be if they were stepped in the list.
+  for (const auto& ref : followers_) {
+    if (until <= time_) break;
+    Component* c = ref.get();
+    if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+    until = std::min(until, c->QuietUntil(time_));
   }
   current = saved;
   return std::max(until, time_);

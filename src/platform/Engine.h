@@ -7,7 +7,9 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/FrameLog.h"
 #include "platform/GameObject.h"
+#include "platform/ObjectPool.h"
 #include "platform/Template.h"
 #include "platform/Vec.h"
 
@@ -29,6 +31,7 @@ class Analytics;
 class NotificationService;
 class Backend;
 class MainThreadQueue;
+class ParticleSystem;
 struct DrawList;
 
 /// What the engine is built from: a backend and the services. Missing services get safe defaults.
@@ -77,6 +80,18 @@ class Engine {
   double fixedTime() const { return fixedTime_; }
   float deltaTime() const { return deltaTime_; }
   unsigned long long frameCount() const { return frameCount_; }
+  /// The frames whose update pass ran and their lengths (kept back to what a follower still needs).
+  const FrameLog& frameLog() const { return frameLog_; }
+  /// The last frame whose update pass has gone by `c`'s place in it: a component aging with the
+  /// frames instead of being stepped is as old as one stepped in that place would be.
+  unsigned long long UpdatedThrough(const Component& c) const {
+    if (updates_.looping && updates_.cursor < updates_.serials.size())
+      return c.serial_ < updates_.serials[updates_.cursor] ? frameCount_ : frameCount_ - 1;
+    return updatedFrame_;
+  }
+  /// A burst that ages from the frame log: asked when the engine looks for quiet frames, and
+  /// brought up to date before old frames are dropped from the log.
+  void FollowFrames(ParticleSystem& burst);
   static constexpr double kFixedDeltaTime = 0.02;
   static constexpr int kMaxFixedStepsPerFrame = 5;
   int targetFrameRate = 60;
@@ -144,9 +159,14 @@ class Engine {
   /// (the game's stores live here so that tests get fresh ones).
   template <class T>
   T& Context() {
+    // The game's singletons ask on every use: a slot per class answers without the map's name compares.
+    const size_t slot = ContextSlot<T>();
+    if (slot < contextCache_.size() && contextCache_[slot]) return *static_cast<T*>(contextCache_[slot]);
     auto key = std::type_index(typeid(T));
     auto it = context_.find(key);
     if (it == context_.end()) it = context_.emplace(key, std::shared_ptr<void>(std::make_shared<T>())).first;
+    if (contextCache_.size() <= slot) contextCache_.resize(slot + 1, nullptr);
+    contextCache_[slot] = it->second.get();
     return *static_cast<T*>(it->second.get());
   }
   template <class T>
@@ -157,7 +177,13 @@ class Engine {
  private:
   friend class GameObject;
   friend class Component;
+  friend class ObjectPool;
   void Register(Component& component);
+  /// A kept object back in the scene under `parent`, as the template made it, its components
+  /// registered (they wake with Instantiate's).
+  GameObject& TakeUp(std::shared_ptr<GameObject> object, GameObject* parent, const ObjectPool::Fresh& fresh);
+  /// Hands a freed object to the pool that made it when it can be kept; false: it is freed.
+  bool KeepInPool(std::shared_ptr<GameObject>& object);
   void WakeTree(GameObject& object);
   void WakeComponent(Component& component);
   void EnableComponent(Component& component);
@@ -205,6 +231,13 @@ class Engine {
   int building_ = 0;
   unsigned long long nextOrder_ = 0;  // creation serials: they keep their order when the registry is compacted
 
+  FrameLog frameLog_;
+  unsigned long long updatedFrame_ = 0;    // the last frame whose update pass is over
+  std::vector<Ref<Component>> followers_;  // ParticleSystems aging from frameLog_
+  size_t followersKept_ = 0;               // followers_ after the last look through it
+  void CatchUpFollowers();
+  static bool StillFollows(const Ref<Component>& ref, bool catchUp);
+
   double time_ = 0, fixedTime_ = 0, accumulator_ = 0;
   float deltaTime_ = 0;
   unsigned long long frameCount_ = 0;
@@ -231,6 +264,13 @@ class Engine {
   std::shared_ptr<Analytics> analytics_;
   std::shared_ptr<NotificationService> notifications_;
   std::map<std::type_index, std::shared_ptr<void>> context_;
+  std::vector<void*> contextCache_;  // by ContextSlot: what context_ holds for each class asked
+  template <class T>
+  static size_t ContextSlot() {
+    static const size_t slot = nextContextSlot_++;
+    return slot;
+  }
+  static inline size_t nextContextSlot_ = 0;
   Engine* previous_ = nullptr;
 };
 
