@@ -144,11 +144,18 @@ SdlSpriteCache::Picture SdlSpriteCache::ForWidth(const std::string& path, Source
   // software renderer); a size in motion borrows the nearest bucket until it settles. Small ones too:
   // a gem that swells or shrinks passes a new size every frame, and each would be parsed and
   // rasterised anew, pushing steady pictures out of the cache.
-  const int exact = std::min(std::max(1, static_cast<int>(std::lround(width))), limit);
-  const std::string exactKey = path + '#' + std::to_string(exact);
-  const bool steady = source.svg && settled_.Steady(exactKey);
-  const int w = source.svg ? (steady ? exact : std::min(Bucket(width), limit)) : 0;
-  const std::string key = path + '#' + std::to_string(w);
+  // The backend asks for a picture's shape, then for the picture: the second ask takes the first's answer.
+  if (memo_.frame != frame_ || memo_.width != width || memo_.path != path) {
+    const int exact = std::min(std::max(1, static_cast<int>(std::lround(width))), limit);
+    const bool steady = source.svg && settled_.Steady(path + '#' + std::to_string(exact));
+    memo_.w = source.svg ? (steady ? exact : std::min(Bucket(width), limit)) : 0;
+    memo_.key = path + '#' + std::to_string(memo_.w);
+    memo_.path = path;
+    memo_.width = width;
+    memo_.frame = frame_;
+  }
+  const int w = memo_.w;
+  const std::string& key = memo_.key;
   lastKey_ = key;
   if (auto it = entries_.find(key); it != entries_.end()) {
     if (make) Touch(it->second);

@@ -91,6 +91,12 @@ class SdlSpriteCache {
   std::unordered_map<std::string, Picture> shapes_;  ///< of every picture made, without texture
   unsigned long frame_ = 0;
   std::string lastKey_;  ///< of the last picture ForWidth answered
+  struct Memo {
+    std::string path, key;
+    float width = -1;
+    int w = 0;
+    unsigned long frame = 0;
+  } memo_;  ///< the last ask of ForWidth and its answer
 };
 
 }  // namespace brisolia
