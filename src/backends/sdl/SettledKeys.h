@@ -1,17 +1,17 @@
 #pragma once
-#include <deque>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace brisolia {
 
-/// Which keys (a picture at a size) have held still: asked for in two frames running, now or at any
-/// time before. The caches draw such a size exactly and anything else from a bucket, so the choice
-/// follows from the frames drawn alone and not from what the cache still holds.
+/// Which keys (a picture at a size) have held still: asked for in two frames running, and asked for again
+/// within `forgetAfter` frames since. The caches draw such a size exactly and anything else from a bucket,
+/// so the choice follows from the frames drawn alone and not from what the cache still holds; a size
+/// that a tween held for two frames once is not taken as steady in every later tween.
 class SettledKeys {
  public:
-  /// At most `remembered` keys are kept as settled; the oldest are forgotten past it.
-  explicit SettledKeys(size_t remembered = 4096) : remembered_(remembered) {}
+  explicit SettledKeys(unsigned long forgetAfter = 120) : forgetAfter_(forgetAfter) {}
   /// Starts a frame.
   void BeginFrame();
   /// Notes key as asked for in this frame; true when it has held still.
@@ -20,9 +20,10 @@ class SettledKeys {
   bool AskedLast(const std::string& key) const { return askedLast_.count(key) > 0; }
 
  private:
-  size_t remembered_;
-  std::unordered_set<std::string> askedLast_, askedNow_, settled_;
-  std::deque<std::string> order_;  ///< settled keys, oldest first
+  unsigned long forgetAfter_;
+  unsigned long frame_ = 0;
+  std::unordered_set<std::string> askedLast_, askedNow_;
+  std::unordered_map<std::string, unsigned long> settled_;  ///< the frame each was last asked for
 };
 
 }  // namespace brisolia

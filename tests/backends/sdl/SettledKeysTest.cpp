@@ -21,7 +21,7 @@ TEST(SettledKeysTest, AKeySettlesInTwoFramesRunningAndStays) {
       {"twice in one frame is still in motion", {{"a", "a"}}, {false, false}},
       {"the second frame running settles it", {{"a"}, {"a"}}, {true}},
       {"every other frame never settles", {{"a"}, {}, {"a"}, {}, {"a"}}, {false}},
-      {"once settled, it is steady after a long pause", {{"a"}, {"a"}, {}, {}, {}, {"a"}}, {true}},
+      {"once settled, it is steady after a pause", {{"a"}, {"a"}, {}, {}, {}, {"a"}}, {true}},
       {"keys settle apart", {{"a", "b"}, {"a"}, {"a", "b"}}, {true, false}},
   };
   for (const Case& c : cases) {
@@ -36,18 +36,18 @@ TEST(SettledKeysTest, AKeySettlesInTwoFramesRunningAndStays) {
   }
 }
 
-TEST(SettledKeysTest, TheOldestAreForgottenPastTheBound) {
-  SettledKeys keys(2);
-  for (const char* key : {"a", "b", "c"}) {
+TEST(SettledKeysTest, AKeyNotAskedForAWhileIsInMotionAgain) {
+  SettledKeys keys(10);
+  for (int frame = 0; frame < 2; ++frame) {
     keys.BeginFrame();
-    keys.Steady(key);
-    keys.BeginFrame();
-    EXPECT_TRUE(keys.Steady(key));
+    keys.Steady("a");
   }
+  for (int frame = 0; frame < 10; ++frame) keys.BeginFrame();
+  EXPECT_TRUE(keys.Steady("a")) << "asked for again within the frames it is remembered for";
+  for (int frame = 0; frame < 300; ++frame) keys.BeginFrame();  // past a sweep too
+  EXPECT_FALSE(keys.Steady("a")) << "forgotten: a tween that passes this size again is in motion";
   keys.BeginFrame();
-  keys.BeginFrame();
-  EXPECT_FALSE(keys.Steady("a")) << "forgotten";
-  EXPECT_TRUE(keys.Steady("c"));
+  EXPECT_TRUE(keys.Steady("a")) << "and it settles again";
 }
 
 }  // namespace
