@@ -71,6 +71,8 @@ Engine::~Engine() {
   auto roots = roots_;
   for (auto& r : roots) Destroy(*r);
   FlushDestroyed();
+  contextClosed_ = true;
+  contextCache_.clear();
   context_.clear();
   scheduler_.reset();  // ends the frames of sequences still waiting
   tweens_.reset();

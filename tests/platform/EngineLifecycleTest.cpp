@@ -821,3 +821,28 @@ TEST_F(EngineTest, DestroyAllIsDestroyOfEachInTurn) {
     EXPECT_EQ(journals[1], journals[0]);
   }
 }
+
+namespace {
+struct Tally {
+  int n = 0;
+};
+struct OtherTally {
+  int n = 0;
+};
+}  // namespace
+
+TEST(EngineContext, EachEngineHasItsOwnAndKeepsItsOwnWhileOthersComeAndGo) {
+  Engine a{EngineConfig{}};
+  a.Context<Tally>().n = 5;
+  for (int i = 0; i < 3; ++i) {
+    Engine b{EngineConfig{}};  // often where the last one was
+    EXPECT_FALSE(b.HasContext<Tally>());
+    EXPECT_EQ(b.Context<Tally>().n, 0);
+    b.Context<Tally>().n = 7 + i;
+    b.Context<OtherTally>().n = 1;
+    EXPECT_EQ(&b.Context<Tally>(), &b.Context<Tally>());
+    EXPECT_EQ(b.Context<Tally>().n, 7 + i);
+  }
+  EXPECT_EQ(a.Context<Tally>().n, 5);
+  EXPECT_EQ(a.Context<OtherTally>().n, 0);
+}
