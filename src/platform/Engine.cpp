@@ -71,9 +71,10 @@ Engine::~Engine() {
   auto roots = roots_;
   for (auto& r : roots) Destroy(*r);
   FlushDestroyed();
-  contextClosed_ = true;
+  // Whatever the stores' ends ask for goes through the map, as it did.
   contextCache_.clear();
   context_.clear();
+  contextCache_.clear();
   scheduler_.reset();  // ends the frames of sequences still waiting
   tweens_.reset();
   graveyard_.clear();

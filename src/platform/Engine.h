@@ -162,17 +162,14 @@ class Engine {
   /// (the game's stores live here so that tests get fresh ones).
   template <class T>
   T& Context() {
-    // Asked for on hot paths (a gem's start asks for the level store): a slot per type answers
-    // without the map's walk of type names.
+    // The game's singletons ask on every use: a slot per class answers without the map's name compares.
     const size_t slot = ContextSlot<T>();
     if (slot < contextCache_.size() && contextCache_[slot]) return *static_cast<T*>(contextCache_[slot]);
     auto key = std::type_index(typeid(T));
     auto it = context_.find(key);
     if (it == context_.end()) it = context_.emplace(key, std::shared_ptr<void>(std::make_shared<T>())).first;
-    if (!contextClosed_) {
-      if (contextCache_.size() <= slot) contextCache_.resize(slot + 1, nullptr);
-      contextCache_[slot] = it->second.get();
-    }
+    if (contextCache_.size() <= slot) contextCache_.resize(slot + 1, nullptr);
+    contextCache_[slot] = it->second.get();
     return *static_cast<T*>(it->second.get());
   }
   template <class T>
@@ -270,14 +267,13 @@ class Engine {
   std::shared_ptr<Analytics> analytics_;
   std::shared_ptr<NotificationService> notifications_;
   std::map<std::type_index, std::shared_ptr<void>> context_;
+  std::vector<void*> contextCache_;  // by ContextSlot: what context_ holds for each class asked
   template <class T>
   static size_t ContextSlot() {
     static const size_t slot = nextContextSlot_++;
     return slot;
   }
   static inline size_t nextContextSlot_ = 0;
-  std::vector<void*> contextCache_;  // by ContextSlot: what context_ holds
-  bool contextClosed_ = false;       // the engine is going: only the map answers
   Engine* previous_ = nullptr;
 };
 

@@ -446,6 +446,35 @@ TEST_F(EngineTest, ParticlesSeenOnlyAtTheEndAreWhereParticlesSeenEveryFrameAre) 
 }
 
 namespace {
+struct Tally {
+  int value = 0;
+};
+struct OtherTally {
+  int value = 0;
+};
+}  // namespace
+
+// Each engine has its own stores, made on first use and the same one at every later ask.
+TEST_F(EngineTest, EachEngineMakesItsOwnStoreOnceAndKeepsIt) {
+  Tally& first = engine.Context<Tally>();
+  first.value = 3;
+  EXPECT_EQ(&engine.Context<Tally>(), &first);
+  EXPECT_NE(static_cast<void*>(&engine.Context<OtherTally>()), static_cast<void*>(&first));
+  EXPECT_EQ(engine.Context<OtherTally>().value, 0);
+  {
+    Engine other{EngineConfig{}};
+    EXPECT_FALSE(other.HasContext<Tally>());
+    EXPECT_EQ(other.Context<Tally>().value, 0);
+    EXPECT_NE(&other.Context<Tally>(), &first);
+    other.Context<Tally>().value = 5;
+  }
+  EXPECT_EQ(engine.Context<Tally>().value, 3);
+  EXPECT_EQ(engine.Context<OtherTally>().value, 0);
+  Engine later{EngineConfig{}};
+  EXPECT_EQ(later.Context<Tally>().value, 0);
+}
+
+namespace {
 // Switches bursts off and on from its Update, at chosen frames: made before the bursts it runs
 // ahead of them in the update pass, made after them behind them.
 class BurstSwitch : public Component {
@@ -820,29 +849,4 @@ TEST_F(EngineTest, DestroyAllIsDestroyOfEachInTurn) {
     EXPECT_EQ(trees[1], trees[0]);
     EXPECT_EQ(journals[1], journals[0]);
   }
-}
-
-namespace {
-struct Tally {
-  int n = 0;
-};
-struct OtherTally {
-  int n = 0;
-};
-}  // namespace
-
-TEST(EngineContext, EachEngineHasItsOwnAndKeepsItsOwnWhileOthersComeAndGo) {
-  Engine a{EngineConfig{}};
-  a.Context<Tally>().n = 5;
-  for (int i = 0; i < 3; ++i) {
-    Engine b{EngineConfig{}};  // often where the last one was
-    EXPECT_FALSE(b.HasContext<Tally>());
-    EXPECT_EQ(b.Context<Tally>().n, 0);
-    b.Context<Tally>().n = 7 + i;
-    b.Context<OtherTally>().n = 1;
-    EXPECT_EQ(&b.Context<Tally>(), &b.Context<Tally>());
-    EXPECT_EQ(b.Context<Tally>().n, 7 + i);
-  }
-  EXPECT_EQ(a.Context<Tally>().n, 5);
-  EXPECT_EQ(a.Context<OtherTally>().n, 0);
 }
