@@ -40,6 +40,28 @@ void Gem::Awake() {
   if (!animator) animator = gameObject().GetComponent<Animator>();
 }
 
+bool Gem::ResetForReuse() {
+  types.reset();
+  targetTypes.reset();
+  spriteRenderer = nullptr;
+  body = nullptr;
+  animator = nullptr;
+  destroySound.reset();
+  destroySoundBig.reset();
+  destroySoundHuge.reset();
+  invalidSound.reset();
+  audioSource = nullptr;
+  cell = {};
+  isTarget = false;
+  value = 0;
+  destroyAfterFall = false;
+  initial = false;
+  blastSize = 1;
+  destroying_ = false;
+  SetIdle(true);
+  return true;
+}
+
 int Gem::GetSecondChance() const {
   return std::clamp(4 * LevelStore::Singleton().levelFallCount(), 0, kMaxSecondChance);
 }

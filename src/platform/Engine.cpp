@@ -329,6 +329,8 @@ void Engine::FlushDestroyed() {
     }
     comps.clear();
     spareDying_.swap(comps);
+    for (auto& obj : dead)
+      if (obj.object && !obj.object->pool_.expired()) KeepInPool(obj.object);
     dead.clear();  // the objects are freed here, as before
     spareGraveyard_.swap(dead);
   }
@@ -345,6 +347,55 @@ void Engine::FlushDestroyed() {
   }
   Compact(updates_, &Component::tickerSlot_);
   Compact(fixedUpdates_, &Component::fixedSlot_);
+}
+
+bool Engine::KeepInPool(std::shared_ptr<GameObject>& object) {
+  auto owner = object->pool_.lock();
+  ObjectPool* pool = owner ? *owner : nullptr;
+  GameObject& o = *object;
+  // Nothing else may hold it (a sequence of it still running would see the next life as its own).
+  if (!pool || !pool->fresh_ || object.use_count() != 1 || !o.children_.empty() ||
+      pool->spare_.size() >= pool->capacity_ || o.components_.size() != pool->fresh_->types.size())
+    return false;
+  for (size_t i = 0; i < o.components_.size(); ++i)
+    if (o.components_[i].use_count() != 1 || o.components_[i]->typeId_ != pool->fresh_->types[i]) return false;
+  for (auto& c : o.components_) {
+    Component& k = *c;
+    // As a new one is before the template's AddComponent stamps and registers it.
+    k.enabled_ = true;
+    k.awoken_ = k.started_ = k.startQueued_ = k.enableCalled_ = k.idle_ = k.drawSoon_ = false;
+    k.order_ = k.serial_ = 0;
+    k.tickerSlot_ = k.fixedSlot_ = 0;
+    if (!k.ResetForReuse()) return false;
+  }
+  ++o.generation_;
+  for (auto& c : o.components_) ++c->generation_;
+  pool->spare_.push_back(std::move(object));
+  return true;
+}
+
+GameObject& Engine::TakeUp(std::shared_ptr<GameObject> object, GameObject* parent, const ObjectPool::Fresh& fresh) {
+  GameObject& o = *object;
+  o.destroyed_ = false;
+  o.name = fresh.name;
+  o.localPosition = {};
+  o.localScale = fresh.localScale;
+  o.activeSelf_ = fresh.active;
+  o.moving_ = false;
+  o.parent_ = parent;
+  o.activeChain_ = o.activeSelf_ && (!parent || parent->activeChain_);
+  // Last among its siblings, as a new one: drawn above the older ones.
+  (parent ? parent->children_ : roots_).push_back(std::move(object));
+  ++building_;  // they wake once renewed, as a template's wake once built
+  for (size_t i = 0; i < o.components_.size(); ++i) {
+    Component& c = *o.components_[i];
+    c.destroyed_ = false;
+    c.enabled_ = fresh.enabled[i];
+    ComponentType::Stamp(c, c.typeId_);
+    Register(c);  // after every one made before, in the registry and the frame loops
+  }
+  --building_;
+  return o;
 }
 
 GameObject* Engine::Find(const std::string& path) const {

@@ -9,6 +9,7 @@
 
 #include "platform/FrameLog.h"
 #include "platform/GameObject.h"
+#include "platform/ObjectPool.h"
 #include "platform/Template.h"
 #include "platform/Vec.h"
 
@@ -176,7 +177,13 @@ class Engine {
  private:
   friend class GameObject;
   friend class Component;
+  friend class ObjectPool;
   void Register(Component& component);
+  /// A kept object back in the scene under `parent`, as the template made it, its components
+  /// registered (they wake with Instantiate's).
+  GameObject& TakeUp(std::shared_ptr<GameObject> object, GameObject* parent, const ObjectPool::Fresh& fresh);
+  /// Hands a freed object to the pool that made it when it can be kept; false: it is freed.
+  bool KeepInPool(std::shared_ptr<GameObject>& object);
   void WakeTree(GameObject& object);
   void WakeComponent(Component& component);
   void EnableComponent(Component& component);
