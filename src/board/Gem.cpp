@@ -148,8 +148,11 @@ Sequence Gem::DestroyAfter(std::vector<Ref<Gem>> gems, double seconds) {
   if (gems.empty()) co_return;
   co_await Wait(seconds);
   // In the blast's order, as each gem's own wait would have ended.
+  std::vector<GameObject*> objects;
+  objects.reserve(gems.size());
   for (auto& ref : gems)
-    if (Gem* gem = ref.get()) gem->engine().Destroy(gem->gameObject());
+    if (Gem* gem = ref.get()) objects.push_back(&gem->gameObject());
+  if (!objects.empty()) objects.front()->engine().DestroyAll(objects);
 }
 
 void Gem::PlayDestroySound(int groupSize) {

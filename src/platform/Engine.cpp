@@ -208,6 +208,29 @@ void Engine::Destroy(GameObject& object) {
   graveyard_.push_back({std::move(self), nullptr});
 }
 
+void Engine::DestroyAll(std::span<GameObject* const> objects) {
+  std::vector<std::shared_ptr<GameObject>>* lists[2] = {nullptr, nullptr};  // a blast leaves one or two
+  bool more = false;                                                        // ... and any more lists
+  for (GameObject* o : objects) {
+    if (o->destroyed_) continue;  // with an earlier one, or before
+    auto self = std::static_pointer_cast<GameObject>(o->shared_from_this());
+    MarkDestroyed(*o);
+    o->leaving_ = true;
+    auto* list = o->parent_ ? &o->parent_->children_ : &roots_;
+    if (!lists[0] || lists[0] == list) lists[0] = list;
+    else if (!lists[1] || lists[1] == list) lists[1] = list;
+    else more = true;
+    graveyard_.push_back({std::move(self), nullptr});
+  }
+  auto leaves = [](const std::shared_ptr<GameObject>& o) { return o->leaving_; };
+  for (auto* list : lists)
+    if (list) std::erase_if(*list, leaves);
+  if (more)
+    for (GameObject* o : objects)
+      if (o->leaving_) std::erase_if(o->parent_ ? o->parent_->children_ : roots_, leaves);
+  for (GameObject* o : objects) o->leaving_ = false;
+}
+
 void Engine::Destroy(Component& component) {
   if (component.destroyed_) return;
   auto self = std::static_pointer_cast<Component>(component.shared_from_this());

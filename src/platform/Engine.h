@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -104,6 +105,8 @@ class Engine {
   /// Deferred: the object reads as gone at once, is detached and freed at the end of the frame.
   void Destroy(GameObject& object);
   void Destroy(Component& component);
+  /// Destroy for each in turn, with one pass over each list they leave (a blast's worth of gems).
+  void DestroyAll(std::span<GameObject* const> objects);
   const std::vector<std::shared_ptr<GameObject>>& roots() const { return roots_; }
   /// An object anywhere in the scene by path or by name suffix ("startButton", "GameOver/menuButton").
   GameObject* Find(const std::string& path) const;

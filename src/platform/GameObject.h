@@ -109,6 +109,7 @@ class GameObject : public Object {
   // the frame loops ask no parent chain).
   bool activeChain_ = true;
   bool moving_ = false;              // SetParentOfAll is moving it
+  bool leaving_ = false;             // Engine::DestroyAll takes it out of its list
   std::weak_ptr<ObjectPool*> pool_;  // the pool that made it, which keeps it when it is destroyed
 };
 
