@@ -93,8 +93,14 @@ void Gem::FallAndDestroy(int y) {
 }
 
 Sequence Gem::DestroySelf() {
+  if (!BeginDestroy()) co_return;
+  co_await Wait(kRemovalTime);
+  if (exists()) engine().Destroy(gameObject());
+}
+
+bool Gem::BeginDestroy() {
   // A second call while the first runs would burst and credit the gem twice.
-  if (!exists() || !gameObject().exists() || destroying_) co_return;
+  if (!exists() || !gameObject().exists() || destroying_) return false;
   destroying_ = true;
   if (auto* fx = ClickFx::Singleton.get()) fx->Show(gameObject().position(), value, blastSize);
   if (auto* grid = Grid::Singleton.get()) {
@@ -113,8 +119,15 @@ Sequence Gem::DestroySelf() {
     }
   if (auto* a = animator.get()) a->Play("Destroy");
   if (auto* b = body.get()) b->SetColliderEnabled(false);
-  co_await Wait(0.28);
-  if (exists()) engine().Destroy(gameObject());
+  return true;
+}
+
+Sequence Gem::DestroyAfter(std::vector<Ref<Gem>> gems, double seconds) {
+  if (gems.empty()) co_return;
+  co_await Wait(seconds);
+  // In the blast's order, as each gem's own wait would have ended.
+  for (auto& ref : gems)
+    if (Gem* gem = ref.get()) gem->engine().Destroy(gem->gameObject());
 }
 
 void Gem::PlayDestroySound(int groupSize) {

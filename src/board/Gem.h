@@ -45,7 +45,15 @@ class Gem : public Component {
   void Fall(int y);
   void FallFrom(float from);
   void FallAndDestroy(int y);
+  /// The removal: its burst, its target credit, its pop; destroyed kRemovalTime later.
   Sequence DestroySelf();
+  /// The removal's first part, at once; false when the gem is already going or gone. Whoever
+  /// calls it destroys the gem kRemovalTime later (DestroyAfter).
+  bool BeginDestroy();
+  static constexpr double kRemovalTime = 0.28;
+  /// Destroys the gems still there `seconds` from now: one wait for a whole blast. It belongs to
+  /// no scope, so a blast's gems go even when the attempt that blasted them has ended.
+  static Sequence DestroyAfter(std::vector<Ref<Gem>> gems, double seconds);
   void PlayDestroySound(int groupSize = 2);
   /// A shake of the head: this lone gem cannot go.
   void Wobble();

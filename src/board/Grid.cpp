@@ -403,13 +403,20 @@ Sequence Grid::DestroyGems(std::vector<Ref<Gem>> list, bool canAlert) {
   if (auto* first = list[0].get()) first->PlayDestroySound(static_cast<int>(list.size()));
   if (auto* state = State::Singleton.get()) state->AddRevenue(kRevenuePerGem * static_cast<float>(list.size()));
   int refillGems = 0;
+  const int blastSize = static_cast<int>(list.size());
+  size_t going = 0;  // those that begin their removal here move up, in their order
   for (auto& ref : list) {
     Gem* gem = ref.get();
     if (!gem) continue;
-    gem->blastSize = static_cast<int>(list.size());
-    gem->DestroySelf();
+    gem->blastSize = blastSize;
+    const bool begun = gem->BeginDestroy();
     if (!gem->initial) ++refillGems;
+    if (!begun) continue;
+    if (&list[going] != &ref) list[going] = std::move(ref);
+    ++going;
   }
+  list.resize(going);
+  Gem::DestroyAfter(std::move(list), Gem::kRemovalTime);
   if (canAlert && refillGems >= kAlertCount)
     if (auto* alert = Alert::Singleton.get()) alert->Show(refillGems);
   if (auto* header = LevelHeader::Singleton.get()) header->Refresh();

@@ -441,7 +441,38 @@ void Engine::RunFixedUpdate() {
   list.looping = false;
 }
 
+bool Engine::StillFollows(const Ref<Component>& ref, bool catchUp) {
+  auto* ps = static_cast<ParticleSystem*>(ref.get());
+  if (!ps) return false;
+  if (catchUp) ps->CatchUp();
+  if (ps->FollowsFrames()) return true;
+  ps->listed_ = false;
+  return false;
+}
+
+void Engine::FollowFrames(ParticleSystem& burst) {
+  // Now and then the ones over or gone are let go of (headless nobody else may look at them).
+  if (followers_.size() >= 64 && followers_.size() >= 2 * followersKept_) {
+    std::erase_if(followers_, [](const Ref<Component>& ref) { return !StillFollows(ref, false); });
+    followersKept_ = followers_.size();
+  }
+  burst.listed_ = true;
+  followers_.emplace_back(static_cast<Component*>(&burst));
+}
+
+void Engine::CatchUpFollowers() {
+  std::erase_if(followers_, [](const Ref<Component>& ref) { return !StillFollows(ref, true); });
+  followersKept_ = followers_.size();
+}
+
 void Engine::RunUpdate(float dt) {
+  // A log that grows (a window's frames vary in length) is cut back once every follower has
+  // taken in what it holds.
+  if (frameLog_.runs() >= 256) {
+    CatchUpFollowers();
+    frameLog_.Clear();
+  }
+  frameLog_.Add(frameCount_, dt);
   auto& list = updates_;
   list.looping = true;
   for (list.cursor = 0; list.cursor < list.items.size(); ++list.cursor) {
@@ -452,6 +483,7 @@ void Engine::RunUpdate(float dt) {
     }
   }
   list.looping = false;
+  updatedFrame_ = frameCount_;
 }
 
 void Engine::Step(double dt) {
@@ -498,6 +530,13 @@ double Engine::QuietUntil() {
       if (until <= time_) break;
     }
     if (until <= time_) break;
+  }
+  // Followers are asked as they would be if they were stepped in the list.
+  for (const auto& ref : followers_) {
+    if (until <= time_) break;
+    Component* c = ref.get();
+    if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+    until = std::min(until, c->QuietUntil(time_));
   }
   current = saved;
   return std::max(until, time_);

@@ -7,6 +7,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/FrameLog.h"
 #include "platform/GameObject.h"
 #include "platform/Template.h"
 #include "platform/Vec.h"
@@ -29,6 +30,7 @@ class Analytics;
 class NotificationService;
 class Backend;
 class MainThreadQueue;
+class ParticleSystem;
 struct DrawList;
 
 /// What the engine is built from: a backend and the services. Missing services get safe defaults.
@@ -77,6 +79,18 @@ class Engine {
   double fixedTime() const { return fixedTime_; }
   float deltaTime() const { return deltaTime_; }
   unsigned long long frameCount() const { return frameCount_; }
+  /// The frames whose update pass ran and their lengths (kept back to what a follower still needs).
+  const FrameLog& frameLog() const { return frameLog_; }
+  /// The last frame whose update pass has gone by `c`'s place in it: a component aging with the
+  /// frames instead of being stepped is as old as one stepped in that place would be.
+  unsigned long long UpdatedThrough(const Component& c) const {
+    if (updates_.looping && updates_.cursor < updates_.serials.size())
+      return c.serial_ < updates_.serials[updates_.cursor] ? frameCount_ : frameCount_ - 1;
+    return updatedFrame_;
+  }
+  /// A burst that ages from the frame log: asked when the engine looks for quiet frames, and
+  /// brought up to date before old frames are dropped from the log.
+  void FollowFrames(ParticleSystem& burst);
   static constexpr double kFixedDeltaTime = 0.02;
   static constexpr int kMaxFixedStepsPerFrame = 5;
   int targetFrameRate = 60;
@@ -204,6 +218,13 @@ class Engine {
   std::vector<GameObject*> pendingAwake_;
   int building_ = 0;
   unsigned long long nextOrder_ = 0;  // creation serials: they keep their order when the registry is compacted
+
+  FrameLog frameLog_;
+  unsigned long long updatedFrame_ = 0;    // the last frame whose update pass is over
+  std::vector<Ref<Component>> followers_;  // ParticleSystems aging from frameLog_
+  size_t followersKept_ = 0;               // followers_ after the last look through it
+  void CatchUpFollowers();
+  static bool StillFollows(const Ref<Component>& ref, bool catchUp);
 
   double time_ = 0, fixedTime_ = 0, accumulator_ = 0;
   float deltaTime_ = 0;

@@ -40,6 +40,48 @@ void ParticleSystem::Play() {
   }
   unborn_ = count > 0;
   birth_ = {count, minSpeed, maxSpeed, minLife, maxLife, startSize};
+  // Running, it would be stepped at every update pass from the next frame on, until its end
+  // or until it stops running: that is what the log holds. Otherwise it is stepped.
+  following_ = ageFromFrameLog && live() && isActiveAndEnabled();
+  agedTo_ = playedFrame_;
+  SetIdle(following_ || !live());
+  if (following_ && !listed_) engine().FollowFrames(*this);
+}
+
+void ParticleSystem::CatchUp() const {
+  if (!following_ || !live()) return;
+  const unsigned long long upTo = engine().UpdatedThrough(*this);
+  if (upTo <= agedTo_) return;
+  // The steps Update would have taken, in order: the age first, the particles' steps queued.
+  engine().frameLog().Each(agedTo_, upTo, [&](float dt, long frames) {
+    long taken = 0;
+    bool over = false;
+    for (; taken < frames; ++taken) {
+      age_ += dt;
+      if (age_ >= longestLife_) {
+        over = true;
+        break;
+      }
+    }
+    if (over) {
+      particles_.clear();
+      pendingSteps_.clear();
+      unborn_ = false;
+      return false;
+    }
+    if (!pendingSteps_.empty() && std::bit_cast<uint32_t>(pendingSteps_.back().dt) == std::bit_cast<uint32_t>(dt))
+      pendingSteps_.back().count += static_cast<int>(taken);
+    else pendingSteps_.push_back({dt, static_cast<int>(taken)});
+    return true;
+  });
+  agedTo_ = upTo;
+}
+
+void ParticleSystem::OnDisable() {
+  // It stops being stepped here: aged up to now, it is stepped from the list from here on.
+  if (!following_) return;
+  CatchUp();
+  following_ = false;
   SetIdle(!live());
 }
 
@@ -61,7 +103,10 @@ void ParticleSystem::Emit() const {
   }
 }
 
-double ParticleSystem::QuietUntil(double now) const { return live() ? now : std::numeric_limits<double>::infinity(); }
+double ParticleSystem::QuietUntil(double now) const {
+  CatchUp();
+  return live() ? now : std::numeric_limits<double>::infinity();
+}
 
 void ParticleSystem::Update(float dt) {
   // Played earlier in this frame: it steps from the next one, as a burst made now would.
@@ -80,7 +125,18 @@ void ParticleSystem::Update(float dt) {
   else pendingSteps_.push_back({dt, 1});
 }
 
+bool ParticleSystem::isStopped() const {
+  CatchUp();
+  return played_ && !live();
+}
+
+bool ParticleSystem::isPlaying() const {
+  CatchUp();
+  return played_ && live();
+}
+
 const std::vector<ParticleSystem::Particle>& ParticleSystem::particles() const {
+  CatchUp();
   Settle();
   return particles_;
 }

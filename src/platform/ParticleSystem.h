@@ -23,18 +23,27 @@ class ParticleSystem : public Component {
   float gravity = -9.f;
   Color color;
   int sortingOrder = 20;
+  /// A burst played while running ages from the engine's frame log when someone looks at it,
+  /// instead of a step every frame; false steps it every frame (as one disabled in flight is).
+  bool ageFromFrameLog = true;
 
   void Play();
   /// True once emission is over and every particle is gone.
-  bool isStopped() const { return played_ && !live(); }
-  bool isPlaying() const { return played_ && live(); }
+  bool isStopped() const;
+  bool isPlaying() const;
   const std::vector<Particle>& particles() const;
 
  protected:
   void Update(float dt) override;
   double QuietUntil(double now) const override;
+  void OnDisable() override;
 
  private:
+  friend class Engine;
+  /// Ages a burst that follows the frame log up to the engine's last update pass.
+  void CatchUp() const;
+  /// Played while running and still in flight: it ages from the frame log.
+  bool FollowsFrames() const { return following_ && live(); }
   // Particles only matter to whoever looks at them (drawing, mostly): the frames' steps wait
   // here and are applied on the next look, the same operations in the same order. All leave
   // at once, so they share one age, and the burst is over when the longest-lived one is.
@@ -47,8 +56,12 @@ class ParticleSystem : public Component {
     int count;
   };
   mutable std::vector<Steps> pendingSteps_;
-  float age_ = 0, longestLife_ = 0;
-  unsigned long long playedFrame_ = 0;  // a burst's first step is the frame after Play
+  mutable float age_ = 0;
+  float longestLife_ = 0;
+  unsigned long long playedFrame_ = 0;     // a burst's first step is the frame after Play
+  bool following_ = false;                 // ages from the frame log, not stepped
+  bool listed_ = false;                    // among the engine's followers
+  mutable unsigned long long agedTo_ = 0;  // following: the frames up to here are in age_
   bool played_ = false;
   mutable bool unborn_ = false;  // played, particles not made yet
   Vec3 origin_;

@@ -42,6 +42,28 @@ TEST_F(TapTest, PairBlastsBothSpendsOneMoveAndEarnsRevenue) {
   EXPECT_FALSE(right);
 }
 
+TEST(TapTable, ABlastsGemsGoTogetherAtTheEndOfTheirPopEvenWhenTheAttemptEnds) {
+  for (bool leave : {false, true}) {
+    SCOPED_TRACE(leave ? "the attempt ends at once" : "the attempt goes on");
+    BoardWorld w;
+    w.Play(BoardWorld::Level(PairAtBottomLeft()));
+    Ref<Gem> left = w.At(0, 0), right = w.At(1, 0);
+    Ref<Gem> above = w.At(0, 1);
+
+    w.TapCell(1, 0);
+    if (leave) w.state().EndAttempt();
+    // 0.28 s is the 17th frame of 1/60 s: both are there through the 16th and gone with the 17th.
+    for (int frame = 0; frame < 16; ++frame) w.engine->Step(1.0 / 60);
+    EXPECT_TRUE(left);
+    EXPECT_TRUE(right);
+    w.engine->Step(1.0 / 60);
+    EXPECT_FALSE(left);
+    EXPECT_FALSE(right);
+    // What is left of the blast belongs to the attempt: ended, nothing falls into the gap.
+    EXPECT_EQ(above->cell, (leave ? CellPos{0, 1} : CellPos{0, 0}));
+  }
+}
+
 TEST_F(TapTest, LShapedGroupBlastsWholeWhileCornerNeighbourStays) {
   // The group: (0,0) (1,0) (2,0) (0,1) (0,2); (3,1) touches (2,0) only at a corner.
   auto rows = NoPairs();

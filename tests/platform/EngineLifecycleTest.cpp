@@ -445,6 +445,117 @@ TEST_F(EngineTest, ParticlesSeenOnlyAtTheEndAreWhereParticlesSeenEveryFrameAre) 
   EXPECT_TRUE(unwatched.particles().empty());
 }
 
+namespace {
+// Switches bursts off and on from its Update, at chosen frames: made before the bursts it runs
+// ahead of them in the update pass, made after them behind them.
+class BurstSwitch : public Component {
+ public:
+  std::vector<ParticleSystem*> bursts;
+  int offAt = -1, onAt = -1, frame = 0;
+  bool byObject = false;  // the object goes inactive instead of the component being disabled
+  void Update(float) override {
+    ++frame;
+    if (frame == offAt || frame == onAt)
+      for (auto* b : bursts) {
+        if (byObject) b->gameObject().SetActive(frame == onAt);
+        else b->SetEnabled(frame == onAt);
+      }
+  }
+};
+
+bool SameBursts(const ParticleSystem& a, const ParticleSystem& b) {
+  if (a.isPlaying() != b.isPlaying() || a.isStopped() != b.isStopped()) return false;
+  const auto &pa = a.particles(), &pb = b.particles();
+  if (pa.size() != pb.size()) return false;
+  for (size_t i = 0; i < pa.size(); ++i)
+    if (!(pa[i].position == pb[i].position && pa[i].velocity == pb[i].velocity && pa[i].age == pb[i].age &&
+          pa[i].size == pb[i].size && pa[i].rotation == pb[i].rotation))
+      return false;
+  return true;
+}
+}  // namespace
+
+// A burst in flight is not stepped: it works its age out from the frames that went by when it is
+// looked at. Whenever and however often that is, it shows what a burst stepped every frame shows.
+TEST_F(EngineTest, ABurstAgedFromTheFrameLogIsAtEveryLookWhereABurstSteppedEveryFrameIs) {
+  struct Case {
+    const char* name;
+    bool switchFirst;  // the switch runs ahead of the bursts in the update pass
+    bool byObject;
+    int offAt, onAt;   // frames the switch turns them off and on (-1: never)
+    int betweenOffAt;  // the test turns them off between frames here, on two frames later
+    int replayAt;      // played again in flight
+    int lookEvery;     // 0: looked at only at the end
+    float life;
+    int frames;
+  };
+  const Case cases[] = {
+      {"looked at every frame", true, false, -1, -1, -1, -1, 1, 0.6f, 50},
+      {"looked at only at the end", true, false, -1, -1, -1, -1, 0, 0.6f, 25},
+      {"looked at now and then", true, false, -1, -1, -1, -1, 7, 0.6f, 50},
+      {"disabled in flight by an update ahead of it", true, false, 5, 9, -1, -1, 3, 0.6f, 50},
+      {"disabled in flight by an update behind it", false, false, 5, 9, -1, -1, 3, 0.6f, 50},
+      {"its object deactivated ahead of it, never again active", true, true, 6, -1, -1, -1, 0, 0.6f, 30},
+      {"its object deactivated behind it", false, true, 6, 8, -1, -1, 0, 0.6f, 50},
+      {"disabled between frames", true, false, -1, -1, 4, -1, 2, 0.6f, 50},
+      {"played again in flight", true, false, -1, -1, -1, 10, 4, 0.6f, 60},
+      {"a long flight over frames of changing length (the log is cut back)", true, false, -1, -1, -1, -1, 0, 9.f, 420},
+      {"the same, looked at now and then", false, false, -1, -1, -1, -1, 97, 9.f, 420},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine e{EngineConfig{}};
+    auto makeSwitch = [&] { return &e.CreateObject("switch").AddComponent<BurstSwitch>(); };
+    BurstSwitch* sw = c.switchFirst ? makeSwitch() : nullptr;
+    auto burst = [&](bool fromLog) -> ParticleSystem& {
+      auto& ps = e.CreateObject(fromLog ? "aged" : "stepped").AddComponent<ParticleSystem>();
+      ps.gameObject().localPosition = {1, 2, 0};
+      ps.ageFromFrameLog = fromLog;
+      ps.minLife = c.life / 2;
+      ps.maxLife = c.life;
+      return ps;
+    };
+    ParticleSystem& aged = burst(true);
+    ParticleSystem& stepped = burst(false);
+    if (!sw) sw = makeSwitch();
+    sw->bursts = {&aged, &stepped};
+    sw->offAt = c.offAt;
+    sw->onAt = c.onAt;
+    sw->byObject = c.byObject;
+    e.Step(1.0 / 60);  // started
+    aged.Play();
+    stepped.Play();
+    for (int frame = 1; frame <= c.frames; ++frame) {
+      // Every frame its own length now and then, so that the log has an entry per frame.
+      e.Step(c.frames > 100 ? 1.0 / 60 + frame % 7 * 1e-4 : (frame % 3 ? 1.0 / 60 : 1.0 / 45));
+      if (c.betweenOffAt > 0 && (frame == c.betweenOffAt || frame == c.betweenOffAt + 2))
+        for (auto* b : {&aged, &stepped}) b->SetEnabled(frame != c.betweenOffAt);
+      if (frame == c.replayAt)
+        for (auto* b : {&aged, &stepped}) b->Play();
+      if (c.lookEvery && frame % c.lookEvery == 0) {
+        EXPECT_TRUE(SameBursts(aged, stepped)) << "frame " << frame;
+      }
+    }
+    EXPECT_TRUE(SameBursts(aged, stepped));
+  }
+}
+
+TEST_F(EngineTest, ABurstAgedFromTheFrameLogKeepsFramesFromBeingSkippedUntilItsEnd) {
+  auto& burst = engine.CreateObject("burst").AddComponent<ParticleSystem>();
+  engine.Step(1.0 / 60);
+  burst.Play();
+  int frames = 0;
+  while (burst.isPlaying() && frames < 200) {
+    EXPECT_LE(engine.QuietUntil(), engine.time());
+    EXPECT_EQ(engine.SkipQuietFrames(engine.time() + 1), 0);
+    engine.Step(1.0 / 60);
+    ++frames;
+  }
+  ASSERT_TRUE(burst.isStopped());
+  EXPECT_GT(frames, 10);
+  EXPECT_GT(engine.QuietUntil(), engine.time());
+}
+
 // A clip whose pose is a function of time alone is applied only when a picture is built (and at
 // its end); whoever looks sees what a clip applied every frame shows, to the bit.
 TEST_F(EngineTest, APosesOnlyClipShowsAtEveryPictureWhatAClipAppliedEveryFrameShows) {
