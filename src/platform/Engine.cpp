@@ -575,14 +575,23 @@ void Engine::Advance(double seconds, double frameTime) {
 
 namespace {
 
-struct WorldItem {
+/// Where a world item goes: by sorting order, and in the order collected within one.
+struct WorldOrder {
   int order;
-  size_t sequence;
-  DrawItem item;
+  size_t index;
+  bool operator<(const WorldOrder& o) const { return order != o.order ? order < o.order : index < o.index; }
 };
 
-void CollectWorld(GameObject& o, const Camera& cam, const std::optional<RectF>& mask, std::vector<WorldItem>& out,
-                  float ppu) {
+struct WorldItems {
+  std::vector<DrawItem> items;
+  std::vector<WorldOrder> order;
+  void Add(int sortingOrder, DrawItem&& item) {
+    order.push_back({sortingOrder, items.size()});
+    items.push_back(std::move(item));
+  }
+};
+
+void CollectWorld(GameObject& o, const Camera& cam, const std::optional<RectF>& mask, WorldItems& out, float ppu) {
   if (!o.activeSelf() || !o.exists()) return;
   if (o.GetComponent<Canvas>()) return;
   for (auto& c : o.components()) {
@@ -599,7 +608,7 @@ void CollectWorld(GameObject& o, const Camera& cam, const std::optional<RectF>& 
       item.color = s->color;
       item.rotation = s->rotation;
       if (s->maskable && mask) item.clip = mask;
-      if (item.color.a > 0.001f && w > 0.5f && h > 0.5f) out.push_back({s->sortingOrder, out.size(), item});
+      if (item.color.a > 0.001f && w > 0.5f && h > 0.5f) out.Add(s->sortingOrder, std::move(item));
     } else if (auto* ps = ComponentType::As<ParticleSystem>(c.get())) {
       for (auto& p : ps->particles()) {
         Vec2 centre = cam.WorldToScreen({p.position.x, p.position.y, 0});
@@ -611,7 +620,7 @@ void CollectWorld(GameObject& o, const Camera& cam, const std::optional<RectF>& 
         item.color = ps->color;
         item.color.a *= std::clamp(1.f - p.age / p.life, 0.f, 1.f);
         item.rotation = 0;  // rotated blits are slow on the software renderer; the shards are round enough
-        out.push_back({ps->sortingOrder, out.size(), item});
+        out.Add(ps->sortingOrder, std::move(item));
       }
     }
   }
@@ -638,6 +647,10 @@ void IntersectMasks(const GameObject& o, const Camera& cam, std::optional<RectF>
 
 }  // namespace
 
+struct Engine::WorldScratch {
+  WorldItems world;
+};
+
 void Engine::BuildDrawList(DrawList& out) {
   out.Clear();
   Engine* saved = current;
@@ -653,21 +666,29 @@ void Engine::BuildDrawList(DrawList& out) {
   camera_->screen = screenSize_;
   std::optional<RectF> mask;
   for (auto& r : roots_) IntersectMasks(*r, *camera_, mask);
-  std::vector<WorldItem> world;
+  // Kept from frame to frame: hundreds of items a frame would otherwise grow a new vector each time.
+  if (!worldScratch_) worldScratch_ = std::make_unique<WorldScratch>();
+  WorldItems& world = worldScratch_->world;
+  world.items.clear();
+  world.order.clear();
   float ppu = camera_->PixelsPerUnit();
   for (auto& r : roots_) CollectWorld(*r, *camera_, mask, world, ppu);
-  std::stable_sort(world.begin(), world.end(),
-                   [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
+  // The places are sorted, not the items: an item is large and each move of it moves its strings.
+  std::sort(world.order.begin(), world.order.end());
+  out.items.reserve(out.items.size() + world.items.size());
+  auto w = world.order.begin();
+  const auto take = [&](auto until) {
+    for (; w != until; ++w) out.items.push_back(std::move(world.items[w->index]));
+  };
   if (!worldLift_) {
-    for (auto& w : world) out.items.push_back(std::move(w.item));
+    take(world.order.end());
     ui_->Draw(out);
     return;
   }
   // The lifted part of the world goes between the canvases at or below the lift and those above it.
-  auto w = world.begin();
-  for (; w != world.end() && w->order < worldLift_->minSortingOrder; ++w) out.items.push_back(std::move(w->item));
+  take(std::find_if(w, world.order.end(), [&](const WorldOrder& o) { return o.order >= worldLift_->minSortingOrder; }));
   ui_->Draw(out, std::numeric_limits<int>::min(), worldLift_->aboveCanvasOrder);
-  for (; w != world.end(); ++w) out.items.push_back(std::move(w->item));
+  take(world.order.end());
   ui_->Draw(out, worldLift_->aboveCanvasOrder + 1, std::numeric_limits<int>::max());
 }
 
