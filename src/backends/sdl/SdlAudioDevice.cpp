@@ -162,7 +162,7 @@ void SdlAudioDevice::TakeOverMusic() {
 int SdlAudioDevice::PlayMusic(const AudioClip& clip, float volume) {
   HaltMusic();
   Mix_Music* music = nullptr;
-  // Samples read from disk cost next to nothing to play; the Vorbis decoder runs as long as the song.
+  // Samples read from disk cost next to nothing to play; the Vorbis decoder runs until they are there.
   const std::string pcm = musicCache_.Find(clip.file);
   const bool waiting = pcm.empty() && musicCache_.caching();
   if (!pcm.empty()) {
