@@ -221,7 +221,8 @@ TEST_F(PcmMusicStreamTest, TheMixOutputIsTheSameAsWithSdlMixersOwnWavMusic) {
 }
 
 // A first start plays the song from its Vorbis file while its decoding is being made; once it is
-// whole, the decoding goes on from the very next sample and SDL_mixer's decoder stops.
+// whole, the decoding goes on from the very next sample and SDL_mixer's decoder stops. Paused at the
+// hand-over (the window without the focus), it goes on where it stopped.
 TEST_F(PcmMusicStreamTest, ASongStartedBeforeItsDecodingGoesOnFromItAtTheSample) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   const std::string vorbis = std::string(BRISOLIA_TEST_ASSETS) + "/Sounds/Music/1.ogg";
@@ -237,47 +238,68 @@ TEST_F(PcmMusicStreamTest, ASongStartedBeforeItsDecodingGoesOnFromItAtTheSample)
   std::vector<int16_t> expected(decoded.size(), 0);
   SDL_MixAudioFormat(reinterpret_cast<Uint8*>(expected.data()), reinterpret_cast<const Uint8*>(decoded.data()),
                      AUDIO_S16LSB, static_cast<Uint32>(decoded.size() * 2), 77);
-
-  Recorder recorder;
-  size_t handedOverAt = 0;
-  {
-    SdlAudioDevice device(Path("cache"));
-    ASSERT_FALSE(device.silent());
-    Mix_SetPostMix(&Recorder::Take, &recorder);
-    const AudioClip clip{"Sounds/Music/1", vorbis, 60, /*streamed=*/true};
-    const int voice = device.Play(clip, 0.6f, 0);
-    ASSERT_TRUE(Mix_PlayingMusic()) << "no decoding yet: SDL_mixer plays the Vorbis file";
-    // The device looks for the decoding whenever it is asked about the song.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(50);
-    while (Mix_PlayingMusic() && std::chrono::steady_clock::now() < deadline) {
-      ASSERT_TRUE(device.IsPlaying(voice));
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_FALSE(Mix_PlayingMusic()) << "the decoding never took over";
-    EXPECT_TRUE(device.IsPlaying(voice)) << "the same song plays on";
-    {
-      std::lock_guard lock(recorder.mutex);
-      handedOverAt = recorder.samples.size();
-    }
-    std::unique_lock lock(recorder.mutex);
-    recorder.more.wait_for(lock, std::chrono::seconds(30),
-                           [&] { return recorder.samples.size() >= handedOverAt + 22050; });
-    lock.unlock();
-    Mix_SetPostMix(nullptr, nullptr);
-  }
-  std::vector<int16_t>& got = recorder.samples;
   const auto sounding = [](const std::vector<int16_t>& v) {
     return static_cast<size_t>(std::find_if(v.begin(), v.end(), [](int16_t s) { return s != 0; }) - v.begin());
   };
-  const size_t from = sounding(got), expectedFrom = sounding(expected);
-  ASSERT_GT(handedOverAt, from) << "the song had begun before the hand-over";
-  ASSERT_GE(got.size(), handedOverAt + 22050);
-  const size_t n = std::min(got.size() - from, expected.size() - expectedFrom);
-  size_t first = n;
-  for (size_t i = 0; i < n && first == n; ++i)
-    if (got[from + i] != expected[expectedFrom + i]) first = i;
-  EXPECT_EQ(first, n) << "the output leaves the song " << first << " samples in, the hand-over came after "
-                      << handedOverAt - from;
+
+  for (const bool paused : {false, true}) {
+    SCOPED_TRACE(paused ? "paused at the hand-over" : "playing");
+    fs::remove_all(Path("cache"));
+    Recorder recorder;
+    const auto count = [&] {
+      std::lock_guard lock(recorder.mutex);
+      return recorder.samples.size();
+    };
+    const auto waitFor = [&](size_t n) {
+      std::unique_lock lock(recorder.mutex);
+      recorder.more.wait_for(lock, std::chrono::seconds(30), [&] { return recorder.samples.size() >= n; });
+    };
+    size_t handedOverAt = 0, pausedAt = 0, resumedAt = 0;
+    {
+      SdlAudioDevice device(Path("cache"));
+      ASSERT_FALSE(device.silent());
+      Mix_SetPostMix(&Recorder::Take, &recorder);
+      const AudioClip clip{"Sounds/Music/1", vorbis, 60, /*streamed=*/true};
+      const int voice = device.Play(clip, 0.6f, 0);
+      ASSERT_TRUE(Mix_PlayingMusic()) << "no decoding yet: SDL_mixer plays the Vorbis file";
+      if (paused) {
+        recorder.After(8192);  // some of the song first
+        device.SetPaused(true);
+        pausedAt = count();  // every mix from here on is silent
+      }
+      // The device looks for the decoding whenever it is asked about the song.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(50);
+      while (Mix_PlayingMusic() && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_TRUE(device.IsPlaying(voice));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      ASSERT_FALSE(Mix_PlayingMusic()) << "the decoding never took over";
+      EXPECT_TRUE(device.IsPlaying(voice)) << "the same song plays on";
+      handedOverAt = count();
+      if (paused) {
+        waitFor(handedOverAt + 8192);  // some mixes while paused after the hand-over
+        resumedAt = count();
+        device.SetPaused(false);
+      }
+      waitFor(count() + 22050);
+      Mix_SetPostMix(nullptr, nullptr);
+    }
+    std::vector<int16_t> got = recorder.samples;
+    if (paused) {
+      ASSERT_TRUE(std::all_of(got.begin() + static_cast<long>(pausedAt), got.begin() + static_cast<long>(resumedAt),
+                              [](int16_t s) { return s == 0; }))
+          << "nothing sounds while paused";
+      got.erase(got.begin() + static_cast<long>(pausedAt), got.begin() + static_cast<long>(resumedAt));
+    }
+    const size_t from = sounding(got), expectedFrom = sounding(expected);
+    ASSERT_GT(paused ? pausedAt : handedOverAt, from) << "the song had begun before the hand-over";
+    const size_t n = std::min(got.size() - from, expected.size() - expectedFrom);
+    ASSERT_GT(n, handedOverAt - from - (resumedAt - pausedAt) + 20000) << "the output went on past the hand-over";
+    size_t first = n;
+    for (size_t i = 0; i < n && first == n; ++i)
+      if (got[from + i] != expected[expectedFrom + i]) first = i;
+    EXPECT_EQ(first, n) << "the output leaves the song " << first << " samples in";
+  }
 }
 
 }  // namespace
