@@ -40,6 +40,28 @@ void Gem::Awake() {
   if (!animator) animator = gameObject().GetComponent<Animator>();
 }
 
+bool Gem::ResetForReuse() {
+  types.reset();
+  targetTypes.reset();
+  spriteRenderer = nullptr;
+  body = nullptr;
+  animator = nullptr;
+  destroySound.reset();
+  destroySoundBig.reset();
+  destroySoundHuge.reset();
+  invalidSound.reset();
+  audioSource = nullptr;
+  cell = {};
+  isTarget = false;
+  value = 0;
+  destroyAfterFall = false;
+  initial = false;
+  blastSize = 1;
+  destroying_ = false;
+  SetIdle(true);
+  return true;
+}
+
 int Gem::GetSecondChance() const {
   return std::clamp(4 * LevelStore::Singleton().levelFallCount(), 0, kMaxSecondChance);
 }
@@ -126,8 +148,11 @@ Sequence Gem::DestroyAfter(std::vector<Ref<Gem>> gems, double seconds) {
   if (gems.empty()) co_return;
   co_await Wait(seconds);
   // In the blast's order, as each gem's own wait would have ended.
+  std::vector<GameObject*> objects;
+  objects.reserve(gems.size());
   for (auto& ref : gems)
-    if (Gem* gem = ref.get()) gem->engine().Destroy(gem->gameObject());
+    if (Gem* gem = ref.get()) objects.push_back(&gem->gameObject());
+  if (!objects.empty()) objects.front()->engine().DestroyAll(objects);
 }
 
 void Gem::PlayDestroySound(int groupSize) {

@@ -64,6 +64,7 @@ class Gem : public Component {
   void Start() override;
   void FixedUpdate() override;
   double QuietUntil(double now) const override;
+  bool ResetForReuse() override;
 
  private:
   int GetSecondChance() const;

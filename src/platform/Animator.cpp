@@ -46,6 +46,17 @@ void Animator::Update(float dt) {
   }
 }
 
+bool Animator::ResetForReuse() {
+  clips.reset();
+  playingSet_.reset();
+  currentClip_ = nullptr;
+  current_.clear();
+  elapsed_ = 0;
+  unshown_ = -1;
+  SetIdle(true);
+  return true;
+}
+
 void Animator::BeforeDraw() {
   if (unshown_ < 0 || !currentClip_) return;
   const float t = std::exchange(unshown_, -1.f);

@@ -33,6 +33,7 @@ class Animator : public Component {
   void Update(float dt) override;
   double QuietUntil(double now) const override;
   void BeforeDraw() override;
+  bool ResetForReuse() override;
 
  private:
   std::shared_ptr<const ClipSet> playingSet_;  // keeps the playing clip alive if `clips` changes

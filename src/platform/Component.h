@@ -48,11 +48,15 @@ class Component : public Object {
   /// (moving what is only looked at) waits until someone looks. Headless, nobody may.
   void DrawSoon();
   virtual void BeforeDraw() {}
+  /// For a pool (ObjectPool): puts this class's own fields back as its constructor leaves them,
+  /// true when it could. A class that does not override it is never kept, nor is its object.
+  virtual bool ResetForReuse() { return false; }
 
  private:
   friend class Engine;
   friend class GameObject;
   friend class ComponentType;
+  friend class ObjectPool;
 
  public:
   /// Whether the engine calls this component every frame (it overrides a per-frame hook).

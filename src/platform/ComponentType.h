@@ -42,6 +42,7 @@ class ComponentType {
  private:
   friend class Component;
   friend class GameObject;
+  friend class Engine;
   static constexpr unsigned char kNoFixedUpdate = 1, kNoUpdate = 2, kNoStart = 4;
   // Per class: the per-frame hooks it turned out not to override (they are the class's, not the
   // object's: a new one starts knowing them).

@@ -71,7 +71,10 @@ Engine::~Engine() {
   auto roots = roots_;
   for (auto& r : roots) Destroy(*r);
   FlushDestroyed();
+  // Whatever the stores' ends ask for goes through the map, as it did.
+  contextCache_.clear();
   context_.clear();
+  contextCache_.clear();
   scheduler_.reset();  // ends the frames of sequences still waiting
   tweens_.reset();
   graveyard_.clear();
@@ -205,6 +208,29 @@ void Engine::Destroy(GameObject& object) {
   graveyard_.push_back({std::move(self), nullptr});
 }
 
+void Engine::DestroyAll(std::span<GameObject* const> objects) {
+  std::vector<std::shared_ptr<GameObject>>* lists[2] = {nullptr, nullptr};  // a blast leaves one or two
+  bool more = false;                                                        // ... and any more lists
+  for (GameObject* o : objects) {
+    if (o->destroyed_) continue;  // with an earlier one, or before
+    auto self = std::static_pointer_cast<GameObject>(o->shared_from_this());
+    MarkDestroyed(*o);
+    o->leaving_ = true;
+    auto* list = o->parent_ ? &o->parent_->children_ : &roots_;
+    if (!lists[0] || lists[0] == list) lists[0] = list;
+    else if (!lists[1] || lists[1] == list) lists[1] = list;
+    else more = true;
+    graveyard_.push_back({std::move(self), nullptr});
+  }
+  auto leaves = [](const std::shared_ptr<GameObject>& o) { return o->leaving_; };
+  for (auto* list : lists)
+    if (list) std::erase_if(*list, leaves);
+  if (more)
+    for (GameObject* o : objects)
+      if (o->leaving_) std::erase_if(o->parent_ ? o->parent_->children_ : roots_, leaves);
+  for (GameObject* o : objects) o->leaving_ = false;
+}
+
 void Engine::Destroy(Component& component) {
   if (component.destroyed_) return;
   auto self = std::static_pointer_cast<Component>(component.shared_from_this());
@@ -326,6 +352,8 @@ void Engine::FlushDestroyed() {
     }
     comps.clear();
     spareDying_.swap(comps);
+    for (auto& obj : dead)
+      if (obj.object && !obj.object->pool_.expired()) KeepInPool(obj.object);
     dead.clear();  // the objects are freed here, as before
     spareGraveyard_.swap(dead);
   }
@@ -342,6 +370,55 @@ void Engine::FlushDestroyed() {
   }
   Compact(updates_, &Component::tickerSlot_);
   Compact(fixedUpdates_, &Component::fixedSlot_);
+}
+
+bool Engine::KeepInPool(std::shared_ptr<GameObject>& object) {
+  auto owner = object->pool_.lock();
+  ObjectPool* pool = owner ? *owner : nullptr;
+  GameObject& o = *object;
+  // Nothing else may hold it (a sequence of it still running would see the next life as its own).
+  if (!pool || !pool->fresh_ || object.use_count() != 1 || !o.children_.empty() ||
+      pool->spare_.size() >= pool->capacity_ || o.components_.size() != pool->fresh_->types.size())
+    return false;
+  for (size_t i = 0; i < o.components_.size(); ++i)
+    if (o.components_[i].use_count() != 1 || o.components_[i]->typeId_ != pool->fresh_->types[i]) return false;
+  for (auto& c : o.components_) {
+    Component& k = *c;
+    // As a new one is before the template's AddComponent stamps and registers it.
+    k.enabled_ = true;
+    k.awoken_ = k.started_ = k.startQueued_ = k.enableCalled_ = k.idle_ = k.drawSoon_ = false;
+    k.order_ = k.serial_ = 0;
+    k.tickerSlot_ = k.fixedSlot_ = 0;
+    if (!k.ResetForReuse()) return false;
+  }
+  ++o.generation_;
+  for (auto& c : o.components_) ++c->generation_;
+  pool->spare_.push_back(std::move(object));
+  return true;
+}
+
+GameObject& Engine::TakeUp(std::shared_ptr<GameObject> object, GameObject* parent, const ObjectPool::Fresh& fresh) {
+  GameObject& o = *object;
+  o.destroyed_ = false;
+  o.name = fresh.name;
+  o.localPosition = {};
+  o.localScale = fresh.localScale;
+  o.activeSelf_ = fresh.active;
+  o.moving_ = false;
+  o.parent_ = parent;
+  o.activeChain_ = o.activeSelf_ && (!parent || parent->activeChain_);
+  // Last among its siblings, as a new one: drawn above the older ones.
+  (parent ? parent->children_ : roots_).push_back(std::move(object));
+  ++building_;  // they wake once renewed, as a template's wake once built
+  for (size_t i = 0; i < o.components_.size(); ++i) {
+    Component& c = *o.components_[i];
+    c.destroyed_ = false;
+    c.enabled_ = fresh.enabled[i];
+    ComponentType::Stamp(c, c.typeId_);
+    Register(c);  // after every one made before, in the registry and the frame loops
+  }
+  --building_;
+  return o;
 }
 
 GameObject* Engine::Find(const std::string& path) const {

@@ -3,12 +3,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <typeindex>
 #include <vector>
 
 #include "platform/FrameLog.h"
 #include "platform/GameObject.h"
+#include "platform/ObjectPool.h"
 #include "platform/Template.h"
 #include "platform/Vec.h"
 
@@ -103,6 +105,8 @@ class Engine {
   /// Deferred: the object reads as gone at once, is detached and freed at the end of the frame.
   void Destroy(GameObject& object);
   void Destroy(Component& component);
+  /// Destroy for each in turn, with one pass over each list they leave (a blast's worth of gems).
+  void DestroyAll(std::span<GameObject* const> objects);
   const std::vector<std::shared_ptr<GameObject>>& roots() const { return roots_; }
   /// An object anywhere in the scene by path or by name suffix ("startButton", "GameOver/menuButton").
   GameObject* Find(const std::string& path) const;
@@ -158,9 +162,14 @@ class Engine {
   /// (the game's stores live here so that tests get fresh ones).
   template <class T>
   T& Context() {
+    // The game's singletons ask on every use: a slot per class answers without the map's name compares.
+    const size_t slot = ContextSlot<T>();
+    if (slot < contextCache_.size() && contextCache_[slot]) return *static_cast<T*>(contextCache_[slot]);
     auto key = std::type_index(typeid(T));
     auto it = context_.find(key);
     if (it == context_.end()) it = context_.emplace(key, std::shared_ptr<void>(std::make_shared<T>())).first;
+    if (contextCache_.size() <= slot) contextCache_.resize(slot + 1, nullptr);
+    contextCache_[slot] = it->second.get();
     return *static_cast<T*>(it->second.get());
   }
   template <class T>
@@ -171,7 +180,13 @@ class Engine {
  private:
   friend class GameObject;
   friend class Component;
+  friend class ObjectPool;
   void Register(Component& component);
+  /// A kept object back in the scene under `parent`, as the template made it, its components
+  /// registered (they wake with Instantiate's).
+  GameObject& TakeUp(std::shared_ptr<GameObject> object, GameObject* parent, const ObjectPool::Fresh& fresh);
+  /// Hands a freed object to the pool that made it when it can be kept; false: it is freed.
+  bool KeepInPool(std::shared_ptr<GameObject>& object);
   void WakeTree(GameObject& object);
   void WakeComponent(Component& component);
   void EnableComponent(Component& component);
@@ -254,6 +269,13 @@ class Engine {
   std::shared_ptr<Analytics> analytics_;
   std::shared_ptr<NotificationService> notifications_;
   std::map<std::type_index, std::shared_ptr<void>> context_;
+  std::vector<void*> contextCache_;  // by ContextSlot: what context_ holds for each class asked
+  template <class T>
+  static size_t ContextSlot() {
+    static const size_t slot = nextContextSlot_++;
+    return slot;
+  }
+  static inline size_t nextContextSlot_ = 0;
   Engine* previous_ = nullptr;
 };
 

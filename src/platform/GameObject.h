@@ -13,6 +13,7 @@
 namespace brisolia {
 
 class Engine;
+class ObjectPool;
 
 /// A node of the scene tree: name, parent, children, active flag, local
 /// position and scale, components. A parent owns its children and components.
@@ -93,6 +94,7 @@ class GameObject : public Object {
 
  private:
   friend class Engine;
+  friend class ObjectPool;
   void Attach(std::shared_ptr<Component> component);
   void PropagateActive(bool wasActive);
   /// Works out activeChain_ again for this object and everything under it.
@@ -106,7 +108,9 @@ class GameObject : public Object {
   // This object and every ancestor are active (kept up to date on SetActive and SetParent, so
   // the frame loops ask no parent chain).
   bool activeChain_ = true;
-  bool moving_ = false;  // SetParentOfAll is moving it
+  bool moving_ = false;              // SetParentOfAll is moving it
+  bool leaving_ = false;             // Engine::DestroyAll takes it out of its list
+  std::weak_ptr<ObjectPool*> pool_;  // the pool that made it, which keeps it when it is destroyed
 };
 
 }  // namespace brisolia

@@ -1,7 +1,11 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 
 namespace brisolia {
+
+template <class T>
+class Ref;
 
 /// Base of everything that lives in a scene. Objects are shared-owned so that a
 /// running sequence can keep a destroyed object's memory valid until it ends.
@@ -20,7 +24,12 @@ class Object : public std::enable_shared_from_this<Object> {
  protected:
   friend class Engine;
   friend class GameObject;
+  template <class T>
+  friend class Ref;
   bool destroyed_ = false;
+  // Counts the lives of this memory: an object kept by a pool and taken up again is another
+  // object to every Ref taken before.
+  uint32_t generation_ = 0;
 };
 
 }  // namespace brisolia

@@ -13,6 +13,23 @@ void Rigidbody::Awake() { engine().physics().Add(*this); }
 
 void Rigidbody::OnDestroy() { engine().physics().Remove(*this); }
 
+bool Rigidbody::ResetForReuse() {
+  if (registered_ || body_ || joint_ || springed_) return false;  // still in a world
+  Rigidbody fresh;
+  boxSize = fresh.boxSize;
+  mass = fresh.mass;
+  jointFrequency = fresh.jointFrequency;
+  jointDamping = fresh.jointDamping;
+  jointMaxForce = fresh.jointMaxForce;
+  slot_ = fresh.slot_;
+  target_ = fresh.target_;
+  hasTarget_ = fresh.hasTarget_;
+  colliderOn_ = fresh.colliderOn_;
+  lastPosition_ = fresh.lastPosition_;
+  lastParentPosition_ = fresh.lastParentPosition_;
+  return true;
+}
+
 void Rigidbody::SetColliderEnabled(bool on) {
   colliderOn_ = on;
   if (springed_) {

@@ -37,6 +37,7 @@ class Rigidbody : public Component {
  protected:
   void Awake() override;
   void OnDestroy() override;
+  bool ResetForReuse() override;
 
  private:
   friend class PhysicsWorld;

@@ -16,6 +16,17 @@ class SpriteRenderer : public Component {
   float rotation = 0;
   /// Hidden outside the enabled sprite mask.
   bool maskable = false;
+
+ protected:
+  bool ResetForReuse() override {
+    sprite.clear();  // keeps its storage: the next name is as long
+    size = {1, 1};
+    color = Color{};
+    sortingOrder = 0;
+    rotation = 0;
+    maskable = false;
+    return true;
+  }
 };
 
 }  // namespace brisolia

@@ -14,6 +14,7 @@
 #include "platform/Animator.h"
 #include "platform/AudioSystem.h"
 #include "platform/Engine.h"
+#include "platform/ObjectPool.h"
 #include "platform/ParticleSystem.h"
 #include "platform/Rigidbody.h"
 #include "platform/SpriteMask.h"
@@ -97,20 +98,15 @@ Template MakeGemTemplate(Engine& engine) {
   auto types = std::make_shared<const std::vector<std::string>>(Numbered("Sprites/Gems/gem"));
   auto targetTypes = std::make_shared<const std::vector<std::string>>(Numbered("Sprites/Gems/gem", "_target"));
   auto destroyClip = std::make_shared<const Animator::ClipSet>(Animator::ClipSet{{"Destroy", DestroyClip()}});
-  return [destroySound, invalidSound, bigSound, hugeSound, types, targetTypes,
-          destroyClip](GameObject* parent) -> GameObject& {
-    auto& object = Engine::Current().CreateObject("Gem", parent);
-    auto& sprite = object.AddComponent<SpriteRenderer>();
+  // What a new gem's components are given, and a kept one's again.
+  auto dress = [=](SpriteRenderer& sprite, Rigidbody& body, Animator& animator, Gem& gem) {
     sprite.size = {kGemSize, kGemSize};
     sprite.sortingOrder = kGemOrder;
     sprite.maskable = true;
-    auto& body = object.AddComponent<Rigidbody>();
     body.boxSize = {kGemSize, kGemSize};
     // Gems only follow their joints: contacts would let falling columns shove each other around.
     body.SetColliderEnabled(false);
-    auto& animator = object.AddComponent<Animator>();
     animator.clips = destroyClip;
-    auto& gem = object.AddComponent<Gem>();
     gem.types = types;
     gem.targetTypes = targetTypes;
     gem.spriteRenderer = &sprite;
@@ -120,8 +116,24 @@ Template MakeGemTemplate(Engine& engine) {
     gem.invalidSound = invalidSound;
     gem.destroySoundBig = bigSound;
     gem.destroySoundHuge = hugeSound;
+  };
+  auto build = [dress](GameObject* parent) -> GameObject& {
+    auto& object = Engine::Current().CreateObject("Gem", parent);
+    auto& sprite = object.AddComponent<SpriteRenderer>();
+    auto& body = object.AddComponent<Rigidbody>();
+    auto& animator = object.AddComponent<Animator>();
+    auto& gem = object.AddComponent<Gem>();
+    dress(sprite, body, animator, gem);
     return object;
   };
+  // Its components are the four above, in that order (the pool keeps only such).
+  auto renew = [dress](GameObject& object) {
+    const auto& c = object.components();
+    dress(static_cast<SpriteRenderer&>(*c[0]), static_cast<Rigidbody&>(*c[1]), static_cast<Animator&>(*c[2]),
+          static_cast<Gem&>(*c[3]));
+  };
+  // A board's gems come and go by the hundred: the blasted ones are made again.
+  return ObjectPool::Pooled(build, renew);
 }
 
 Template MakeBurstTemplate() {

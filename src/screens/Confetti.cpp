@@ -1,5 +1,6 @@
 #include "screens/Confetti.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -29,6 +30,8 @@ void Confetti::Clear() {
     if (auto* image = p.image.get()) engine().Destroy(image->gameObject());
   pieces_.clear();
   steps_.clear();
+  byAge_.clear();
+  unfired_ = over_ = 0;
 }
 
 void Confetti::Burst() {
@@ -64,6 +67,10 @@ void Confetti::Burst() {
                        -u(random_) * 0.25f});
     pieces_.back().flownAge = pieces_.back().age;
   }
+  static_assert(kPieces <= 256);
+  for (int i = 0; i < static_cast<int>(pieces_.size()); ++i) byAge_.push_back(static_cast<uint8_t>(i));
+  std::stable_sort(byAge_.begin(), byAge_.end(), [&](uint8_t a, uint8_t b) { return pieces_[a].age < pieces_[b].age; });
+  while (unfired_ < byAge_.size() && pieces_[byAge_[unfired_]].age < 0) ++unfired_;
 }
 
 double Confetti::QuietUntil(double now) const {
@@ -72,27 +79,32 @@ double Confetti::QuietUntil(double now) const {
 
 void Confetti::Update(float dt) {
   if (pieces_.empty()) return;
-  // Ages and ends here, every frame; the flight itself waits for a picture (BeforeDraw).
-  bool any = false;
-  for (auto& p : pieces_) {
-    auto* image = p.image.get();
-    if (!image) continue;
-    p.age += dt;
-    if (p.age < 0) {  // not yet fired
-      image->color.a = 0;
-      any = true;
-      continue;
-    }
-    if (p.age > kLife) {
-      engine().Destroy(image->gameObject());
+  // Ages and ends here, every frame; the flight itself waits for a picture (BeforeDraw). A bit
+  // whose picture is gone is never looked at again, so every bit ages and their order holds
+  // (adding the same step never swaps two floats): only the ends of it are looked at.
+  for (auto& p : pieces_) p.age += dt;
+  while (unfired_ > 0 && !(pieces_[byAge_[unfired_ - 1]].age < 0)) --unfired_;
+  for (size_t i = 0; i < unfired_; ++i)
+    if (auto* image = pieces_[byAge_[i]].image.get()) image->color.a = 0;
+  const size_t firstOver = byAge_.size() - over_;
+  while (over_ < byAge_.size() - unfired_ && pieces_[byAge_[byAge_.size() - over_ - 1]].age > kLife) ++over_;
+  if (byAge_.size() - over_ < firstOver) {
+    // Put away in the order of the bits, as a pass over them would.
+    std::sort(byAge_.begin() + static_cast<std::ptrdiff_t>(byAge_.size() - over_),
+              byAge_.begin() + static_cast<std::ptrdiff_t>(firstOver));
+    for (size_t i = byAge_.size() - over_; i < firstOver; ++i) {
+      Piece& p = pieces_[byAge_[i]];
+      if (auto* image = p.image.get()) engine().Destroy(image->gameObject());
       p.image = nullptr;
-      continue;
     }
-    any = true;
   }
+  bool any = false;
+  for (size_t i = 0; i < byAge_.size() - over_ && !any; ++i) any = pieces_[byAge_[i]].image.get() != nullptr;
   if (!any) {
     pieces_.clear();
     steps_.clear();
+    byAge_.clear();
+    unfired_ = over_ = 0;
     return;
   }
   steps_.push_back(dt);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -42,6 +43,10 @@ class Confetti : public Component {
   };
   void Clear();
   std::vector<Piece> pieces_;
+  // All bits age alike, so they keep their order of age: the ones still to fire are the youngest,
+  // the ones over the oldest. Pieces by age, and how many at each end are still to fire or over.
+  std::vector<uint8_t> byAge_;
+  size_t unfired_ = 0, over_ = 0;
   std::vector<float> steps_;  // frame times not flown yet
   std::mt19937 random_{11};
 };

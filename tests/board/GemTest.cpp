@@ -1,9 +1,13 @@
+#include <algorithm>
+
 #include "board/BoardFixture.h"
+#include "board/BoardLayout.h"
 #include "levels/LevelStore.h"
 #include "platform/Animator.h"
 #include "platform/Random.h"
 #include "platform/Rigidbody.h"
 #include "platform/SpriteRenderer.h"
+#include "scene/BoardTemplates.h"
 
 namespace brisolia::testing {
 namespace {
@@ -65,6 +69,129 @@ TEST(GemTarget, LayoutGemsAndUnwantedValuesDrawNothing) {
 
     EXPECT_EQ(w.engine->random().draws(), draws);
     EXPECT_FALSE(gem.isTarget);
+  }
+}
+
+/// Every field a gem's life can change, on the gem and its object's components.
+void ExpectSameGem(const Gem& a, const Gem& b) {
+  const GameObject& x = a.gameObject();
+  const GameObject& y = b.gameObject();
+  EXPECT_EQ(x.name, y.name);
+  EXPECT_EQ(x.localPosition, y.localPosition);
+  EXPECT_EQ(x.localScale, y.localScale);
+  EXPECT_EQ(x.activeSelf(), y.activeSelf());
+  EXPECT_EQ(x.parent(), y.parent());
+  EXPECT_TRUE(x.children().empty() && y.children().empty());
+  ASSERT_EQ(x.components().size(), y.components().size());
+  for (size_t i = 0; i < x.components().size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(x.components()[i]->enabled(), y.components()[i]->enabled());
+    EXPECT_EQ(x.components()[i]->isActiveAndEnabled(), y.components()[i]->isActiveAndEnabled());
+    EXPECT_EQ(x.components()[i]->ticks(), y.components()[i]->ticks());
+  }
+  const SpriteRenderer& sa = *a.spriteRenderer;
+  const SpriteRenderer& sb = *b.spriteRenderer;
+  EXPECT_EQ(&sa.gameObject(), &x);
+  EXPECT_EQ(sa.sprite, sb.sprite);
+  EXPECT_EQ(sa.size, sb.size);
+  EXPECT_EQ(sa.color, sb.color);
+  EXPECT_EQ(sa.sortingOrder, sb.sortingOrder);
+  EXPECT_EQ(sa.rotation, sb.rotation);
+  EXPECT_EQ(sa.maskable, sb.maskable);
+  const Rigidbody& ra = *a.body;
+  const Rigidbody& rb = *b.body;
+  EXPECT_EQ(&ra.gameObject(), &x);
+  EXPECT_EQ(ra.boxSize, rb.boxSize);
+  EXPECT_EQ(ra.mass, rb.mass);
+  EXPECT_EQ(ra.jointFrequency, rb.jointFrequency);
+  EXPECT_EQ(ra.jointDamping, rb.jointDamping);
+  EXPECT_EQ(ra.jointMaxForce, rb.jointMaxForce);
+  EXPECT_EQ(ra.colliderEnabled(), rb.colliderEnabled());
+  EXPECT_EQ(ra.hasTarget(), rb.hasTarget());
+  EXPECT_EQ(ra.target(), rb.target());
+  EXPECT_EQ(ra.velocity(), rb.velocity());
+  const Animator& aa = *a.animator;
+  const Animator& ab = *b.animator;
+  EXPECT_EQ(&aa.gameObject(), &x);
+  ASSERT_TRUE(aa.clips && ab.clips);
+  EXPECT_EQ(aa.clips->size(), ab.clips->size());
+  for (const auto& [name, clip] : *aa.clips) {
+    ASSERT_TRUE(ab.clips->count(name)) << name;
+    EXPECT_EQ(clip.duration, ab.clips->at(name).duration);
+    EXPECT_EQ(clip.posesOnly, ab.clips->at(name).posesOnly);
+  }
+  EXPECT_EQ(aa.playing(), ab.playing());
+  EXPECT_EQ(aa.current(), ab.current());
+  ASSERT_TRUE(a.types && b.types && a.targetTypes && b.targetTypes);
+  EXPECT_EQ(*a.types, *b.types);
+  EXPECT_EQ(*a.targetTypes, *b.targetTypes);
+  EXPECT_EQ(a.destroySound, b.destroySound);
+  EXPECT_EQ(a.destroySoundBig, b.destroySoundBig);
+  EXPECT_EQ(a.destroySoundHuge, b.destroySoundHuge);
+  EXPECT_EQ(a.invalidSound, b.invalidSound);
+  EXPECT_EQ(!a.audioSource, !b.audioSource);
+  EXPECT_EQ(a.cell, b.cell);
+  EXPECT_EQ(a.isTarget, b.isTarget);
+  EXPECT_EQ(a.value, b.value);
+  EXPECT_EQ(a.destroyAfterFall, b.destroyAfterFall);
+  EXPECT_EQ(a.initial, b.initial);
+  EXPECT_EQ(a.blastSize, b.blastSize);
+}
+
+TEST(GemPool, AGemTakenUpAgainIsAsAGemMadeNewAndOldRefsToItStayNull) {
+  struct Case {
+    const char* way;
+    bool blast;
+  };
+  for (Case c : {Case{"blasted", true}, Case{"fallen out of the board", false}}) {
+    SCOPED_TRACE(c.way);
+    BoardWorld w;
+    auto rows = BoardWorld::NoPairs();
+    rows[8] = "00234501";
+    w.Play(BoardWorld::Level(rows));
+    std::vector<Ref<Gem>> old{w.At(0, 0), w.At(1, 0)};
+    std::vector<GameObject*> objects;
+    for (auto& ref : old) {
+      // A life that leaves marks: a target look, a swing, a mid-way pop, a joint pulled elsewhere.
+      ref->isTarget = true;
+      ref->Wobble();
+      ref->gameObject().SetLocalScale(0.6f);
+      ref->spriteRenderer->color.a = 0.5f;
+      objects.push_back(&ref->gameObject());
+    }
+    w.engine->Step(1.0 / 60);
+    if (c.blast) {
+      w.TapCell(0, 0);
+      w.Advance(0.5);
+    } else {
+      for (auto& ref : old) ref->FallAndDestroy(ref->cell.y - 9);
+      w.Advance(1.5);
+    }
+    for (auto& ref : old) ASSERT_FALSE(ref);
+
+    Gem& reused = w.grid().CreateGem({5, 4}, 3);
+    ASSERT_NE(std::find(objects.begin(), objects.end(), &reused.gameObject()), objects.end()) << "neither gem was kept";
+    GameObject& made = w.engine->Instantiate(MakeGemTemplate(*w.engine), w.grid().container.get(),
+                                             {layout::kCellSize * 5, layout::kCellSize * 4, 1});
+    Gem& fresh = *made.GetComponent<Gem>();
+    fresh.value = 3;
+    fresh.cell = {5, 4};
+    ExpectSameGem(reused, fresh);
+    for (auto& ref : old) {
+      EXPECT_FALSE(ref);
+      EXPECT_FALSE(ref.Is(&reused));
+    }
+    // An old entry left in the list (a gem that fell out leaves one) is not the new life.
+    EXPECT_EQ(std::count(w.grid().gems.begin(), w.grid().gems.end(), Ref<Gem>(&reused)), 1);
+
+    // The same fall, frame by frame: nothing of the spring's old state is left in it.
+    reused.FallFrom(20);
+    fresh.FallFrom(20);
+    for (int frame = 0; frame < 90; ++frame) {
+      w.engine->Step(1.0 / 60);
+      ASSERT_EQ(reused.gameObject().position(), fresh.gameObject().position()) << "frame " << frame;
+    }
+    ExpectSameGem(reused, fresh);
   }
 }
 

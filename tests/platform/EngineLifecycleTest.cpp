@@ -446,6 +446,35 @@ TEST_F(EngineTest, ParticlesSeenOnlyAtTheEndAreWhereParticlesSeenEveryFrameAre) 
 }
 
 namespace {
+struct Tally {
+  int value = 0;
+};
+struct OtherTally {
+  int value = 0;
+};
+}  // namespace
+
+// Each engine has its own stores, made on first use and the same one at every later ask.
+TEST_F(EngineTest, EachEngineMakesItsOwnStoreOnceAndKeepsIt) {
+  Tally& first = engine.Context<Tally>();
+  first.value = 3;
+  EXPECT_EQ(&engine.Context<Tally>(), &first);
+  EXPECT_NE(static_cast<void*>(&engine.Context<OtherTally>()), static_cast<void*>(&first));
+  EXPECT_EQ(engine.Context<OtherTally>().value, 0);
+  {
+    Engine other{EngineConfig{}};
+    EXPECT_FALSE(other.HasContext<Tally>());
+    EXPECT_EQ(other.Context<Tally>().value, 0);
+    EXPECT_NE(&other.Context<Tally>(), &first);
+    other.Context<Tally>().value = 5;
+  }
+  EXPECT_EQ(engine.Context<Tally>().value, 3);
+  EXPECT_EQ(engine.Context<OtherTally>().value, 0);
+  Engine later{EngineConfig{}};
+  EXPECT_EQ(later.Context<Tally>().value, 0);
+}
+
+namespace {
 // Switches bursts off and on from its Update, at chosen frames: made before the bursts it runs
 // ahead of them in the update pass, made after them behind them.
 class BurstSwitch : public Component {
@@ -762,4 +791,62 @@ TEST_F(EngineTest, FixedUpdatesAndUpdatesEachRunInCreationOrder) {
   log.clear();
   engine.Step(0.02);
   EXPECT_EQ(log, (std::vector<std::string>{"a.fixed", "c.fixed", "d.fixed", "b", "c.update"}));
+}
+
+namespace {
+/// Names of the tree under `o` (its roots when null), depth first, with what still exists.
+std::string TreeOf(const std::vector<std::shared_ptr<GameObject>>& list) {
+  std::string out;
+  for (auto& o : list) out += o->name + (o->exists() ? "" : "(gone)") + "[" + TreeOf(o->children()) + "]";
+  return out;
+}
+}  // namespace
+
+TEST_F(EngineTest, DestroyAllIsDestroyOfEachInTurn) {
+  struct Case {
+    const char* name;
+    std::vector<int> gone;  // indexes among the objects made below
+  };
+  // 0-5 under board, 6 and 7 under 5, 8-9 roots, 10 under shelf.
+  const std::vector<Case> cases = {
+      {"siblings", {4, 1, 2}},
+      {"none", {}},
+      {"a parent, then its child", {5, 6, 0}},
+      {"a child, then its parent", {7, 5, 3}},
+      {"one already gone", {2, 11, 1}},
+      {"roots and three lists", {8, 0, 10, 6, 9}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> trees, journals;
+    for (bool together : {false, true}) {
+      Engine e{EngineConfig{}};
+      std::vector<std::string> seen;
+      journal = &seen;
+      auto& board = e.CreateObject("board");
+      auto& shelf = e.CreateObject("shelf");
+      std::vector<GameObject*> made;
+      for (int i = 0; i < 12; ++i) {
+        GameObject* parent = i < 6 ? &board : i < 8 ? made[5] : i < 10 ? nullptr : &shelf;
+        auto& o = e.CreateObject(std::to_string(i), parent);
+        o.AddComponent<Recorder>().tag = std::to_string(i);
+        made.push_back(&o);
+      }
+      e.Destroy(*made[11]);  // gone before
+      std::vector<GameObject*> gone;
+      for (int i : c.gone) gone.push_back(made[static_cast<size_t>(i)]);
+      if (together) e.DestroyAll(gone);
+      else
+        for (GameObject* o : gone) e.Destroy(*o);
+      trees.push_back(TreeOf(e.roots()) + " 5:" + TreeOf(made[5]->children()));
+      seen.clear();
+      e.Step(1.0 / 60);
+      std::string order;
+      for (auto& s : seen) order += s + " ";
+      journals.push_back(order);
+      journal = &log;
+    }
+    EXPECT_EQ(trees[1], trees[0]);
+    EXPECT_EQ(journals[1], journals[0]);
+  }
 }

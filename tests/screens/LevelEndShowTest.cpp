@@ -101,5 +101,52 @@ TEST(LevelEndShowTest, ConfettiFlownOnlyForAPictureLandsWhereFlownEveryFrame) {
   EXPECT_EQ(flight(false), everyFrame);  // to the bit
 }
 
+// Bits fire and leave one by one as each one's own age comes, and a bit whose picture someone else
+// took away holds nobody back: the shower ends once no picture of it is left.
+TEST(LevelEndShowTest, ConfettiBitsLeaveOneByOneAndTheShowerEndsWithTheLastPicture) {
+  struct Case {
+    const char* name;
+    int takenAt;   // frame at which pictures are taken away (-1: never)
+    bool takeAll;  // all of them, else every other one
+    int endsBy;    // frame by which the shower is over
+  } cases[] = {{"none taken away", -1, false, 170},
+               {"every other one taken away in flight", 40, false, 170},
+               {"all taken away in flight", 40, true, 41}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Flow f;
+    f.StartLevel();
+    f.Win(28.f);
+    f.game.Advance(1.0 / 60);
+    GameObject* bits = f.game.engine().Find("CanvasConfetti/confetti");
+    ASSERT_TRUE(bits);
+    const size_t all = bits->children().size();
+    ASSERT_EQ(all, static_cast<size_t>(Confetti::kPieces));
+    size_t last = all;
+    int drops = 0, overAt = -1;
+    for (int frame = 1; frame <= 200 && overAt < 0; ++frame) {
+      if (frame == c.takenAt) {
+        auto children = bits->children();
+        for (size_t i = 0; i < children.size(); ++i)
+          if (c.takeAll || i % 2) f.game.engine().Destroy(*children[i]);
+        last = bits->children().size();
+      }
+      f.game.Advance(1.0 / 60);
+      const size_t now = bits->children().size();
+      EXPECT_LE(now, last) << frame;
+      drops += now < last;
+      last = now;
+      if (Confetti::Singleton->pieces() == 0) overAt = frame;
+    }
+    EXPECT_EQ(last, 0u);
+    ASSERT_GT(overAt, 0);
+    EXPECT_LE(overAt, c.endsBy);
+    if (!c.takeAll) {
+      EXPECT_GT(overAt, 150);  // 2.6 s at 60 frames a second
+      EXPECT_GE(drops, 5);     // a few at a time, not all at once
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brisolia::testing

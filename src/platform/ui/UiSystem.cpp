@@ -62,17 +62,20 @@ UiPlacement Child(const GameObject& child, const UiPlacement& parent, bool drawn
   return p;
 }
 
-/// Visits the active objects under `object` that take taps, depth first in drawing order (nothing
-/// under a subtree that does not can take them: a fade group only ever turns taps off for what
-/// it holds). A template: no call through a std::function for each object a hit test visits.
-template <class Visit>
-void WalkTaps(GameObject& object, const UiPlacement& parent, const Visit& visit) {
+/// Visits the active objects under `object` that take taps and that `wanted` picks, depth first
+/// in drawing order (nothing under a subtree that does not take taps can take them: a fade group
+/// only ever turns taps off for what it holds). An object neither picked nor holding others is
+/// not placed at all. Templates: no call through a std::function for each object a walk meets.
+template <class Wanted, class Visit>
+void WalkTaps(GameObject& object, const UiPlacement& parent, const Wanted& wanted, const Visit& visit) {
   for (auto& child : object.children()) {
     if (!child->activeSelf() || !child->exists()) continue;
+    auto* const picked = wanted(*child);
+    if (!picked && child->children().empty()) continue;
     UiPlacement p = Child(*child, parent);
     if (!p.takesTaps) continue;
-    visit(*child, p);
-    WalkTaps(*child, p, visit);
+    if (picked) visit(*child, *picked, p);
+    WalkTaps(*child, p, wanted, visit);
   }
 }
 
@@ -330,12 +333,14 @@ UiSystem::Hit UiSystem::HitTest(Vec2 pixel) const {
     UiPlacement root;
     if (!Place(canvas->gameObject(), root) || !root.takesTaps) continue;
     Hit hit;
-    WalkTaps(canvas->gameObject(), root, [&](GameObject& o, const UiPlacement& p) {
+    const auto target = [](GameObject& o) -> Image* {
       auto* image = o.GetComponent<Image>();
-      if (!image || !image->enabled() || !image->raycastTarget || !p.takesTaps) return;
+      return image && image->enabled() && image->raycastTarget ? image : nullptr;
+    };
+    WalkTaps(canvas->gameObject(), root, target, [&](GameObject& o, Image& image, const UiPlacement& p) {
       if (!ToPixels(p).Contains(pixel.x, pixel.y)) return;
       hit.object = &o;
-      hit.image = image;
+      hit.image = &image;
     });
     if (!hit.object) continue;
     hit.overInterface = hit.image->countsAsInterface;
@@ -357,11 +362,13 @@ std::vector<UiButtonInfo> UiSystem::Buttons(std::string_view nameEnd) const {
   for (Canvas* canvas : SortedCanvases()) {
     UiPlacement root;
     if (!Place(canvas->gameObject(), root) || !root.takesTaps) continue;
-    WalkTaps(canvas->gameObject(), root, [&](GameObject& o, const UiPlacement& p) {
-      if (!o.name.ends_with(nameEnd)) return;
+    const auto usable = [&](GameObject& o) -> Button* {
+      if (!o.name.ends_with(nameEnd)) return nullptr;
       auto* b = o.GetComponent<Button>();
-      if (!b || !b->isActiveAndEnabled() || !b->interactable || !p.takesTaps) return;
-      result.push_back({b, o.Path(), ToPixels(p)});
+      return b && b->isActiveAndEnabled() && b->interactable ? b : nullptr;
+    };
+    WalkTaps(canvas->gameObject(), root, usable, [&](GameObject& o, Button& b, const UiPlacement& p) {
+      result.push_back({&b, o.Path(), ToPixels(p)});
     });
   }
   return result;

@@ -115,6 +115,57 @@ TEST_F(UiTest, InvisibleFadeGroupTakesNoTapsAndDimmingLetsTheWorldThrough) {
   EXPECT_FALSE(taps.back().overInterface);
 }
 
+// The tap lands on the last raycast picture under it in drawing order, whatever holds it: objects
+// without pictures of their own still place (and may hide) what lies under them.
+TEST_F(UiTest, AHitFindsTheLastPictureUnderTheTapWhereverItLiesInTheTree) {
+  struct Case {
+    const char* name;
+    const char* hit;  // "" : none
+  };
+  // pixels 50..150 x 50..100 is canvas {100, 1720} size {200, 100}, anchored bottom-left.
+  auto plate = [&](GameObject& parent, const char* name, Vec2 at, bool raycast = true) -> GameObject& {
+    auto& o = engine.CreateObject(name, &parent);
+    o.AddComponent<RectTransform>().Anchor({0, 0}, at, {200, 100}, {0, 0});
+    o.AddComponent<Image>().raycastTarget = raycast;
+    return o;
+  };
+  auto holder = [&](GameObject& parent, const char* name, Vec2 at) -> GameObject& {
+    auto& o = engine.CreateObject(name, &parent);
+    o.AddComponent<RectTransform>().Anchor({0, 0}, at, {0, 0}, {0, 0});
+    return o;
+  };
+  const Case cases[] = {{"a picture under a holder that moves it onto the tap", "moved"},
+                        {"a later picture that takes no taps lets the one below through", "below"},
+                        {"a picture under a holder hidden by a fade group", "open"},
+                        {"a later sibling's child covers an earlier picture", "child"},
+                        {"nothing under the tap", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (auto& child : std::vector(canvas.children())) engine.Destroy(*child);
+    engine.Step(1.0 / 60);
+    const std::string name = c.name;
+    if (name.starts_with("a picture under a holder that")) {
+      plate(canvas, "other", {600, 1720});
+      plate(holder(canvas, "holder", {-500, 0}), "moved", {600, 1720});  // moved back onto the tap
+    } else if (name.starts_with("a later picture")) {
+      plate(canvas, "below", {100, 1720});
+      plate(canvas, "decoration", {100, 1720}, false);
+    } else if (name.starts_with("a picture under a holder hidden")) {
+      plate(canvas, "open", {100, 1720});
+      auto& shut = holder(canvas, "shut", {0, 0});
+      shut.AddComponent<FadeGroup>().alpha = 0;
+      plate(shut, "hidden", {100, 1720});
+    } else if (name.starts_with("a later sibling")) {
+      plate(canvas, "first", {100, 1720});
+      plate(holder(holder(canvas, "outer", {50, 0}), "inner", {-50, 0}), "child", {100, 1720});
+    } else {
+      plate(holder(canvas, "far", {0, 0}), "away", {600, 1720});
+    }
+    const auto hit = engine.ui().HitTest({100, 75});
+    EXPECT_EQ(hit.object ? hit.object->name : std::string(), c.hit);
+  }
+}
+
 TEST_F(UiTest, ScaledParentScalesChildRectanglesAroundItsPivot) {
   auto& panel = engine.CreateObject("panel", &canvas);
   panel.AddComponent<RectTransform>().Anchor({0.5f, 0.5f}, {0, 0}, {1000, 1000});
