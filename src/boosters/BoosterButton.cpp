@@ -39,7 +39,13 @@ double BoosterButton::QuietUntil(double now) const {
 }
 
 void BoosterButton::FixedUpdate() {
-  if (auto* label = countText.get()) label->text = std::to_string(BoosterStore::Singleton().GetCount(type));
+  auto* label = countText.get();
+  if (!label) return;
+  const int count = BoosterStore::Singleton().GetCount(type);
+  if (count == shownCount_ && !shownText_.empty() && label->text == shownText_) return;  // already so
+  shownCount_ = count;
+  shownText_ = std::to_string(count);
+  label->text = shownText_;
 }
 
 void BoosterButton::Toggle() {

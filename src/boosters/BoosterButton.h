@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "boosters/BoosterType.h"
@@ -27,6 +28,11 @@ class BoosterButton : public Component {
   void FixedUpdate() override;
   double QuietUntil(double now) const override;
   void OnDestroy() override;
+
+ private:
+  // The stock as last written into the label: it is written again only when either changed.
+  int shownCount_ = 0;
+  std::string shownText_;
 };
 
 }  // namespace brisolia

@@ -353,7 +353,7 @@ void Engine::FlushDestroyed() {
     comps.clear();
     spareDying_.swap(comps);
     for (auto& obj : dead)
-      if (obj.object && !obj.object->pool_.expired()) KeepInPool(obj.object);
+      if (obj.object) KeepInPools(obj.object);
     dead.clear();  // the objects are freed here, as before
     spareGraveyard_.swap(dead);
   }
@@ -370,6 +370,15 @@ void Engine::FlushDestroyed() {
   }
   Compact(updates_, &Component::tickerSlot_);
   Compact(fixedUpdates_, &Component::fixedSlot_);
+}
+
+void Engine::KeepInPools(std::shared_ptr<GameObject>& object) {
+  if (!object->pool_.expired() && KeepInPool(object)) return;
+  // Freed with it, as nothing else holds it: what a pool made under it is kept all the same (a
+  // board's gems go with their container at the end of a level).
+  if (object.use_count() != 1) return;
+  for (auto& child : object->children_)
+    if (child) KeepInPools(child);
 }
 
 bool Engine::KeepInPool(std::shared_ptr<GameObject>& object) {

@@ -187,6 +187,8 @@ class Engine {
   GameObject& TakeUp(std::shared_ptr<GameObject> object, GameObject* parent, const ObjectPool::Fresh& fresh);
   /// Hands a freed object to the pool that made it when it can be kept; false: it is freed.
   bool KeepInPool(std::shared_ptr<GameObject>& object);
+  /// The same for the object and, when it is freed, for what it holds.
+  void KeepInPools(std::shared_ptr<GameObject>& object);
   void WakeTree(GameObject& object);
   void WakeComponent(Component& component);
   void EnableComponent(Component& component);

@@ -109,18 +109,19 @@ void PhysicsWorld::MoveIntoBox2D(Rigidbody& r) {
 
 namespace {
 // The world position and lossy scale of a parent, worked out once for the run of siblings
-// that share it (gems on a board): the same numbers as each child asking on its own.
+// that share it (gems on a board): the same numbers as each child asking on its own. Kept in
+// plain locals of the passes, so that writing an object does not make them read again.
 struct ParentFrame {
   const GameObject* parent = nullptr;
+  bool known = false;
   Vec3 position, scale{1, 1, 1};
   void For(const GameObject* p) {
-    if (p == parent) return;
+    if (known && p == parent) return;
+    known = true;
     parent = p;
     position = p ? p->position() : Vec3{};
     scale = p ? p->lossyScale() : Vec3{1, 1, 1};
   }
-  Vec3 PositionOf(const GameObject& o) const { return parent ? o.PositionUnder(position, scale) : o.localPosition; }
-  void Forget() { parent = nullptr; }
 };
 }  // namespace
 
@@ -128,18 +129,20 @@ void PhysicsWorld::Step(float dt) {
   // Bring bodies in line with what the game did to their objects since the last step.
   // Nothing here moves an object, so a parent's frame holds for the whole pass.
   ParentFrame frame;
-  for (auto* r : bodies_) {
+  for (Rigidbody* r : bodies_) {
     auto* body = static_cast<b2Body*>(r->body_);
     if (!body && !r->springed_) continue;
     GameObject& o = r->gameObject();
     frame.For(o.parent());
-    Vec3 parentNow = frame.parent ? frame.position : Vec3{};
-    Vec3 carried = parentNow - r->lastParentPosition_;
-    if (carried.x != 0 || carried.y != 0) {
+    const Vec3 P = frame.position, S = frame.scale;  // P is zero without a parent
+    const Vec3 lastParent = r->lastParentPosition_;
+    const float carriedX = P.x - lastParent.x, carriedY = P.y - lastParent.y;
+    if (carriedX != 0 || carriedY != 0) {
       // The parent moved (the board slides): the body and its target travel along.
-      if (r->hasTarget_) r->SetTarget({r->target_.x + carried.x, r->target_.y + carried.y});
+      if (r->hasTarget_) r->SetTarget({r->target_.x + carriedX, r->target_.y + carriedY});
     }
-    Vec3 now = frame.PositionOf(o);
+    const Vec3 L = o.localPosition;
+    const Vec3 now = frame.parent ? Vec3{P.x + L.x * S.x, P.y + L.y * S.y, P.z + L.z} : L;
     if (!(now == r->lastPosition_)) {
       if (body) {
         body->SetTransform(b2Vec2(now.x, now.y), 0);
@@ -147,26 +150,38 @@ void PhysicsWorld::Step(float dt) {
         springs_.Teleport(r->slot_, now.x, now.y);
       }
     }
-    r->lastParentPosition_ = parentNow;
+    r->lastParentPosition_ = P;
   }
   const float dtRatio = invDt0_ * dt;
   StepBox2D(dt);
   springs_.Step(dt, dtRatio);
   if (dt > 0.0f) invDt0_ = 1.0f / dt;
   // Moving an object with children may move a later body's parent: then the frame is worked out again.
-  frame.Forget();
-  for (auto* r : bodies_) {
+  frame.known = false;
+  for (Rigidbody* r : bodies_) {
     auto* body = static_cast<b2Body*>(r->body_);
     if (!body && !r->springed_) continue;
     GameObject& o = r->gameObject();
     frame.For(o.parent());
-    Vec3 w = frame.PositionOf(o);
-    Vec3 to = body ? Vec3{body->GetPosition().x, body->GetPosition().y, w.z}
-                   : Vec3{springs_.x(r->slot_), springs_.y(r->slot_), w.z};
-    if (frame.parent) o.SetPositionUnder(to, frame.position, frame.scale);
-    else o.localPosition = to;
-    r->lastPosition_ = frame.PositionOf(o);
-    if (!o.children().empty()) frame.Forget();
+    const Vec3 P = frame.position, S = frame.scale;
+    float toX, toY;
+    if (body) {
+      toX = body->GetPosition().x;
+      toY = body->GetPosition().y;
+    } else {
+      toX = springs_.x(r->slot_);
+      toY = springs_.y(r->slot_);
+    }
+    const float z = o.localPosition.z;
+    if (frame.parent) {
+      const Vec3 local{S.x != 0 ? (toX - P.x) / S.x : 0, S.y != 0 ? (toY - P.y) / S.y : 0, (P.z + z) - P.z};
+      o.localPosition = local;
+      r->lastPosition_ = {P.x + local.x * S.x, P.y + local.y * S.y, P.z + local.z};
+    } else {
+      o.localPosition = {toX, toY, z};
+      r->lastPosition_ = o.localPosition;
+    }
+    if (!o.children().empty()) frame.known = false;
   }
 }
 

@@ -172,7 +172,8 @@ void TweenManager::Advance(double now) {
   // Tweens made by completions start on the next pass.
   const size_t count = tweens_.size();
   for (size_t i = 0; i < count; ++i) {
-    auto s = tweens_[i];
+    // Only the pass's end lets tweens go (a completion's new ones may move the list, not free them).
+    TweenState* s = tweens_[i].get();
     if (s->finished) continue;
     if (s->hasTarget && !s->target.get()) {
       s->finished = true;  // the target is gone: stop quietly, no completion

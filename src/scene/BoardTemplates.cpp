@@ -60,15 +60,20 @@ AnimationClip DestroyClip() {
 }  // namespace
 
 Template MakeCellTemplate(const std::string& sprite) {
-  return [sprite](GameObject* parent) -> GameObject& {
-    auto& cell = Engine::Current().CreateObject("Cell", parent);
-    auto& renderer = cell.AddComponent<SpriteRenderer>();
+  auto dress = [sprite](SpriteRenderer& renderer) {
     renderer.sprite = sprite;
     // Tiles meet edge to edge (a hair over, so no seam shows at any scale).
     renderer.size = {layout::kCellSize + kCellOverlap, layout::kCellSize + kCellOverlap};
     renderer.sortingOrder = kCellOrder;
+  };
+  auto build = [dress](GameObject* parent) -> GameObject& {
+    auto& cell = Engine::Current().CreateObject("Cell", parent);
+    dress(cell.AddComponent<SpriteRenderer>());
     return cell;
   };
+  // Every level lays out its board anew; the last one's cells go with their container.
+  return ObjectPool::Pooled(build,
+                            [dress](GameObject& cell) { dress(static_cast<SpriteRenderer&>(*cell.components()[0])); });
 }
 
 Template MakeFrameTemplate() {

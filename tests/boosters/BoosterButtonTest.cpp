@@ -117,6 +117,13 @@ TEST_F(BoosterButtonTest, CountFollowsTheStockAtTheNextFixedUpdate) {
   EXPECT_EQ(button(BoosterType::Bomb).countText->text, "5");
   NextFixedUpdate(*engine);
   EXPECT_EQ(button(BoosterType::Bomb).countText->text, "6");
+  // Whatever else wrote into the label, the stock is back at the next one.
+  button(BoosterType::Bomb).countText->text = "x";
+  NextFixedUpdate(*engine);
+  EXPECT_EQ(button(BoosterType::Bomb).countText->text, "6");
+  BoosterStore::Singleton().AddBomb();
+  NextFixedUpdate(*engine);
+  EXPECT_EQ(button(BoosterType::Bomb).countText->text, "7");
 }
 
 TEST_F(BoosterButtonTest, FiringSpendsOneBoosterNoMoveAndDisarms) {

@@ -157,4 +157,29 @@ TEST_F(ObjectPoolTest, OnlyAnObjectLeftAsTheTemplateMadeItAndHeldByNoneIsKept) {
   }
 }
 
+TEST_F(ObjectPoolTest, WhatAPoolMadeUnderAFreedObjectIsKeptButNotUnderOneStillHeld) {
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held ? "the parent is held by a sequence" : "the parent is freed");
+    const int before = builds;
+    auto tmpl = PieceTemplate("c");
+    GameObject& parent = engine.CreateObject("parent");
+    auto& keeper = parent.AddComponent<Piece>();
+    GameObject& child = engine.Instantiate(tmpl, &parent);
+    if (held) keeper.Linger();
+    Frame();
+    engine.Destroy(parent);
+    Frame();
+    GameObject& again = engine.Instantiate(tmpl, nullptr);
+    EXPECT_EQ(builds - before, held ? 2 : 1);
+    if (held) {
+      // Whoever holds the parent still finds its tree whole.
+      ASSERT_EQ(parent.children().size(), 1u);
+      EXPECT_EQ(parent.children()[0].get(), &child);
+      EXPECT_NE(&again, &child);
+    } else {
+      EXPECT_EQ(&again, &child);
+    }
+  }
+}
+
 }  // namespace

@@ -23,9 +23,8 @@ constexpr int kMinWidth = 270, kMinHeight = 480;
 // The game is portrait: a wider window shows it at 3:4 at the most, with bars at the sides.
 constexpr float kMaxAspect = 0.75f;
 constexpr SDL_Color kBars{18, 10, 38, 255};
-// Cache bounds for what was drawn a while ago (what the last frames drew is always kept): two
-// full-view backdrops (2 MB each) and a screen's small pictures; the lines of a screen or two.
-constexpr size_t kSpriteBudget = 6u << 20;
+// Cache bounds for what was drawn a while ago (what the last frames drew is always kept): the lines
+// of a screen or two.
 constexpr size_t kTextEntries = 256;
 constexpr size_t kTextBudget = 1u << 20;
 
@@ -87,10 +86,10 @@ struct SdlBackend::Impl {
   std::string screenshotPath;
   /// What an item of the frame on screen covers, and the picture it was drawn from.
   struct Footprint {
-    SDL_Rect r{0, 0, 0, 0};         ///< pixels it may touch; empty: none
-    bool known = false;             ///< worked out (items under the layer are not)
-    bool clipSafe = true;           ///< a 1:1 copy or a plain fill: the same pixels when drawn in parts
-    const void* picture = nullptr;  ///< a change of picture (a size settling) redraws it
+    SDL_Rect r{0, 0, 0, 0};  ///< pixels it may touch; empty: none
+    bool known = false;      ///< worked out (items under the layer are not)
+    bool clipSafe = true;    ///< a 1:1 copy or a plain fill: the same pixels when drawn in parts
+    size_t picture = 0;      ///< which pixels (not which texture): a size settling redraws it
     /// For a 1:1 copy: the whole pixels, tint and clip it is drawn with. The same look gives the
     /// same pixels, however its rectangle moved below a pixel.
     struct Look {
@@ -206,12 +205,10 @@ struct SdlBackend::Impl {
   void DrawSprite(const DrawItem& item) {
     if (item.sprite.empty() || item.dst.w <= 0 || item.dst.h <= 0 || item.color.a <= 0) return;
     if (item.sliceFraction > 0 && item.slicePixels > 0) return DrawSliced(item);
-    const SdlSpriteCache::Picture p = sprites->ForSize(item.sprite, item.dst.w, item.dst.h);
-    if (!p.texture) return;
-    Tint(p.texture, item.color);
-    // An opaque picture drawn untinted needs no blending: a plain copy is several times cheaper.
-    SDL_SetTextureBlendMode(p.texture, p.opaque && item.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    if (item.rotation == 0 && (std::abs(item.dst.w - p.w) > 1.01f || std::abs(item.dst.h - p.h) > 1.01f)) {
+    // Its shape first: drawn composed, the picture itself is not needed.
+    const SdlSpriteCache::Picture shape = sprites->ShapeFor(item.sprite, item.dst.w, item.dst.h);
+    if (!shape.id) return;
+    if (item.rotation == 0 && (std::abs(item.dst.w - shape.w) > 1.01f || std::abs(item.dst.h - shape.h) > 1.01f)) {
       // Drawn out of its own proportions (a bar across the view): stretched once, then copied 1:1.
       const SdlSpriteCache::Picture whole = sprites->ForStretchedSize(item.sprite, item.dst.w, item.dst.h);
       if (whole.texture) {
@@ -223,6 +220,11 @@ struct SdlBackend::Impl {
         return;
       }
     }
+    const SdlSpriteCache::Picture p = sprites->ForSize(item.sprite, item.dst.w, item.dst.h);
+    if (!p.texture) return;
+    Tint(p.texture, item.color);
+    // An opaque picture drawn untinted needs no blending: a plain copy is several times cheaper.
+    SDL_SetTextureBlendMode(p.texture, p.opaque && item.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     CopyTexture(renderer, p.texture, p.w, p.h, SDL_FRect{item.dst.x, item.dst.y, item.dst.w, item.dst.h},
                 item.rotation);
   }
@@ -372,22 +374,22 @@ struct SdlBackend::Impl {
         if (item.sliceFraction > 0 && item.slicePixels > 0) {
           const SdlSpriteCache::Picture whole =
               sprites->ForSlicedSize(item.sprite, item.sliceFraction, item.slicePixels, d.w, d.h);
-          f.picture = whole.texture;
+          f.picture = whole.id;
           f.clipSafe = whole.texture && item.rotation == 0 && OneToOne(d.w, d.h, whole.w, whole.h);
           if (f.clipSafe)
             Look(f, item, d.x, d.y, d.w, d.h, whole.w, whole.h, Mods(item.color), !(whole.opaque && item.color.a >= 1));
-          if (!whole.texture) f.picture = sprites->ForSlices(item.sprite, item.sliceFraction, item.slicePixels).texture;
+          if (!whole.texture) f.picture = sprites->ForSlices(item.sprite, item.sliceFraction, item.slicePixels).id;
           break;
         }
-        const SdlSpriteCache::Picture p = sprites->ForSize(item.sprite, d.w, d.h);
-        f.picture = p.texture;
+        const SdlSpriteCache::Picture p = sprites->ShapeFor(item.sprite, d.w, d.h);
+        f.picture = p.id;
         f.clipSafe = item.rotation == 0 && OneToOne(d.w, d.h, p.w, p.h);
-        if (p.texture && f.clipSafe)
+        if (p.id && f.clipSafe)
           Look(f, item, d.x, d.y, d.w, d.h, p.w, p.h, Mods(item.color), !(p.opaque && item.color.a >= 1));
-        if (p.texture && item.rotation == 0 && !f.clipSafe) {
+        if (p.id && item.rotation == 0 && !f.clipSafe) {
           const SdlSpriteCache::Picture whole = sprites->ForStretchedSize(item.sprite, d.w, d.h);
           if (whole.texture) {
-            f.picture = whole.texture;
+            f.picture = whole.id;
             f.clipSafe = OneToOne(d.w, d.h, whole.w, whole.h);
             if (f.clipSafe)
               Look(f, item, d.x, d.y, d.w, d.h, whole.w, whole.h, Mods(item.color),
@@ -406,7 +408,7 @@ struct SdlBackend::Impl {
         SDL_FRect t;
         float alpha = 0;
         if (!TextLine(item, line, t, alpha)) return f;
-        f.picture = line.texture;
+        f.picture = line.id;
         f.clipSafe = item.rotation == 0 && OneToOne(t.w, t.h, line.w, line.h);
         if (f.clipSafe) Look(f, item, t.x, t.y, t.w, t.h, line.w, line.h, Channel(alpha), true);
         f.r = item.rotation != 0 ? Turned(t.x, t.y, t.w, t.h, item.rotation, kMargin)
@@ -586,8 +588,8 @@ struct SdlBackend::Impl {
       const RectF& d = item.dst;
       if (d.x > 0 || d.y > 0 || d.x + d.w < out.x || d.y + d.h < out.y) continue;
       // Drawn 1:1 it is centred on its rectangle, so only a picture as large as that covers it all.
-      const SdlSpriteCache::Picture p = sprites->ForSize(item.sprite, d.w, d.h);
-      if (p.texture && p.opaque && static_cast<float>(p.w) >= d.w && static_cast<float>(p.h) >= d.h) return i;
+      const SdlSpriteCache::Picture p = sprites->ShapeFor(item.sprite, d.w, d.h);
+      if (p.id && p.opaque && static_cast<float>(p.w) >= d.w && static_cast<float>(p.h) >= d.h) return i;
     }
     return 0;
   }
@@ -818,8 +820,8 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& options, std::stri
   impl->renderer = SDL_CreateRenderer(impl->window, index, rendererFlags);
   if (!impl->renderer) return fail("cannot create the " + choice + " renderer: " + SDL_GetError());
   if (TTF_Init() != 0) return fail(std::string("cannot start SDL_ttf: ") + TTF_GetError());
-  impl->sprites =
-      std::make_unique<SdlSpriteCache>(impl->renderer, options.assetsDir, kSpriteBudget, options.pictureCacheDir);
+  impl->sprites = std::make_unique<SdlSpriteCache>(impl->renderer, options.assetsDir, options.pictureBudget,
+                                                   options.pictureCacheDir);
   impl->texts = std::make_unique<SdlTextCache>(impl->renderer, kTextEntries, kTextBudget);
   if (options.audio) impl->audio = std::make_shared<DeferredAudioDevice>(options.musicCacheDir);
 

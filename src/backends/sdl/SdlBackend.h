@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ struct SdlBackendOptions {
   bool audio = true;
   /// Where SVG rasterisations are kept across starts; empty keeps none.
   std::string pictureCacheDir;
+  /// Bytes of pictures kept past what the last frames drew (what the last frames drew is always kept):
+  /// two full-view backdrops (2 MB each) and a screen's small pictures.
+  size_t pictureBudget = 6u << 20;
   /// Where music decoded to PCM is kept across starts; empty keeps none (the music is decoded as it plays).
   std::string musicCacheDir;
   struct Point {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "backends/sdl/SdlTexture.h"
 #include "backends/sdl/SvgSize.h"
@@ -17,8 +18,11 @@ namespace brisolia {
 
 namespace {
 constexpr int kMaxSide = 2048;
-/// Frames (about half a second of motion) whose pictures are never evicted for the budget.
-constexpr unsigned long kRecentFrames = 30;
+/// Frames whose pictures are never evicted for the budget: this one and the two before it, so that
+/// what is on the screen is not made anew every frame.
+constexpr unsigned long kRecentFrames = 3;
+/// Shapes of pictures made, remembered so that the source of a composed picture need not be kept for them.
+constexpr size_t kShapes = 4096;
 
 /// Rounds a size up to a bucket (8 px steps when small, ~1/16 of the size when large) so that a scale
 /// tween reuses a handful of rasterisations instead of making one per frame.
@@ -101,6 +105,14 @@ SdlSpriteCache::Picture SdlSpriteCache::ForSize(const std::string& path, float w
   return ForWidth(path, source, std::max(w, h * source.aspect));
 }
 
+SdlSpriteCache::Picture SdlSpriteCache::ShapeFor(const std::string& path, float w, float h) {
+  Source& source = Find(path);
+  if (source.missing) return {};
+  Picture shape = ForWidth(path, source, std::max(w, h * source.aspect), /*make=*/false);
+  shape.texture = nullptr;
+  return shape;
+}
+
 SdlSpriteCache::Picture SdlSpriteCache::ForSlices(const std::string& path, float fraction, float cornerPixels) {
   Source& source = Find(path);
   if (source.missing) return {};
@@ -123,37 +135,41 @@ void SdlSpriteCache::Spent(const std::string& key) {
 
 void SdlSpriteCache::BeginFrame() {
   ++frame_;
-  std::swap(askedLast_, askedNow_);
-  askedNow_.clear();
+  settled_.BeginFrame();
 }
 
-SdlSpriteCache::Picture SdlSpriteCache::ForWidth(const std::string& path, Source& source, float width) {
+SdlSpriteCache::Picture SdlSpriteCache::ForWidth(const std::string& path, Source& source, float width, bool make) {
   const int limit = static_cast<int>(kMaxSide * std::min(1.f, source.aspect));
   // A size that holds still gets its own exact picture (an unscaled copy is far cheaper on the
   // software renderer); a size in motion borrows the nearest bucket until it settles. Small ones too:
   // a gem that swells or shrinks passes a new size every frame, and each would be parsed and
   // rasterised anew, pushing steady pictures out of the cache.
-  const int exact = std::min(std::max(1, static_cast<int>(std::lround(width))), limit);
-  const std::string exactKey = path + '#' + std::to_string(exact);
-  bool steady = false;
-  if (source.svg) {
-    askedNow_.insert(exactKey);
-    steady = entries_.count(exactKey) || askedLast_.count(exactKey);
+  // The backend asks for a picture's shape, then for the picture: the second ask takes the first's answer.
+  if (memo_.frame != frame_ || memo_.width != width || memo_.path != path) {
+    const int exact = std::min(std::max(1, static_cast<int>(std::lround(width))), limit);
+    const bool steady = source.svg && settled_.Steady(path + '#' + std::to_string(exact));
+    memo_.w = source.svg ? (steady ? exact : std::min(Bucket(width), limit)) : 0;
+    memo_.key = path + '#' + std::to_string(memo_.w);
+    memo_.path = path;
+    memo_.width = width;
+    memo_.frame = frame_;
   }
-  const int w = source.svg ? (steady ? exact : std::min(Bucket(width), limit)) : 0;
-  const std::string key = path + '#' + std::to_string(w);
+  const int w = memo_.w;
+  const std::string& key = memo_.key;
   lastKey_ = key;
   if (auto it = entries_.find(key); it != entries_.end()) {
-    Touch(it->second);
+    if (make) Touch(it->second);
     return it->second.picture;
   }
+  if (!make)
+    if (auto it = shapes_.find(key); it != shapes_.end()) return it->second;
   SDL_Surface* surface = nullptr;
   if (source.svg) {
     // A generous height so the width decides the scale.
     const int h = static_cast<int>(std::ceil(w / source.aspect)) + 2;
     SvgRasterCache::Kept kept;
     if (SDL_Texture* texture = rasters_.KeptTexture(source.file, std::max(1, w), std::max(1, h), renderer_, &kept)) {
-      const Picture picture{texture, kept.w, kept.h, kept.opaque};
+      const Picture picture{texture, kept.w, kept.h, kept.opaque, std::hash<std::string>{}(key)};
       Keep(key, picture, static_cast<size_t>(kept.w) * kept.h * 4);
       return picture;
     }
@@ -173,7 +189,7 @@ SdlSpriteCache::Picture SdlSpriteCache::ForWidth(const std::string& path, Source
 SdlSpriteCache::Picture SdlSpriteCache::Store(const std::string& key, SDL_Surface* surface) {
   const bool opaque = IsOpaque(surface);
   Picture picture{MakeTexture(renderer_, surface, opaque ? formats_.opaque : formats_.alpha), surface->w, surface->h,
-                  opaque};
+                  opaque, std::hash<std::string>{}(key)};
   const size_t size = static_cast<size_t>(surface->w) * surface->h * 4;
   SDL_FreeSurface(surface);
   if (!picture.texture) {
@@ -189,21 +205,20 @@ void SdlSpriteCache::Keep(const std::string& key, const Picture& picture, size_t
   SDL_SetTextureScaleMode(picture.texture, SDL_ScaleModeLinear);
   ages_.push_front(key);
   entries_[key] = Entry{picture, bytes, ages_.begin(), frame_};
+  if (shapes_.size() >= kShapes) shapes_.clear();  // only a look-up saved
+  shapes_[key] = Picture{nullptr, picture.w, picture.h, picture.opaque, picture.id};
   bytes_ += bytes;
   Evict();
 }
 
 template <class DrawFn>
 SdlSpriteCache::Picture SdlSpriteCache::Composed(const std::string& key, int w, int h, DrawFn&& draw) {
+  // Made on the second frame at one size: something that grows or shrinks is drawn the slow way meanwhile.
+  if (!settled_.Steady(key)) return {};
   if (auto it = entries_.find(key); it != entries_.end()) {
-    askedNow_.insert(key);
     Touch(it->second);
     return it->second.picture;
   }
-  // Made on the second frame at one size: something that grows or shrinks is drawn the slow way meanwhile.
-  const bool steady = askedLast_.count(key) > 0;
-  askedNow_.insert(key);
-  if (!steady) return {};
   SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
   Picture picture;
   picture.w = w;
@@ -226,6 +241,7 @@ SdlSpriteCache::Picture SdlSpriteCache::Composed(const std::string& key, int w, 
   draw(target, picture.opaque);
   SDL_SetRenderTarget(renderer_, previous);
   picture.texture = target;
+  picture.id = std::hash<std::string>{}(key + '<' + source);
   // Once composed, the source is wanted again only when the size moves: the first to go past the budget.
   Spent(source);
   Keep(key, picture, static_cast<size_t>(w) * h * 4);

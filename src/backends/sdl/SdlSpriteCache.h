@@ -4,23 +4,26 @@
 #include <list>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "backends/sdl/SdlTexture.h"
+#include "backends/sdl/SettledKeys.h"
 #include "backends/sdl/SvgRasterCache.h"
 
 namespace brisolia {
 
 /// Sprite textures rasterised from SVG at the size they are drawn, in size buckets, least recently used evicted
-/// past a byte budget; what the last couple of seconds of frames drew stays, so a screen whose pictures
-/// outgrow the budget does not make them anew every frame. The source of a composed picture goes first once
-/// it is composed. PNG pictures are loaded once at their own size.
+/// past a byte budget; what the last few frames drew stays, so a screen whose pictures outgrow the budget
+/// does not make them anew every frame. The source of a composed picture goes first once it is composed.
+/// Which picture a size gets (exact, bucket, composed) follows from the sizes asked for alone, never from
+/// what is still cached: the same frames draw the same pixels whatever was evicted. PNG pictures are
+/// loaded once at their own size.
 class SdlSpriteCache {
  public:
   struct Picture {
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;
     bool opaque = false;  ///< no transparent pixel: drawn without blending when untinted
+    size_t id = 0;        ///< the same for the same pixels, whichever texture holds them now
   };
   /// `rasterCacheFolder` keeps SVG rasterisations across starts (empty: none kept).
   SdlSpriteCache(SDL_Renderer* renderer, std::string assetsDir, size_t byteBudget, std::string rasterCacheFolder = {});
@@ -30,7 +33,12 @@ class SdlSpriteCache {
 
   /// A picture sharp enough to draw at w x h pixels; texture null when the sprite is missing.
   Picture ForSize(const std::string& path, float w, float h);
-  /// Starts a frame: sizes asked for in the last frame and again now are rasterised exactly.
+  /// What ForSize would answer (size, opacity, id) without its texture, which is neither made nor counted
+  /// as drawn: a picture drawn composed needs only that of its source. Made once if never seen at that size.
+  /// The id is 0 when the sprite is missing.
+  Picture ShapeFor(const std::string& path, float w, float h);
+  /// Starts a frame: sizes asked for in the last frame and again now are rasterised exactly, now and
+  /// whenever they are asked for later.
   void BeginFrame();
   /// A picture whose 9-slice corners (fraction of its shorter side) come out near cornerPixels.
   Picture ForSlices(const std::string& path, float fraction, float cornerPixels);
@@ -57,7 +65,7 @@ class SdlSpriteCache {
     bool spent = false;       ///< only the source of a composed picture since it was last drawn
   };
   Source& Find(const std::string& path);
-  Picture ForWidth(const std::string& path, Source& source, float width);
+  Picture ForWidth(const std::string& path, Source& source, float width, bool make = true);
   Picture Store(const std::string& key, SDL_Surface* surface);
   void Keep(const std::string& key, const Picture& picture, size_t bytes);
   /// Marks an entry as drawn in this frame.
@@ -78,10 +86,17 @@ class SdlSpriteCache {
   size_t bytes_ = 0;
   std::unordered_map<std::string, Source> sources_;
   std::unordered_map<std::string, Entry> entries_;
-  std::unordered_set<std::string> askedLast_, askedNow_;
-  std::list<std::string> ages_;  ///< most recently used first
+  SettledKeys settled_;
+  std::list<std::string> ages_;                      ///< most recently used first
+  std::unordered_map<std::string, Picture> shapes_;  ///< of every picture made, without texture
   unsigned long frame_ = 0;
   std::string lastKey_;  ///< of the last picture ForWidth answered
+  struct Memo {
+    std::string path, key;
+    float width = -1;
+    int w = 0;
+    unsigned long frame = 0;
+  } memo_;  ///< the last ask of ForWidth and its answer
 };
 
 }  // namespace brisolia

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/Log.h"
 
@@ -18,7 +19,8 @@
 namespace brisolia {
 
 namespace {
-constexpr int kMaxFonts = 32;
+/// Frames after which a font nobody used is closed, with its glyphs and shaping tables.
+constexpr unsigned long kFontFrames = 60;
 /// Frames whose lines are never evicted for the budget: the last one and this one. Lines drawn
 /// every frame stay; the sizes a shrinking text went through (a new line each frame) go at once.
 constexpr unsigned long kRecentFrames = 2;
@@ -66,8 +68,16 @@ SdlTextCache::~SdlTextCache() {
 
 void SdlTextCache::BeginFrame() {
   ++frame_;
-  std::swap(askedLast_, askedNow_);
-  askedNow_.clear();
+  for (auto it = fonts_.begin(); it != fonts_.end();) {
+    if (frame_ - it->second.lastFrame <= kFontFrames) {
+      ++it;
+      continue;
+    }
+    TTF_CloseFont(it->second.font);
+    it = fonts_.erase(it);
+  }
+  measuredSizes_.BeginFrame();
+  settled_.BeginFrame();
   std::swap(steadySizesLast_, steadySizesNow_);
   steadySizesNow_.clear();
 }
@@ -91,18 +101,20 @@ const std::vector<char>* SdlTextCache::FontBytes(bool bold) {
   return bytes.empty() ? nullptr : &bytes;
 }
 
-TTF_Font* SdlTextCache::Font(bool bold, int pixels, int outline, bool open) {
-  const auto key = std::make_tuple(bold, pixels, outline);
+TTF_Font* SdlTextCache::Font(bool bold, int pixels, int outline, bool steady) {
+  // One font object per weight, with and without an outline, set to the size asked for: a font opened
+  // per size keeps its own copy of the shaping tables, and a text that zooms passes through dozens.
+  // Sizes in motion have objects of their own, so a zoom does not flush the glyphs of the steady labels.
+  const auto key = std::make_tuple(bold, outline > 0, steady);
   if (auto it = fonts_.find(key); it != fonts_.end()) {
-    it->second.lastUse = ++fontUses_;
-    return it->second.font;
-  }
-  if (!open) return nullptr;
-  if (fonts_.size() >= kMaxFonts) {  // the least recently used goes, with its glyph cache
-    auto oldest = std::min_element(fonts_.begin(), fonts_.end(),
-                                   [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
-    TTF_CloseFont(oldest->second.font);
-    fonts_.erase(oldest);
+    OpenFont& open = it->second;
+    open.lastFrame = frame_;
+    if (open.pixels != pixels && TTF_SetFontSize(open.font, pixels) == 0) open.pixels = pixels;
+    if (open.outline != outline) {
+      TTF_SetFontOutline(open.font, outline);
+      open.outline = outline;
+    }
+    return open.pixels == pixels ? open.font : nullptr;
   }
   const std::vector<char>* bytes = FontBytes(bold);
   if (!bytes) return nullptr;
@@ -112,29 +124,27 @@ TTF_Font* SdlTextCache::Font(bool bold, int pixels, int outline, bool open) {
     fontWarned_ = true;
     return nullptr;
   }
-  // Separate font objects per outline width: switching the outline on one font flushes its glyph cache.
+  // The outline has a font object of its own: switching it on and off would flush the glyphs each time.
   if (outline > 0) TTF_SetFontOutline(font, outline);
-  fonts_[key] = {font, ++fontUses_};
+  fonts_[key] = {font, pixels, outline, frame_};
   return font;
 }
 
 float SdlTextCache::Measure(std::string_view text, float pixels, bool bold) {
-  // The exact size when that font is open; else a bucket size, scaled: a label whose size animates
-  // must not open a font for every size it passes through.
-  int px = RoundPixels(pixels);
-  TTF_Font* font = Font(bold, px, 0, false);
-  if (!font) {
-    px = BucketPixels(pixels);
-    font = Font(bold, px, 0);
-  }
-  if (!font) return -1;
-  if (text.empty()) return 0;
+  // The exact size once some text has held it; else a bucket size, scaled: a label whose size animates
+  // must not be shaped anew at every size it passes through.
+  const int exact = RoundPixels(pixels);
+  const bool steady = measuredSizes_.Steady(std::to_string(exact * 2 + (bold ? 1 : 0)));
+  const int px = steady ? exact : BucketPixels(pixels);
   // Labels are laid out every frame; shaping the same run again each time is most of a frame's layout.
   std::string key(text);
   key += '\0';
   key += std::to_string(px * 2 + (bold ? 1 : 0));
   auto it = measured_.find(key);
   if (it == measured_.end()) {
+    TTF_Font* font = Font(bold, px, 0, steady);
+    if (!font) return -1;
+    if (text.empty()) return 0;
     int w = 0, h = 0;
     if (TTF_SizeUTF8(font, std::string(text).c_str(), &w, &h) != 0) w = 0;
     if (measured_.size() >= kMaxMeasured) measured_.clear();
@@ -143,13 +153,14 @@ float SdlTextCache::Measure(std::string_view text, float pixels, bool bold) {
   return static_cast<float>(it->second) * pixels / static_cast<float>(px);
 }
 
-SDL_Surface* SdlTextCache::Render(const std::string& text, const Style& style, int pixels, int* padX, int* padY) {
+SDL_Surface* SdlTextCache::Render(const std::string& text, const Style& style, int pixels, bool steady, int* padX,
+                                  int* padY) {
   *padX = *padY = 0;
-  TTF_Font* font = Font(style.bold, pixels, 0);
+  TTF_Font* font = Font(style.bold, pixels, 0, steady);
   if (!font) return nullptr;
   SDL_Surface* fill = TTF_RenderUTF8_Blended(font, text.c_str(), style.fill);
   if (!fill || style.outline.a == 0) return fill;
-  TTF_Font* outlined = Font(style.bold, pixels, OutlinePixels(pixels));
+  TTF_Font* outlined = Font(style.bold, pixels, OutlinePixels(pixels), steady);
   SDL_Surface* under = outlined ? TTF_RenderUTF8_Blended(outlined, text.c_str(), style.outline) : nullptr;
   if (!under) return fill;
   // The outline run is wider by the outline on each side; the fill goes centred on top of it.
@@ -166,10 +177,9 @@ SdlTextCache::Line SdlTextCache::Get(std::string_view text, const Style& style) 
   if (text.empty()) return {};
   const int exact = RoundPixels(style.pixels);
   const std::string exactKey = Key(text, exact, style);
-  askedNow_.insert(exactKey);
   // A size that some text held last frame is taken as steady too: a counter whose digits change keeps its size.
   const int sizeKey = exact * 2 + (style.bold ? 1 : 0);
-  const bool steady = entries_.count(exactKey) || askedLast_.count(exactKey) || steadySizesLast_.count(sizeKey);
+  const bool steady = settled_.Steady(exactKey) || steadySizesLast_.count(sizeKey);
   if (steady) steadySizesNow_.insert(sizeKey);
   const int px = steady ? exact : BucketPixels(style.pixels);
   const float scale = style.pixels / static_cast<float>(px);
@@ -183,10 +193,11 @@ SdlTextCache::Line SdlTextCache::Get(std::string_view text, const Style& style) 
   }
   Line line;
   line.scale = scale;
-  SDL_Surface* surface = Render(std::string(text), style, px, &line.padX, &line.padY);
+  SDL_Surface* surface = Render(std::string(text), style, px, steady, &line.padX, &line.padY);
   if (!surface) return {};
   line.w = surface->w;
   line.h = surface->h;
+  line.id = std::hash<std::string>{}(key);
   line.texture = MakeTexture(renderer_, surface, formats_.alpha);
   SDL_FreeSurface(surface);
   if (!line.texture) return {};

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "backends/sdl/SdlTexture.h"
+#include "backends/sdl/SettledKeys.h"
 
 namespace brisolia {
 
 /// Text lines rendered with SDL_ttf into textures, fill and outline baked together, least recently used
-/// evicted past an entry bound. Fonts are opened per rounded pixel size.
+/// evicted past an entry bound. One font object per weight and outline (and for sizes in motion), set to
+/// each rounded pixel size as it is needed, closed when unused for a second of frames.
 class SdlTextCache {
  public:
   /// A rendered line: draw it at (x - padX * scale, y - padY * scale) with size (w, h) * scale.
@@ -25,6 +27,7 @@ class SdlTextCache {
     int w = 0, h = 0;
     int padX = 0, padY = 0;  ///< how far the outline reaches left of and above the text
     float scale = 1;         ///< asked size / the rounded size the font was opened at
+    size_t id = 0;           ///< the same for the same pixels, whichever texture holds them now
   };
   struct Style {
     float pixels = 16;
@@ -45,6 +48,7 @@ class SdlTextCache {
   /// Width in pixels; negative when no font could be opened.
   float Measure(std::string_view text, float pixels, bool bold);
   size_t size() const { return entries_.size(); }
+  size_t fonts() const { return fonts_.size(); }
   size_t bytes() const { return bytes_; }
 
  private:
@@ -55,21 +59,23 @@ class SdlTextCache {
   };
   struct OpenFont {
     TTF_Font* font = nullptr;
-    unsigned lastUse = 0;
+    int pixels = 0, outline = 0;  ///< what it is set to now
+    unsigned long lastFrame = 0;
   };
-  TTF_Font* Font(bool bold, int pixels, int outline, bool open = true);
+
+  TTF_Font* Font(bool bold, int pixels, int outline, bool steady);
   const std::vector<char>* FontBytes(bool bold);
-  SDL_Surface* Render(const std::string& text, const Style& style, int pixels, int* padX, int* padY);
+  SDL_Surface* Render(const std::string& text, const Style& style, int pixels, bool steady, int* padX, int* padY);
 
   SDL_Renderer* renderer_;
   size_t maxEntries_;
   size_t budget_;
   size_t bytes_ = 0;
   SdlTextureFormats formats_;
-  std::map<std::tuple<bool, int, int>, OpenFont> fonts_;
-  unsigned fontUses_ = 0;
-  std::map<bool, std::vector<char>> fontFiles_;  ///< read once: fonts of every size read glyphs from memory
-  std::unordered_set<std::string> askedLast_, askedNow_;
+  std::map<std::tuple<bool, bool, bool>, OpenFont> fonts_;  ///< by weight (bold), outline (with one), steady size
+  std::map<bool, std::vector<char>> fontFiles_;             ///< read once: fonts of every size read glyphs from memory
+  SettledKeys settled_;
+  SettledKeys measuredSizes_;                                 ///< font sizes (x2, +1 if bold) measured exactly
   std::unordered_set<int> steadySizesLast_, steadySizesNow_;  ///< font sizes (x2, +1 if bold) drawn exactly
   bool fontWarned_ = false;
   std::unordered_map<std::string, Entry> entries_;

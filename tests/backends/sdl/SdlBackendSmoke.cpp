@@ -212,6 +212,7 @@ int main(int argc, char** argv) {
   }
   Check(partly >= 6, "most of those frames redraw only a part of the view");
   Check(worst == 0, "a frame drawn where it changed is the frame drawn whole");
+
   std::vector<InputEvent> events;
   backend->PollEvents(events, 1);
   Check(true, "events can be polled");
@@ -225,6 +226,41 @@ int main(int argc, char** argv) {
   Check(std::chrono::steady_clock::now() - waitFrom < std::chrono::seconds(15) && events.empty(),
         "a wake from another thread ends a wait for events and adds none");
   backend.reset();
+
+  // With a picture budget of nothing, pictures go as soon as the last frames stop drawing them and are
+  // made again when asked for: the frames must come out as with room for all of them, drawn in part or whole.
+  const auto returning = [](int t) {
+    DrawList list = MovingFrame(t);
+    if (t < 3 || t >= 34) {  // a size that settled, away long enough to be evicted, back again
+      DrawItem back;
+      back.sprite = "Sprites/Gems/gem2";
+      back.dst = {120, 420, 37, 37};
+      list.items.push_back(back);
+    }
+    return list;
+  };
+  long budgetWorst = 0, tightWorst = 0;
+  for (const size_t budget : {size_t{64} << 20, size_t{1}}) {
+    SdlBackend::Options small = options;
+    small.pictureBudget = budget;
+    auto run = SdlBackend::Create(small, &error);
+    if (!run) break;
+    for (int t = 0; t < 36; ++t) {
+      const std::string shot =
+          out + "/sdl-smoke-budget-" + std::to_string(budget > 1) + "-" + std::to_string(t) + ".png";
+      if (t % 3 == 2) run->RequestScreenshot(shot);
+      run->Present(returning(t));
+      if (t % 3 != 2 || budget > 1) continue;
+      run->SaveScreenshot(out + "/sdl-smoke-whole.png");
+      const long whole = Differing(shot, out + "/sdl-smoke-whole.png");
+      tightWorst = whole < 0 ? 1 << 30 : std::max(tightWorst, whole);
+      const long diff = Differing(shot, out + "/sdl-smoke-budget-1-" + std::to_string(t) + ".png");
+      if (diff != 0) std::printf("frame %d on no budget: %ld bytes differ\n", t, diff);
+      budgetWorst = diff < 0 ? 1 << 30 : std::max(budgetWorst, diff);
+    }
+  }
+  Check(tightWorst == 0, "on no budget, a frame drawn where it changed is the frame drawn whole");
+  Check(budgetWorst == 0, "the frames are the same whatever the picture budget");
 
   // Sound comes behind the first picture: SDL_mixer and its decoders are not in the process before it.
   const std::string button = assets + "/Sounds/Button.ogg";
