@@ -661,16 +661,60 @@ void Engine::Advance(double seconds, double frameTime) {
 
 namespace {
 
-struct WorldItem {
+/// Where a world item goes: by sorting order, and in the order collected within one.
+struct WorldOrder {
   int order;
-  size_t sequence;
-  DrawItem item;
+  size_t index;
+  bool operator<(const WorldOrder& o) const { return order != o.order ? order < o.order : index < o.index; }
 };
 
-void CollectWorld(GameObject& o, const Camera& cam, const std::optional<RectF>& mask, std::vector<WorldItem>& out,
-                  float ppu) {
+struct WorldItems {
+  std::vector<DrawItem> items;
+  std::vector<WorldOrder> order;
+  std::vector<size_t> maskable;  ///< items the masks clip, once they are all known
+  void Add(int sortingOrder, DrawItem&& item) {
+    order.push_back({sortingOrder, items.size()});
+    items.push_back(std::move(item));
+  }
+};
+
+/// Every enabled mask clips maskable sprites: the visible area is where they all overlap.
+void Intersect(const SpriteMask& m, const Camera& cam, std::optional<RectF>& clip) {
+  const Vec3 mp = m.gameObject().position();
+  const Vec2 a = cam.WorldToScreen({mp.x + m.offset.x, mp.y + m.offset.y + m.size.y, 0});
+  const Vec2 b = cam.WorldToScreen({mp.x + m.offset.x + m.size.x, mp.y + m.offset.y, 0});
+  RectF r{a.x, a.y, b.x - a.x, b.y - a.y};
+  if (clip) {
+    const float x0 = std::max(r.x, clip->x), y0 = std::max(r.y, clip->y);
+    const float x1 = std::min(r.x + r.w, clip->x + clip->w), y1 = std::min(r.y + r.h, clip->y + clip->h);
+    r = {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+  }
+  clip = r;
+}
+
+void IntersectMasks(const GameObject& o, const Camera& cam, std::optional<RectF>& clip) {
   if (!o.activeSelf() || !o.exists()) return;
-  if (o.GetComponent<Canvas>()) return;
+  if (auto* m = o.GetComponent<SpriteMask>(); m && m->enabled()) Intersect(*m, cam, clip);
+  for (auto& child : o.children()) IntersectMasks(*child, cam, clip);
+}
+
+/// The world's pictures, and on the same walk the masks, met in the same order as a walk for the masks
+/// alone would meet them (under an interface too, where no picture of the world is taken).
+void CollectWorld(GameObject& o, const Camera& cam, std::optional<RectF>& mask, WorldItems& out, float ppu) {
+  if (!o.activeSelf() || !o.exists()) return;
+  bool canvas = false;
+  const SpriteMask* m = nullptr;
+  for (auto& c : o.components()) {
+    if (!canvas)
+      if (auto* v = ComponentType::As<Canvas>(c.get()); v && v->exists()) canvas = true;
+    if (!m)
+      if (auto* found = ComponentType::As<SpriteMask>(c.get()); found && found->exists()) m = found;
+  }
+  if (m && m->enabled()) Intersect(*m, cam, mask);
+  if (canvas) {
+    for (auto& child : o.children()) IntersectMasks(*child, cam, mask);
+    return;
+  }
   for (auto& c : o.components()) {
     if (!c->exists() || !c->enabled()) continue;
     if (auto* s = ComponentType::As<SpriteRenderer>(c.get())) {
@@ -684,8 +728,10 @@ void CollectWorld(GameObject& o, const Camera& cam, const std::optional<RectF>& 
       item.dst = {centre.x - w / 2, centre.y - h / 2, w, h};
       item.color = s->color;
       item.rotation = s->rotation;
-      if (s->maskable && mask) item.clip = mask;
-      if (item.color.a > 0.001f && w > 0.5f && h > 0.5f) out.push_back({s->sortingOrder, out.size(), item});
+      if (item.color.a > 0.001f && w > 0.5f && h > 0.5f) {
+        if (s->maskable) out.maskable.push_back(out.items.size());
+        out.Add(s->sortingOrder, std::move(item));
+      }
     } else if (auto* ps = ComponentType::As<ParticleSystem>(c.get())) {
       for (auto& p : ps->particles()) {
         Vec2 centre = cam.WorldToScreen({p.position.x, p.position.y, 0});
@@ -697,32 +743,18 @@ void CollectWorld(GameObject& o, const Camera& cam, const std::optional<RectF>& 
         item.color = ps->color;
         item.color.a *= std::clamp(1.f - p.age / p.life, 0.f, 1.f);
         item.rotation = 0;  // rotated blits are slow on the software renderer; the shards are round enough
-        out.push_back({ps->sortingOrder, out.size(), item});
+        out.Add(ps->sortingOrder, std::move(item));
       }
     }
   }
   for (auto& child : o.children()) CollectWorld(*child, cam, mask, out, ppu);
 }
 
-/// Every enabled mask clips maskable sprites: the visible area is where they all overlap.
-void IntersectMasks(const GameObject& o, const Camera& cam, std::optional<RectF>& clip) {
-  if (!o.activeSelf() || !o.exists()) return;
-  if (auto* m = o.GetComponent<SpriteMask>(); m && m->enabled()) {
-    const Vec3 mp = m->gameObject().position();
-    const Vec2 a = cam.WorldToScreen({mp.x + m->offset.x, mp.y + m->offset.y + m->size.y, 0});
-    const Vec2 b = cam.WorldToScreen({mp.x + m->offset.x + m->size.x, mp.y + m->offset.y, 0});
-    RectF r{a.x, a.y, b.x - a.x, b.y - a.y};
-    if (clip) {
-      const float x0 = std::max(r.x, clip->x), y0 = std::max(r.y, clip->y);
-      const float x1 = std::min(r.x + r.w, clip->x + clip->w), y1 = std::min(r.y + r.h, clip->y + clip->h);
-      r = {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
-    }
-    clip = r;
-  }
-  for (auto& child : o.children()) IntersectMasks(*child, cam, clip);
-}
-
 }  // namespace
+
+struct Engine::WorldScratch {
+  WorldItems world;
+};
 
 void Engine::BuildDrawList(DrawList& out) {
   out.Clear();
@@ -737,23 +769,33 @@ void Engine::BuildDrawList(DrawList& out) {
     }
   current = saved;
   camera_->screen = screenSize_;
-  std::optional<RectF> mask;
-  for (auto& r : roots_) IntersectMasks(*r, *camera_, mask);
-  std::vector<WorldItem> world;
+  // Kept from frame to frame: hundreds of items a frame would otherwise grow a new vector each time.
+  if (!worldScratch_) worldScratch_ = std::make_unique<WorldScratch>();
+  WorldItems& world = worldScratch_->world;
+  world.items.clear();
+  world.order.clear();
+  world.maskable.clear();
   float ppu = camera_->PixelsPerUnit();
+  std::optional<RectF> mask;
   for (auto& r : roots_) CollectWorld(*r, *camera_, mask, world, ppu);
-  std::stable_sort(world.begin(), world.end(),
-                   [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
+  if (mask)
+    for (size_t i : world.maskable) world.items[i].clip = mask;
+  // The places are sorted, not the items: an item is large and each move of it moves its strings.
+  std::sort(world.order.begin(), world.order.end());
+  out.items.reserve(out.items.size() + world.items.size());
+  auto w = world.order.begin();
+  const auto take = [&](auto until) {
+    for (; w != until; ++w) out.items.push_back(std::move(world.items[w->index]));
+  };
   if (!worldLift_) {
-    for (auto& w : world) out.items.push_back(std::move(w.item));
+    take(world.order.end());
     ui_->Draw(out);
     return;
   }
   // The lifted part of the world goes between the canvases at or below the lift and those above it.
-  auto w = world.begin();
-  for (; w != world.end() && w->order < worldLift_->minSortingOrder; ++w) out.items.push_back(std::move(w->item));
+  take(std::find_if(w, world.order.end(), [&](const WorldOrder& o) { return o.order >= worldLift_->minSortingOrder; }));
   ui_->Draw(out, std::numeric_limits<int>::min(), worldLift_->aboveCanvasOrder);
-  for (; w != world.end(); ++w) out.items.push_back(std::move(w->item));
+  take(world.order.end());
   ui_->Draw(out, worldLift_->aboveCanvasOrder + 1, std::numeric_limits<int>::max());
 }
 

@@ -248,6 +248,8 @@ class Engine {
   unsigned long long frameCount_ = 0;
   Vec2 screenSize_{540, 960};
   std::optional<WorldLift> worldLift_;
+  struct WorldScratch;
+  std::unique_ptr<WorldScratch> worldScratch_;  ///< the world's items of a frame, kept for their room
 
   std::map<std::string, std::function<void(Engine&)>> scenes_;
   std::string sceneName_, pendingScene_;

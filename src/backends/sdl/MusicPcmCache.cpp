@@ -156,7 +156,10 @@ void MusicPcmCache::Work() {
     std::error_code ec;
     if (path.empty() || (std::filesystem::exists(path, ec) && IsWhole(path))) continue;
     std::filesystem::create_directories(folder_, ec);
-    if (Decode(file, path, stop_)) continue;
+    if (Decode(file, path, stop_)) {
+      decoded_.fetch_add(1, std::memory_order_release);
+      continue;
+    }
     if (stop_) break;
     std::lock_guard lock(mutex_);
     failed_.insert(file);

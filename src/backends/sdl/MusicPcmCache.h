@@ -13,8 +13,8 @@ namespace brisolia {
 /// Music tracks decoded once into PCM WAV files in a cache folder, keyed by the track's content, so that
 /// playing a song streams samples from disk instead of decoding Vorbis for as long as the music plays
 /// (and holds no song in memory). Decoding runs on a worker thread at the lowest priority; until a
-/// track's file is whole, the track plays from its own file. Without a folder, or when it cannot be
-/// written, nothing changes.
+/// track's file is whole, the track plays from its own file (and the device then hands it over). Without a folder, or
+/// when it cannot be written, nothing changes.
 class MusicPcmCache {
  public:
   explicit MusicPcmCache(std::string folder);
@@ -28,6 +28,10 @@ class MusicPcmCache {
   void Prepare(const std::string& vorbisFile);
   /// Blocks until the queue is empty and nothing is being decoded.
   void WaitIdle();
+  /// False without a folder: nothing is ever cached.
+  bool caching() const { return !folder_.empty(); }
+  /// How many decodings have been finished so far: a cheap look for whether Find may now find more.
+  unsigned decoded() const { return decoded_.load(std::memory_order_acquire); }
 
   /// Where the decoding of a track with this content is kept.
   std::string PathFor(const std::string& content) const;
@@ -50,6 +54,7 @@ class MusicPcmCache {
   bool busy_ = false;
   bool warned_ = false;
   std::atomic<bool> stop_{false};
+  std::atomic<unsigned> decoded_{0};
   std::thread worker_;
 };
 

@@ -65,6 +65,23 @@ bool PcmMusicStream::finished() const {
   return finished_;
 }
 
+void PcmMusicStream::Skip(uint64_t samples) {
+  std::lock_guard lock(mutex_);
+  const uint64_t inPiece = std::min<uint64_t>(samples, have_ - at_);
+  at_ += static_cast<size_t>(inPiece);
+  samples -= inPiece;
+  if (samples == 0) return;
+  samples = std::min(samples, left_);
+  // Whole samples only: the file's position stays on a sample, as Fill reads them.
+  if (std::fseek(file_, static_cast<long>(samples * 2), SEEK_CUR) != 0) samples = left_;
+  left_ -= samples;
+}
+
+void PcmMusicStream::End() {
+  std::lock_guard lock(mutex_);
+  finished_ = true;
+}
+
 bool PcmMusicStream::Fill() {
   const size_t want = static_cast<size_t>(std::min<uint64_t>(left_, piece_.size()));
   have_ = want ? std::fread(piece_.data(), 2, want, file_) : 0;

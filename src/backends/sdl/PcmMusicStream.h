@@ -27,6 +27,11 @@ class PcmMusicStream {
   /// True once a mix asked for more than the song had left (or the file could not be read on), as
   /// SDL_mixer's music ends.
   bool finished() const;
+  /// Moves on by `samples` without playing them (a song taken over midway); past the end, the next
+  /// mix ends the song.
+  void Skip(uint64_t samples);
+  /// Ends the song now.
+  void End();
 
   /// Audio thread: adds the next `bytes` of the song to `stream` (16-bit samples of the output's
   /// byte order), at the volume, clamped as SDL_MixAudioFormat does; past the end it adds nothing.

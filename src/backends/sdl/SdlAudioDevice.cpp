@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "backends/sdl/PcmMusicStream.h"
@@ -23,6 +24,44 @@ struct SdlAudioDevice::MusicHandle {
   Mix_Music* music = nullptr;
   ~MusicHandle() {
     if (music) Mix_FreeMusic(music);
+  }
+};
+
+/// A song that started before its decoding was in the cache: SDL_mixer decodes it as it plays, and the
+/// frames it has played are counted after each mix (audio thread), so the decoding, once whole, goes
+/// on from the very next sample and the Vorbis decoder stops.
+struct SdlAudioDevice::Handover {
+  std::string file;  ///< the Vorbis file
+  int volume = MIX_MAX_VOLUME;
+  unsigned seen = 0;  ///< decodings finished when the cache was last looked at
+  int frameBytes = 4, channels = 2;
+  std::atomic<uint64_t> frames{0};   ///< played by SDL_mixer so far
+  std::atomic<bool> ended{false};    ///< SDL_mixer's song ran out
+  PcmMusicStream* stream = nullptr;  ///< set before the hook goes in
+  bool begun = false;                ///< audio thread: SDL_mixer's song was seen playing
+  bool started = false;              ///< audio thread: the stream has been placed
+
+  /// After every mix: what SDL_mixer's music played in it.
+  static void SDLCALL Count(int, void*, int bytes, void* self) {
+    auto* h = static_cast<Handover*>(self);
+    if (!Mix_PlayingMusic()) {
+      if (h->begun) h->ended.store(true, std::memory_order_relaxed);  // not before it began
+      return;
+    }
+    h->begun = true;
+    if (!Mix_PausedMusic())
+      h->frames.fetch_add(static_cast<uint64_t>(bytes / h->frameBytes), std::memory_order_relaxed);
+  }
+  /// The music hook from the hand-over on: the first mix places the stream where SDL_mixer's song was
+  /// after the last mix it played (the hook goes in between two mixes).
+  static void SDLCALL Mix(void* self, Uint8* out, int bytes) {
+    auto* h = static_cast<Handover*>(self);
+    if (!h->started) {
+      h->started = true;
+      if (h->ended.load(std::memory_order_relaxed)) h->stream->End();
+      else h->stream->Skip(h->frames.load(std::memory_order_relaxed) * static_cast<uint64_t>(h->channels));
+    }
+    h->stream->Mix(out, bytes);
   }
 };
 
@@ -97,14 +136,36 @@ void SdlAudioDevice::HaltMusic() {
     Mix_HookMusic(nullptr, nullptr);  // returns once the mix is out of the hook
     stream_.reset();
   }
+  if (handover_ && !handover_->stream) Mix_UnregisterEffect(MIX_CHANNEL_POST, &Handover::Count);
+  handover_.reset();
   musicVoice_ = 0;
+}
+
+void SdlAudioDevice::TakeOverMusic() {
+  if (!handover_ || handover_->stream || musicCache_.decoded() == handover_->seen) return;
+  handover_->seen = musicCache_.decoded();
+  const std::string pcm = musicCache_.Find(handover_->file);
+  auto stream = pcm.empty() ? nullptr : PcmMusicStream::Open(pcm, rate_, outputChannels_);
+  if (!stream) return;
+  stream->SetVolume(handover_->volume);
+  stream->SetPaused(paused_);
+  handover_->stream = stream.get();
+  handover_->channels = outputChannels_;
+  Mix_HookMusic(&Handover::Mix, handover_.get());
+  // From the next mix on only the hook plays: SDL_mixer's song can go.
+  Mix_HaltMusic();
+  Mix_UnregisterEffect(MIX_CHANNEL_POST, &Handover::Count);
+  music_.reset();
+  stream_ = std::move(stream);
 }
 
 int SdlAudioDevice::PlayMusic(const AudioClip& clip, float volume) {
   HaltMusic();
   Mix_Music* music = nullptr;
-  // Samples read from disk cost next to nothing to play; the Vorbis decoder runs as long as the song.
-  if (const std::string pcm = musicCache_.Find(clip.file); !pcm.empty()) {
+  // Samples read from disk cost next to nothing to play; the Vorbis decoder runs until they are there.
+  const std::string pcm = musicCache_.Find(clip.file);
+  const bool waiting = pcm.empty() && musicCache_.caching();
+  if (!pcm.empty()) {
     if (auto stream = PcmMusicStream::Open(pcm, rate_, outputChannels_)) {
       stream->SetVolume(MixVolume(volume));
       stream_ = std::move(stream);
@@ -124,9 +185,19 @@ int SdlAudioDevice::PlayMusic(const AudioClip& clip, float volume) {
   music_ = std::make_unique<MusicHandle>();
   music_->music = music;
   Mix_VolumeMusic(MixVolume(volume));
+  // Decoded into the cache meanwhile, the song is handed over to the decoding (TakeOverMusic).
+  if (waiting && rate_ > 0 && outputChannels_ > 0) {
+    auto handover = std::make_unique<Handover>();
+    handover->file = clip.file;
+    handover->volume = MixVolume(volume);
+    handover->seen = musicCache_.decoded();
+    handover->frameBytes = 2 * outputChannels_;
+    if (Mix_RegisterEffect(MIX_CHANNEL_POST, &Handover::Count, nullptr, handover.get()) != 0)
+      handover_ = std::move(handover);
+  }
   if (Mix_PlayMusic(music, 0) != 0) {
     Log::Warn("audio: cannot play '", clip.file, "': ", Mix_GetError());
-    music_.reset();
+    HaltMusic();
     return PlaySilently(clip.duration);
   }
   musicVoice_ = nextVoice_++;
@@ -201,6 +272,7 @@ bool SdlAudioDevice::IsPlaying(int voice) {
     return false;
   }
   if (silent_) return false;
+  if (voice == musicVoice_) TakeOverMusic();
   if (voice == musicVoice_) return stream_ ? !stream_->finished() : Mix_PlayingMusic() != 0;
   for (int c = 0; c < kChannels; ++c)
     if (channels_[c].voice == voice) return Mix_Playing(c) != 0;
@@ -213,6 +285,7 @@ void SdlAudioDevice::Prepare(const AudioClip& clip) {
 
 void SdlAudioDevice::SetPaused(bool paused) {
   if (silent_) return;
+  paused_ = paused;
   if (paused) {
     Mix_Pause(-1);
     Mix_PauseMusic();

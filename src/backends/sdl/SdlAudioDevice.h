@@ -13,7 +13,8 @@ namespace brisolia {
 /// When no audio output can be opened it stays silent but keeps time, so a voice "plays" for its
 /// clip's duration and music chaining still works. Music is streamed from its decoding in
 /// `musicCacheDir` once that is there (see MusicPcmCache), mixed in through SDL_mixer's music hook
-/// when it has the output's format (PcmMusicStream).
+/// when it has the output's format (PcmMusicStream). A song that began before its decoding was
+/// there is handed over to it once it is, at the sample it had reached.
 class PcmMusicStream;
 
 class SdlAudioDevice : public AudioDevice {
@@ -44,6 +45,8 @@ class SdlAudioDevice : public AudioDevice {
   int PlaySilently(double duration);
   int PlayMusic(const AudioClip& clip, float volume);
   void HaltMusic();
+  /// Hands a song SDL_mixer decodes over to its cached decoding once that is whole, at the sample.
+  void TakeOverMusic();
   int PlayChunk(const AudioClip& clip, float volume, int priority);
   int PickChannel(int priority);
   struct ChunkHandle;
@@ -57,7 +60,10 @@ class SdlAudioDevice : public AudioDevice {
   struct MusicHandle;
   std::unique_ptr<MusicHandle> music_;      ///< the one streamed song loaded now, through SDL_mixer
   std::unique_ptr<PcmMusicStream> stream_;  ///< or the one mixed in through the music hook
-  int rate_ = 0, outputChannels_ = 0;       ///< the output's, when its samples are 16-bit little-endian
+  struct Handover;
+  std::unique_ptr<Handover> handover_;  ///< while a song plays from its Vorbis file, waiting for its decoding
+  bool paused_ = false;
+  int rate_ = 0, outputChannels_ = 0;  ///< the output's, when its samples are 16-bit little-endian
   int musicVoice_ = 0;
   MusicPcmCache musicCache_;
   std::map<int, Clock::time_point> silentVoices_;  ///< voices that only keep time

@@ -1,5 +1,7 @@
 #include "backends/sdl/PcmMusicStream.h"
 
+#include <unistd.h>
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
@@ -11,7 +13,11 @@
 #include <fstream>
 #include <mutex>
 #include <random>
+#include <thread>
 #include <vector>
+
+#include "backends/sdl/MusicPcmCache.h"
+#include "backends/sdl/SdlAudioDevice.h"
 
 namespace brisolia {
 namespace {
@@ -110,6 +116,35 @@ TEST_F(PcmMusicStreamTest, PausedItNeitherPlaysNorMovesOn) {
   EXPECT_EQ(mix, std::vector<int16_t>(song.begin(), song.begin() + 1024)) << "it goes on where it was";
 }
 
+TEST_F(PcmMusicStreamTest, SkippedSamplesAreNotPlayed) {
+  const auto song = Noise(250000, 13);  // three pieces and a bit
+  WriteWav(Path("song.wav"), song, 2, 44100);
+  struct Case {
+    const char* what;
+    size_t playFirst, skip;
+  };
+  for (const Case c : {Case{"from the start", 0, 1000}, Case{"inside the piece read", 2048, 4096},
+                       Case{"past the piece read", 2048, 100000}, Case{"a whole piece from its end", 65536, 65536},
+                       Case{"nothing", 512, 0}}) {
+    SCOPED_TRACE(c.what);
+    auto stream = PcmMusicStream::Open(Path("song.wav"), 44100, 2);
+    ASSERT_TRUE(stream);
+    std::vector<int16_t> first(c.playFirst, 0);
+    if (!first.empty()) stream->Mix(reinterpret_cast<uint8_t*>(first.data()), static_cast<int>(first.size() * 2));
+    stream->Skip(c.skip);
+    std::vector<int16_t> mix(70000, 0);
+    stream->Mix(reinterpret_cast<uint8_t*>(mix.data()), static_cast<int>(mix.size() * 2));
+    const auto from = song.begin() + static_cast<long>(c.playFirst + c.skip);
+    EXPECT_EQ(mix, std::vector<int16_t>(from, from + static_cast<long>(mix.size())));
+  }
+  auto stream = PcmMusicStream::Open(Path("song.wav"), 44100, 2);
+  stream->Skip(song.size() + 10);
+  std::vector<int16_t> past(64, 5);
+  stream->Mix(reinterpret_cast<uint8_t*>(past.data()), 128);
+  EXPECT_TRUE(stream->finished()) << "skipped past the end, the song is over";
+  EXPECT_EQ(past, std::vector<int16_t>(64, 5));
+}
+
 TEST_F(PcmMusicStreamTest, OnlyAWholeFileInTheOutputsFormatIsTaken) {
   const auto song = Noise(4096, 5);
   WriteWav(Path("stereo.wav"), song, 2, 44100);
@@ -183,6 +218,88 @@ TEST_F(PcmMusicStreamTest, TheMixOutputIsTheSameAsWithSdlMixersOwnWavMusic) {
   ASSERT_EQ(theirs.size(), kSamples);
   ASSERT_EQ(ours.size(), kSamples);
   EXPECT_TRUE(theirs == ours) << "the same samples reach the output";
+}
+
+// A first start plays the song from its Vorbis file while its decoding is being made; once it is
+// whole, the decoding goes on from the very next sample and SDL_mixer's decoder stops. Paused at the
+// hand-over (the window without the focus), it goes on where it stopped.
+TEST_F(PcmMusicStreamTest, ASongStartedBeforeItsDecodingGoesOnFromItAtTheSample) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  const std::string vorbis = std::string(BRISOLIA_TEST_ASSETS) + "/Sounds/Music/1.ogg";
+  ASSERT_TRUE(MusicPcmCache::Decode(vorbis, Path("expected.wav"), std::atomic<bool>(false)));
+  std::vector<int16_t> decoded;
+  {
+    std::ifstream in(Path("expected.wav"), std::ios::binary);
+    in.seekg(44);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    decoded.resize(bytes.size() / 2);
+    std::memcpy(decoded.data(), bytes.data(), decoded.size() * 2);
+  }
+  std::vector<int16_t> expected(decoded.size(), 0);
+  SDL_MixAudioFormat(reinterpret_cast<Uint8*>(expected.data()), reinterpret_cast<const Uint8*>(decoded.data()),
+                     AUDIO_S16LSB, static_cast<Uint32>(decoded.size() * 2), 77);
+  const auto sounding = [](const std::vector<int16_t>& v) {
+    return static_cast<size_t>(std::find_if(v.begin(), v.end(), [](int16_t s) { return s != 0; }) - v.begin());
+  };
+
+  for (const bool paused : {false, true}) {
+    SCOPED_TRACE(paused ? "paused at the hand-over" : "playing");
+    fs::remove_all(Path("cache"));
+    Recorder recorder;
+    const auto count = [&] {
+      std::lock_guard lock(recorder.mutex);
+      return recorder.samples.size();
+    };
+    const auto waitFor = [&](size_t n) {
+      std::unique_lock lock(recorder.mutex);
+      recorder.more.wait_for(lock, std::chrono::seconds(30), [&] { return recorder.samples.size() >= n; });
+    };
+    size_t handedOverAt = 0, pausedAt = 0, resumedAt = 0;
+    {
+      SdlAudioDevice device(Path("cache"));
+      ASSERT_FALSE(device.silent());
+      Mix_SetPostMix(&Recorder::Take, &recorder);
+      const AudioClip clip{"Sounds/Music/1", vorbis, 60, /*streamed=*/true};
+      const int voice = device.Play(clip, 0.6f, 0);
+      ASSERT_TRUE(Mix_PlayingMusic()) << "no decoding yet: SDL_mixer plays the Vorbis file";
+      if (paused) {
+        recorder.After(8192);  // some of the song first
+        device.SetPaused(true);
+        pausedAt = count();  // every mix from here on is silent
+      }
+      // The device looks for the decoding whenever it is asked about the song.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(50);
+      while (Mix_PlayingMusic() && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_TRUE(device.IsPlaying(voice));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      ASSERT_FALSE(Mix_PlayingMusic()) << "the decoding never took over";
+      EXPECT_TRUE(device.IsPlaying(voice)) << "the same song plays on";
+      handedOverAt = count();
+      if (paused) {
+        waitFor(handedOverAt + 8192);  // some mixes while paused after the hand-over
+        resumedAt = count();
+        device.SetPaused(false);
+      }
+      waitFor(count() + 22050);
+      Mix_SetPostMix(nullptr, nullptr);
+    }
+    std::vector<int16_t> got = recorder.samples;
+    if (paused) {
+      ASSERT_TRUE(std::all_of(got.begin() + static_cast<long>(pausedAt), got.begin() + static_cast<long>(resumedAt),
+                              [](int16_t s) { return s == 0; }))
+          << "nothing sounds while paused";
+      got.erase(got.begin() + static_cast<long>(pausedAt), got.begin() + static_cast<long>(resumedAt));
+    }
+    const size_t from = sounding(got), expectedFrom = sounding(expected);
+    ASSERT_GT(paused ? pausedAt : handedOverAt, from) << "the song had begun before the hand-over";
+    const size_t n = std::min(got.size() - from, expected.size() - expectedFrom);
+    ASSERT_GT(n, handedOverAt - from - (resumedAt - pausedAt) + 20000) << "the output went on past the hand-over";
+    size_t first = n;
+    for (size_t i = 0; i < n && first == n; ++i)
+      if (got[from + i] != expected[expectedFrom + i]) first = i;
+    EXPECT_EQ(first, n) << "the output leaves the song " << first << " samples in";
+  }
 }
 
 }  // namespace

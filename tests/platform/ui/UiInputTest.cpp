@@ -2,6 +2,7 @@
 
 #include "platform/DrawList.h"
 #include "platform/Engine.h"
+#include "platform/SpriteRenderer.h"
 #include "platform/TouchInput.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -251,4 +252,54 @@ TEST_F(UiTest, TapPointOnlyForAButtonAPlayerCouldTap) {
   ASSERT_TRUE(at);
   engine.input().DeliverTap(*at);
   EXPECT_EQ(clicks, 1) << "a tap there reaches the button";
+}
+
+TEST_F(UiTest, WorldPicturesGoBySortingOrderThenAsMetAndTheLiftedOnesBetweenTheCanvases) {
+  const auto sprite = [&](const char* name, int order, GameObject* parent = nullptr) {
+    auto& s = engine.CreateObject(name, parent).AddComponent<SpriteRenderer>();
+    s.sprite = name;
+    s.sortingOrder = order;
+    return &s.gameObject();
+  };
+  GameObject* first = sprite("3a", 3);
+  sprite("1a", 1);
+  sprite("3b", 3, first);  // a child comes after its parent
+  sprite("0", 0);
+  sprite("3c", 3);
+  sprite("1b", 1);
+  // Enough of one order that a sort which does not keep the order met would show it.
+  std::vector<std::string> twos;
+  for (int i = 0; i < 40; ++i) twos.push_back("2-" + std::to_string(i));
+  for (int i = 0; i < 40; i += 2) sprite(twos[static_cast<size_t>(i)].c_str(), 2);
+  sprite("1c", 1, first);  // met with its parent, before 1a
+  for (int i = 1; i < 40; i += 2) sprite(twos[static_cast<size_t>(i)].c_str(), 2);
+  const auto image = [&](GameObject& parent, const char* name) {
+    auto& o = engine.CreateObject(name, &parent);
+    o.AddComponent<RectTransform>().Stretch();
+    o.AddComponent<Image>().sprite = name;
+  };
+  image(canvas, "ui0");
+  auto& windows = engine.CreateObject("Windows");
+  windows.AddComponent<Canvas>().sortingOrder = 10;
+  image(windows, "ui10");
+  const auto order = [&] {
+    DrawList list;
+    engine.BuildDrawList(list);
+    std::vector<std::string> names;
+    for (auto& item : list.items) names.push_back(item.sprite);
+    return names;
+  };
+  using Names = std::vector<std::string>;
+  const auto names = [&](std::initializer_list<Names> parts) {
+    Names all;
+    for (const Names& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  Names evens, odds;
+  for (size_t i = 0; i < twos.size(); ++i) (i % 2 ? odds : evens).push_back(twos[i]);
+  EXPECT_EQ(order(), names({{"0", "1c", "1a", "1b"}, evens, odds, {"3a", "3b", "3c", "ui0", "ui10"}}));
+  engine.SetWorldLift(Engine::WorldLift{3, 0});
+  EXPECT_EQ(order(), names({{"0", "1c", "1a", "1b"}, evens, odds, {"ui0", "3a", "3b", "3c", "ui10"}}));
+  engine.SetWorldLift(Engine::WorldLift{0, 10});
+  EXPECT_EQ(order(), names({{"ui0", "ui10", "0", "1c", "1a", "1b"}, evens, odds, {"3a", "3b", "3c"}}));
 }
