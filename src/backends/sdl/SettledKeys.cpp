@@ -1,26 +1,31 @@
 #include "backends/sdl/SettledKeys.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace brisolia {
 
 void SettledKeys::BeginFrame() {
   ++frame_;
-  std::swap(askedLast_, askedNow_);
-  askedNow_.clear();
-  // Now and then, what has not been asked for in a while goes (it would no longer count).
-  if (frame_ % 256 == 0) std::erase_if(settled_, [&](const auto& kv) { return frame_ - kv.second > forgetAfter_; });
+  // Now and then, what has not been asked for in a while goes (it would no longer count; an ask of the
+  // frame before still does).
+  const unsigned long stale = std::max(forgetAfter_, 1UL);
+  if (frame_ % 256 == 0) std::erase_if(asks_, [&](const auto& kv) { return frame_ - kv.second.last > stale; });
 }
 
 bool SettledKeys::Steady(const std::string& key) {
-  askedNow_.insert(key);
-  if (auto it = settled_.find(key); it != settled_.end() && frame_ - it->second <= forgetAfter_) {
-    it->second = frame_;
-    return true;
+  auto [it, made] = asks_.try_emplace(key);
+  Asks& a = it->second;
+  if (made) {
+    a.last = frame_;
+    return false;
   }
-  if (!askedLast_.count(key)) return false;
-  settled_[key] = frame_;
-  return true;
+  const unsigned long since = frame_ - a.last;
+  if (a.settled && since > forgetAfter_) a.settled = false;
+  // Asked in the frame before (or earlier in this one, when that ask settled it).
+  if (!a.settled && since == 1) a.settled = true;
+  a.last = frame_;
+  return a.settled;
 }
 
 }  // namespace brisolia

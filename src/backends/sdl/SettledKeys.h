@@ -1,7 +1,6 @@
 #pragma once
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace brisolia {
 
@@ -16,14 +15,16 @@ class SettledKeys {
   void BeginFrame();
   /// Notes key as asked for in this frame; true when it has held still.
   bool Steady(const std::string& key);
-  /// Whether key was asked for in the last frame (without noting it now).
-  bool AskedLast(const std::string& key) const { return askedLast_.count(key) > 0; }
 
  private:
   unsigned long forgetAfter_;
   unsigned long frame_ = 0;
-  std::unordered_set<std::string> askedLast_, askedNow_;
-  std::unordered_map<std::string, unsigned long> settled_;  ///< the frame each was last asked for
+  struct Asks {
+    unsigned long last = 0;  ///< the frame it was last asked for
+    bool settled = false;
+  };
+  // One entry a key, kept between frames: what was asked last frame follows from the frame numbers.
+  std::unordered_map<std::string, Asks> asks_;
 };
 
 }  // namespace brisolia
