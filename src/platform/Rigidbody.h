@@ -48,8 +48,11 @@ class Rigidbody : public Component {
   Vec2 target_;
   bool hasTarget_ = false;
   bool colliderOn_ = true;
-  Vec3 lastPosition_;
-  Vec3 lastParentPosition_;
+  /// Where the last step left the object (world) and its parent: a move since is the game's.
+  struct Track {
+    Vec3 lastPosition, lastParentPosition;
+  };
+  Track track_;  // while Box2D solves it (a spring's is the world's)
   bool registered_ = false;
 };
 
