@@ -66,7 +66,8 @@ void PhysicsWorld::Remove(Rigidbody& body) {
 void PhysicsWorld::CreateBody(Rigidbody& r) {
   GameObject& o = r.gameObject();
   const Vec3 p = o.position();
-  const Rigidbody::Track track{p, o.parent() ? o.parent()->position() : Vec3{}};
+  const Vec3 parent = o.parent() ? o.parent()->position() : Vec3{};
+  const Rigidbody::Track track{{p.x, p.y, p.z, 0}, {parent.x, parent.y, parent.z, 0}};
   if (!r.colliderOn_) {
     // What b2World::CreateBody and b2Body::SetMassData leave for a fixed-rotation body at p.
     SpringSet::Spring s;
@@ -158,10 +159,12 @@ struct PhysicsWorld::ParentFrame {
 #if defined(__SSE2__)
 namespace {
 inline __m128 Lanes(const Vec3& v) { return _mm_setr_ps(v.x, v.y, v.z, 0.0f); }
+// Float by float: a store of a whole vector may alias anything, and the passes would load
+// every pointer again after it.
 inline void Store(Vec3& to, __m128 v) {
-  alignas(16) float f[4];
-  _mm_store_ps(f, v);
-  to = {f[0], f[1], f[2]};
+  to.x = _mm_cvtss_f32(v);
+  to.y = _mm_cvtss_f32(_mm_shuffle_ps(v, v, 1));
+  to.z = _mm_cvtss_f32(_mm_movehl_ps(v, v));
 }
 }  // namespace
 #endif
@@ -170,42 +173,43 @@ inline void PhysicsWorld::Pull(Rigidbody& r, const GameObject& o, Rigidbody::Tra
 #if defined(__SSE2__)
   // The scalar code below, three components at a time: != is true for NaN as cmpneq is.
   const __m128 P = frame.p4;
-  const __m128 carried = _mm_sub_ps(P, Lanes(track.lastParentPosition));
+  const __m128 carried = _mm_sub_ps(P, _mm_load_ps(track.lastParentPosition));
   if (_mm_movemask_ps(_mm_cmpneq_ps(carried, _mm_setzero_ps())) & 3) {
     // The parent moved (the board slides): the body and its target travel along.
-    alignas(16) float c[4];
-    _mm_store_ps(c, carried);
-    if (r.hasTarget_) r.SetTarget({r.target_.x + c[0], r.target_.y + c[1]});
+    if (r.hasTarget_)
+      r.SetTarget(
+          {r.target_.x + _mm_cvtss_f32(carried), r.target_.y + _mm_cvtss_f32(_mm_shuffle_ps(carried, carried, 1))});
   }
   const __m128 L = Lanes(o.localPosition);
   const __m128 now = frame.hasParent ? _mm_add_ps(P, _mm_mul_ps(L, frame.s4)) : L;
-  if (_mm_movemask_ps(_mm_cmpneq_ps(now, Lanes(track.lastPosition))) & 7) {
-    alignas(16) float n[4];
-    _mm_store_ps(n, now);
+  if (_mm_movemask_ps(_mm_cmpneq_ps(now, _mm_load_ps(track.lastPosition))) & 7) {
+    const float x = _mm_cvtss_f32(now), y = _mm_cvtss_f32(_mm_shuffle_ps(now, now, 1));
     if (auto* body = static_cast<b2Body*>(r.body_)) {
-      body->SetTransform(b2Vec2(n[0], n[1]), 0);
+      body->SetTransform(b2Vec2(x, y), 0);
     } else {
-      springs_.Teleport(r.slot_, n[0], n[1]);
+      springs_.Teleport(r.slot_, x, y);
     }
   }
-  track.lastParentPosition = frame.position;
+  _mm_store_ps(track.lastParentPosition, P);
 #else
   const Vec3 P = frame.position, S = frame.scale;  // P is zero without a parent
-  const float carriedX = P.x - track.lastParentPosition.x, carriedY = P.y - track.lastParentPosition.y;
+  const float carriedX = P.x - track.lastParentPosition[0], carriedY = P.y - track.lastParentPosition[1];
   if (carriedX != 0 || carriedY != 0) {
     // The parent moved (the board slides): the body and its target travel along.
     if (r.hasTarget_) r.SetTarget({r.target_.x + carriedX, r.target_.y + carriedY});
   }
   const Vec3 L = o.localPosition;
   const Vec3 now = frame.hasParent ? Vec3{P.x + L.x * S.x, P.y + L.y * S.y, P.z + L.z} : L;
-  if (!(now == track.lastPosition)) {
+  if (!(now == Vec3{track.lastPosition[0], track.lastPosition[1], track.lastPosition[2]})) {
     if (auto* body = static_cast<b2Body*>(r.body_)) {
       body->SetTransform(b2Vec2(now.x, now.y), 0);
     } else {
       springs_.Teleport(r.slot_, now.x, now.y);
     }
   }
-  track.lastParentPosition = P;
+  track.lastParentPosition[0] = P.x;
+  track.lastParentPosition[1] = P.y;
+  track.lastParentPosition[2] = P.z;
 #endif
 }
 
@@ -213,7 +217,9 @@ inline void PhysicsWorld::Push(GameObject& o, Rigidbody::Track& track, float toX
   const float z = o.localPosition.z;
   if (!frame.hasParent) {
     o.localPosition = {toX, toY, z};
-    track.lastPosition = o.localPosition;
+    track.lastPosition[0] = toX;
+    track.lastPosition[1] = toY;
+    track.lastPosition[2] = z;
     return;
   }
 #if defined(__SSE2__)
@@ -222,12 +228,14 @@ inline void PhysicsWorld::Push(GameObject& o, Rigidbody::Track& track, float toX
   const __m128 offset = _mm_sub_ps(_mm_setr_ps(toX, toY, frame.position.z + z, 0.0f), P);
   const __m128 local = _mm_and_ps(_mm_cmpneq_ps(S, _mm_setzero_ps()), _mm_div_ps(offset, S));
   Store(o.localPosition, local);
-  Store(track.lastPosition, _mm_add_ps(P, _mm_mul_ps(local, S)));
+  _mm_store_ps(track.lastPosition, _mm_add_ps(P, _mm_mul_ps(local, S)));
 #else
   const Vec3 P = frame.position, S = frame.scale;
   const Vec3 local{S.x != 0 ? (toX - P.x) / S.x : 0, S.y != 0 ? (toY - P.y) / S.y : 0, (P.z + z) - P.z};
   o.localPosition = local;
-  track.lastPosition = {P.x + local.x * S.x, P.y + local.y * S.y, P.z + local.z};
+  track.lastPosition[0] = P.x + local.x * S.x;
+  track.lastPosition[1] = P.y + local.y * S.y;
+  track.lastPosition[2] = P.z + local.z;
 #endif
 }
 

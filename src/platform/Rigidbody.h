@@ -49,8 +49,10 @@ class Rigidbody : public Component {
   bool hasTarget_ = false;
   bool colliderOn_ = true;
   /// Where the last step left the object (world) and its parent: a move since is the game's.
+  /// Each is x, y, z and a 0, in a row for one SSE load.
   struct Track {
-    Vec3 lastPosition, lastParentPosition;
+    alignas(16) float lastPosition[4] = {};
+    alignas(16) float lastParentPosition[4] = {};
   };
   Track track_;  // while Box2D solves it (a spring's is the world's)
   bool registered_ = false;
