@@ -111,7 +111,27 @@ class SpringSet {
     Field field;
     float Spring::*member;
   };
-  static const FloatField kFloatFields[kAwake];  // every field before the masks
+  static constexpr FloatField kFloatFields[kAwake] = {
+      // every field before the masks
+      {kCx, &Spring::cx},
+      {kCy, &Spring::cy},
+      {kVx, &Spring::vx},
+      {kVy, &Spring::vy},
+      {kW, &Spring::w},
+      {kA, &Spring::a},
+      {kMass, &Spring::mass},
+      {kInvMass, &Spring::invMass},
+      {kSleepTime, &Spring::sleepTime},
+      {kTargetX, &Spring::targetX},
+      {kTargetY, &Spring::targetY},
+      {kAnchorX, &Spring::anchorX},
+      {kAnchorY, &Spring::anchorY},
+      {kImpulseX, &Spring::impulseX},
+      {kImpulseY, &Spring::impulseY},
+      {kStiffness, &Spring::stiffness},
+      {kDamping, &Spring::damping},
+      {kMaxForce, &Spring::maxForce},
+  };
   void StepLanes(float h, float dtRatio);
   void StepFallback(uint32_t slot, float h, float dtRatio);
   // Groups of four lanes, each group with every field of its four springs in a row (field f of
