@@ -33,6 +33,11 @@ class SpringSet {
 
   float x(uint32_t slot) const { return At(kCx, slot); }
   float y(uint32_t slot) const { return At(kCy, slot); }
+  /// The centres of the four springs from `first` (a multiple of 4) on: four x, then four y.
+  const float* centres(uint32_t first) const {
+    static_assert(kCy == kCx + 1);
+    return Lane(first) + 4 * kCx;
+  }
   Vec2 position(uint32_t slot) const {
     const float* lane = Lane(slot);
     return {lane[4 * kCx], lane[4 * kCy]};
