@@ -103,9 +103,15 @@ void Grid::Awake() {
   gems.reserve(80);
 }
 
-// Between refills the settle check has nothing to look at: frames may be skipped.
+// The settle check acts only on a settled board in play. Neither can come about in a frame in
+// which nothing else happens (no body moves, no sequence resumes, nobody taps), so until then
+// frames may be skipped: between refills, at no moves left, on a board still short of a gem.
 double Grid::QuietUntil(double now) const {
-  return settleCheck_ && shuffleWhenStuck ? now : std::numeric_limits<double>::infinity();
+  constexpr double kNever = std::numeric_limits<double>::infinity();
+  if (!settleCheck_ || !shuffleWhenStuck) return kNever;
+  auto* state = State::Singleton.get();
+  if (!state || !state->attempt.open() || state->moves() <= 0 || state->gameOver()) return kNever;
+  return IsSettled() ? now : kNever;
 }
 
 void Grid::FixedUpdate() {
