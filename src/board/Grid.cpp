@@ -176,6 +176,7 @@ bool Grid::IsEmptyCell(CellPos cell) const {
 }
 
 Sequence Grid::Init(std::vector<std::vector<int>> values, bool cells) {
+  restarting_ = false;
   co_await InScope(State::Attempt());
   // A layout smaller than the board is refused whole: a half-built board is worse than none.
   bool covers = static_cast<int>(values.size()) >= size.y;
@@ -227,6 +228,7 @@ Sequence Grid::Init(std::vector<std::vector<int>> values, bool cells) {
 }
 
 Sequence Grid::ReInit() {
+  restarting_ = true;
   co_await InScope(State::Attempt());
   if (auto* mask = bottomMask.get()) mask->SetEnabled(true);
   co_await Wait(0.3);
@@ -280,6 +282,7 @@ bool Grid::IsClearing() const { return clearing_ && container; }
 
 void Grid::Clear() {
   clearing_ = false;
+  restarting_ = false;
   if (auto* c = container.get()) {
     auto children = c->children();  // Destroy detaches from the list being walked
     for (auto& child : children) engine().Destroy(*child);
@@ -346,6 +349,9 @@ Vec3 Grid::GetWorldCellPosition(CellPos cell) const {
 // ---------------------------------------------------------------- taps and blasts
 
 void Grid::TryDestroyGem(Gem& gem) {
+  // The new try has begun but these gems are on their way out: a blast of them would spend its
+  // move, and its refill would fill the emptied board under the layout that drops in.
+  if (restarting_) return;
   if (currentBooster) {
     UseBooster(*currentBooster, gem.cell);
     return;
