@@ -739,8 +739,11 @@ struct SdlBackend::Impl {
     // The layer grows only once a longer run has held for some frames: a burst of sparks above the gems
     // would otherwise have it rebuilt with the gems and without them, frame after frame.
     const bool longer = layerFits && steady >= layerItems.size() + kLayerMinItems;
-    longerFor = longer ? longerFor + 1 : 0;
-    if (layerFits && (!longer || longerFor < kLayerGrowFrames)) {
+    if (!full) longerFor = longer ? longerFor + 1 : 0;
+    if (full) {
+      // The frame on screen drawn again (a screenshot): the layer is left as the frame had it.
+      start = layerFits ? layerItems.size() : 0;
+    } else if (layerFits && (!longer || longerFor < kLayerGrowFrames)) {
       start = layerItems.size();
     } else if (steady >= kLayerMinItems && BuildLayer(list, steady, out)) {
       start = steady;
