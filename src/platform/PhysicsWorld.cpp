@@ -29,6 +29,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
 
 PhysicsWorld::~PhysicsWorld() {
   for (auto* b : bodies_) {
+    if (!b) continue;
     b->body_ = nullptr;
     b->joint_ = nullptr;
     b->registered_ = false;
@@ -42,6 +43,8 @@ void PhysicsWorld::Add(Rigidbody& body) {
     if (auto* other = ComponentType::As<Rigidbody>(c.get()); other && other != &body && other->registered_)
       shared_ = true;
   body.registered_ = true;
+  if (holes_ > 32 && 2 * holes_ > bodies_.size()) CloseUp();  // bodies that come and go between steps
+  body.index_ = static_cast<uint32_t>(bodies_.size());
   bodies_.push_back(&body);
   CreateBody(body);
 }
@@ -51,7 +54,9 @@ void PhysicsWorld::Remove(Rigidbody& body) {
   body.registered_ = false;
   if (body.springed_) RemoveSlot(body.slot_);
   body.springed_ = false;
-  if (auto it = std::find(bodies_.begin(), bodies_.end(), &body); it != bodies_.end()) bodies_.erase(it);
+  // A blast removes a board's worth at once: the list is closed up once, at the next step.
+  bodies_[body.index_] = nullptr;
+  ++holes_;
   if (body.body_) {
     impl_->world.DestroyBody(static_cast<b2Body*>(body.body_));  // takes its joint too
     --boxed_;
@@ -424,7 +429,19 @@ void PhysicsWorld::PushSprings() {
 }
 #endif
 
+void PhysicsWorld::CloseUp() {
+  size_t to = 0;
+  for (Rigidbody* r : bodies_) {
+    if (!r) continue;
+    r->index_ = static_cast<uint32_t>(to);
+    bodies_[to++] = r;
+  }
+  bodies_.resize(to);
+  holes_ = 0;
+}
+
 void PhysicsWorld::Step(float dt) {
+  if (holes_ > 0) CloseUp();
   // Bring bodies in line with what the game did to their objects since the last step. Nothing
   // here moves an object, so a parent's frame holds for the whole pass and the order is free.
   ParentFrame frame;
@@ -490,6 +507,7 @@ void PhysicsWorld::SkipStep(float dt) {
 
 bool PhysicsWorld::anyAwake() const {
   for (auto* r : bodies_) {
+    if (!r) continue;
     if (r->springed_ && springs_.awake(r->slot_)) return true;
     if (auto* body = static_cast<b2Body*>(r->body_); body && body->IsAwake()) return true;
   }

@@ -26,7 +26,7 @@ class PhysicsWorld {
   void SkipStep(float dt);
   /// Some body moves, or may: Box2D bodies are taken as moving while any is awake.
   bool anyAwake() const;
-  size_t bodyCount() const { return bodies_.size(); }
+  size_t bodyCount() const { return bodies_.size() - holes_; }
 
  private:
   friend class Rigidbody;
@@ -47,9 +47,12 @@ class PhysicsWorld {
   Rigidbody::Track TrackAt(uint32_t slot) const;
   void SetTrackAt(uint32_t slot, const Rigidbody::Track& track);
   void RemoveSlot(uint32_t slot);
+  /// Takes the nulls of removed bodies out of the list, the order kept.
+  void CloseUp();
   struct Impl;
   std::unique_ptr<Impl> impl_;
-  std::vector<Rigidbody*> bodies_;  // in the order they came
+  std::vector<Rigidbody*> bodies_;  // in the order they came; a removed one leaves a null
+  size_t holes_ = 0;                // closed up at the next step, in order
   SpringSet springs_;               // the bodies without a collider
   /// A spring's object, by the spring's slot (moved as slots move): the passes over springs walk
   /// these in a row instead of visiting each body.

@@ -14,7 +14,9 @@
 
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/PhysicsWorld.h"
 #include "platform/Rigidbody.h"
+#include "platform/Template.h"
 
 namespace brisolia {
 namespace {
@@ -266,6 +268,36 @@ INSTANTIATE_TEST_SUITE_P(Layouts, PhysicsSyncTest,
                          ::testing::Values(Scene{"flat", Layout::kFlat}, Scene{"nested", Layout::kNested},
                                            Scene{"shared", Layout::kShared}),
                          [](const auto& info) { return info.param.name; });
+
+// Bodies that come and go between steps (a frame shorter than a fixed step) leave the list whole:
+// the count follows, and the ones left still follow their targets.
+TEST(PhysicsSyncListTest, BodiesThatComeAndGoBetweenStepsLeaveTheRestInPlay) {
+  Engine engine(EngineConfig{});
+  const Template body = [](GameObject* parent) -> GameObject& {
+    auto& o = Engine::Current().CreateObject("Body", parent);
+    o.AddComponent<Rigidbody>().SetColliderEnabled(false);
+    return o;
+  };
+  std::vector<GameObject*> objects;
+  for (int i = 0; i < 50; ++i) objects.push_back(&engine.Instantiate(body, nullptr, {static_cast<float>(i), 0, 1}));
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 50; ++i)
+      if (i % 10 != 0) engine.Destroy(*objects[static_cast<size_t>(i)]);
+    engine.Step(0.001);  // the destroys, no physics step
+    for (int i = 0; i < 50; ++i)
+      if (i % 10 != 0)
+        objects[static_cast<size_t>(i)] = &engine.Instantiate(body, nullptr, {static_cast<float>(i), 0, 1});
+    ASSERT_EQ(engine.physics().bodyCount(), 50u);
+  }
+  for (GameObject* o : objects) {
+    // A joint takes hold where its first target is; the second pulls.
+    auto* r = o->GetComponent<Rigidbody>();
+    r->SetTarget({o->localPosition.x, 0});
+    r->SetTarget({o->localPosition.x, 5});
+  }
+  engine.Advance(3.0, 0.02);
+  for (GameObject* o : objects) EXPECT_NEAR(o->localPosition.y, 5.0f, 0.01f) << o->localPosition.x;
+}
 
 }  // namespace
 }  // namespace brisolia
