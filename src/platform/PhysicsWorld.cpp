@@ -4,6 +4,11 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/ComponentType.h"
 #include "platform/GameObject.h"
 #include "platform/Rigidbody.h"
 
@@ -32,6 +37,9 @@ PhysicsWorld::~PhysicsWorld() {
 
 void PhysicsWorld::Add(Rigidbody& body) {
   if (body.registered_) return;
+  for (const auto& c : body.gameObject().components())
+    if (auto* other = ComponentType::As<Rigidbody>(c.get()); other && other != &body && other->registered_)
+      shared_ = true;
   body.registered_ = true;
   bodies_.push_back(&body);
   CreateBody(body);
@@ -40,18 +48,26 @@ void PhysicsWorld::Add(Rigidbody& body) {
 void PhysicsWorld::Remove(Rigidbody& body) {
   if (!body.registered_) return;
   body.registered_ = false;
-  if (body.springed_) springs_.Remove(body.slot_);
+  if (body.springed_) {
+    springs_.Remove(body.slot_);
+    links_[body.slot_] = links_.back();  // as the spring set moves its last slot
+    links_.pop_back();
+  }
   body.springed_ = false;
   if (auto it = std::find(bodies_.begin(), bodies_.end(), &body); it != bodies_.end()) bodies_.erase(it);
-  if (body.body_) impl_->world.DestroyBody(static_cast<b2Body*>(body.body_));  // takes its joint too
+  if (body.body_) {
+    impl_->world.DestroyBody(static_cast<b2Body*>(body.body_));  // takes its joint too
+    --boxed_;
+  }
   body.body_ = nullptr;
   body.joint_ = nullptr;
 }
 
 void PhysicsWorld::CreateBody(Rigidbody& r) {
-  Vec3 p = r.gameObject().position();
-  r.lastPosition_ = p;
-  r.lastParentPosition_ = r.gameObject().parent() ? r.gameObject().parent()->position() : Vec3{};
+  GameObject& o = r.gameObject();
+  const Vec3 p = o.position();
+  const Vec3 parent = o.parent() ? o.parent()->position() : Vec3{};
+  const Rigidbody::Track track{{p.x, p.y, p.z, 0}, {parent.x, parent.y, parent.z, 0}};
   if (!r.colliderOn_) {
     // What b2World::CreateBody and b2Body::SetMassData leave for a fixed-rotation body at p.
     SpringSet::Spring s;
@@ -60,10 +76,12 @@ void PhysicsWorld::CreateBody(Rigidbody& r) {
     s.mass = r.mass > 0 ? r.mass : 1.0f;
     s.invMass = 1.0f / s.mass;
     springs_.Add(s, &r.slot_);
+    links_.push_back({&o, &r, track});
     r.springed_ = true;
     if (r.hasTarget_) r.SetTarget(r.target_);
     return;
   }
+  r.track_ = track;
   b2BodyDef def;
   def.type = b2_dynamicBody;
   def.position.Set(p.x, p.y);
@@ -73,6 +91,7 @@ void PhysicsWorld::CreateBody(Rigidbody& r) {
   b2MassData mass{r.mass, b2Vec2(0, 0), 0};
   body->SetMassData(&mass);
   r.body_ = body;
+  ++boxed_;
   // A switched-off collider has no fixture at all: nothing enters the broad phase.
   if (r.colliderOn_) r.SetColliderEnabled(true);
   if (r.hasTarget_) r.SetTarget(r.target_);
@@ -82,7 +101,10 @@ void PhysicsWorld::MoveIntoBox2D(Rigidbody& r) {
   // The collider came on: from here Box2D solves the body, from where it is and as fast as it goes
   // (the joint's warm start begins afresh).
   const SpringSet::Spring s = springs_.Get(r.slot_);
+  r.track_ = links_[r.slot_].track;
   springs_.Remove(r.slot_);
+  links_[r.slot_] = links_.back();
+  links_.pop_back();
   r.springed_ = false;
   b2BodyDef def;
   def.type = b2_dynamicBody;
@@ -94,6 +116,7 @@ void PhysicsWorld::MoveIntoBox2D(Rigidbody& r) {
   b2MassData mass{r.mass, b2Vec2(0, 0), 0};
   body->SetMassData(&mass);
   r.body_ = body;
+  ++boxed_;
   if (s.joint) {
     // The spring's constants as they were (b2LinearStiffness against the ground gives the same).
     b2MouseJointDef jd;
@@ -107,81 +130,172 @@ void PhysicsWorld::MoveIntoBox2D(Rigidbody& r) {
   }
 }
 
-namespace {
-// The world position and lossy scale of a parent, worked out once for the run of siblings
-// that share it (gems on a board): the same numbers as each child asking on its own. Kept in
-// plain locals of the passes, so that writing an object does not make them read again.
-struct ParentFrame {
-  const GameObject* parent = nullptr;
-  bool known = false;
+// The world position and lossy scale of a parent, worked out once for the run of bodies that
+// share it (gems on a board): the same numbers as each child asking on its own. Kept in plain
+// locals of the passes, so that writing an object does not make them read again.
+struct PhysicsWorld::ParentFrame {
+  const void* parent = &kNone;  // nothing known yet
+  bool hasParent = false;
   Vec3 position, scale{1, 1, 1};
+#if defined(__SSE2__)
+  // The same as lanes: (x, y, z, 0) and (x, y, 1, 1), so that one operation stands for the three
+  // the scalar code does (a z times 1 is that z, bit for bit).
+  __m128 p4 = _mm_setzero_ps(), s4 = _mm_set1_ps(1.0f);
+#endif
+  static constexpr char kNone = 0;
   void For(const GameObject* p) {
-    if (known && p == parent) return;
-    known = true;
+    if (p == parent) return;
     parent = p;
+    hasParent = p != nullptr;
     position = p ? p->position() : Vec3{};
     scale = p ? p->lossyScale() : Vec3{1, 1, 1};
+#if defined(__SSE2__)
+    p4 = _mm_setr_ps(position.x, position.y, position.z, 0.0f);
+    s4 = _mm_setr_ps(scale.x, scale.y, 1.0f, 1.0f);
+#endif
   }
 };
+
+#if defined(__SSE2__)
+namespace {
+inline __m128 Lanes(const Vec3& v) { return _mm_setr_ps(v.x, v.y, v.z, 0.0f); }
+// Float by float: a store of a whole vector may alias anything, and the passes would load
+// every pointer again after it.
+inline void Store(Vec3& to, __m128 v) {
+  to.x = _mm_cvtss_f32(v);
+  to.y = _mm_cvtss_f32(_mm_shuffle_ps(v, v, 1));
+  to.z = _mm_cvtss_f32(_mm_movehl_ps(v, v));
+}
 }  // namespace
+#endif
+
+inline void PhysicsWorld::Pull(Rigidbody& r, const GameObject& o, Rigidbody::Track& track, const ParentFrame& frame) {
+#if defined(__SSE2__)
+  // The scalar code below, three components at a time: != is true for NaN as cmpneq is.
+  const __m128 P = frame.p4;
+  const __m128 carried = _mm_sub_ps(P, _mm_load_ps(track.lastParentPosition));
+  if (_mm_movemask_ps(_mm_cmpneq_ps(carried, _mm_setzero_ps())) & 3) {
+    // The parent moved (the board slides): the body and its target travel along.
+    if (r.hasTarget_)
+      r.SetTarget(
+          {r.target_.x + _mm_cvtss_f32(carried), r.target_.y + _mm_cvtss_f32(_mm_shuffle_ps(carried, carried, 1))});
+  }
+  const __m128 L = Lanes(o.localPosition);
+  const __m128 now = frame.hasParent ? _mm_add_ps(P, _mm_mul_ps(L, frame.s4)) : L;
+  if (_mm_movemask_ps(_mm_cmpneq_ps(now, _mm_load_ps(track.lastPosition))) & 7) {
+    const float x = _mm_cvtss_f32(now), y = _mm_cvtss_f32(_mm_shuffle_ps(now, now, 1));
+    if (auto* body = static_cast<b2Body*>(r.body_)) {
+      body->SetTransform(b2Vec2(x, y), 0);
+    } else {
+      springs_.Teleport(r.slot_, x, y);
+    }
+  }
+  _mm_store_ps(track.lastParentPosition, P);
+#else
+  const Vec3 P = frame.position, S = frame.scale;  // P is zero without a parent
+  const float carriedX = P.x - track.lastParentPosition[0], carriedY = P.y - track.lastParentPosition[1];
+  if (carriedX != 0 || carriedY != 0) {
+    // The parent moved (the board slides): the body and its target travel along.
+    if (r.hasTarget_) r.SetTarget({r.target_.x + carriedX, r.target_.y + carriedY});
+  }
+  const Vec3 L = o.localPosition;
+  const Vec3 now = frame.hasParent ? Vec3{P.x + L.x * S.x, P.y + L.y * S.y, P.z + L.z} : L;
+  if (!(now == Vec3{track.lastPosition[0], track.lastPosition[1], track.lastPosition[2]})) {
+    if (auto* body = static_cast<b2Body*>(r.body_)) {
+      body->SetTransform(b2Vec2(now.x, now.y), 0);
+    } else {
+      springs_.Teleport(r.slot_, now.x, now.y);
+    }
+  }
+  track.lastParentPosition[0] = P.x;
+  track.lastParentPosition[1] = P.y;
+  track.lastParentPosition[2] = P.z;
+#endif
+}
+
+inline void PhysicsWorld::Push(GameObject& o, Rigidbody::Track& track, float toX, float toY, const ParentFrame& frame) {
+  const float z = o.localPosition.z;
+  if (!frame.hasParent) {
+    o.localPosition = {toX, toY, z};
+    track.lastPosition[0] = toX;
+    track.lastPosition[1] = toY;
+    track.lastPosition[2] = z;
+    return;
+  }
+#if defined(__SSE2__)
+  // x and y over a scale that is not zero (else +0), z back out of the parent's (over 1).
+  const __m128 P = frame.p4, S = frame.s4;
+  const __m128 offset = _mm_sub_ps(_mm_setr_ps(toX, toY, frame.position.z + z, 0.0f), P);
+  const __m128 local = _mm_and_ps(_mm_cmpneq_ps(S, _mm_setzero_ps()), _mm_div_ps(offset, S));
+  Store(o.localPosition, local);
+  _mm_store_ps(track.lastPosition, _mm_add_ps(P, _mm_mul_ps(local, S)));
+#else
+  const Vec3 P = frame.position, S = frame.scale;
+  const Vec3 local{S.x != 0 ? (toX - P.x) / S.x : 0, S.y != 0 ? (toY - P.y) / S.y : 0, (P.z + z) - P.z};
+  o.localPosition = local;
+  track.lastPosition[0] = P.x + local.x * S.x;
+  track.lastPosition[1] = P.y + local.y * S.y;
+  track.lastPosition[2] = P.z + local.z;
+#endif
+}
 
 void PhysicsWorld::Step(float dt) {
-  // Bring bodies in line with what the game did to their objects since the last step.
-  // Nothing here moves an object, so a parent's frame holds for the whole pass.
+  // Bring bodies in line with what the game did to their objects since the last step. Nothing
+  // here moves an object, so a parent's frame holds for the whole pass and the order is free.
   ParentFrame frame;
-  for (Rigidbody* r : bodies_) {
-    auto* body = static_cast<b2Body*>(r->body_);
-    if (!body && !r->springed_) continue;
-    GameObject& o = r->gameObject();
+  bool ordered = shared_;  // the objects are to be written in the bodies' order
+  for (Link& link : links_) {
+    const GameObject& o = *link.object;
     frame.For(o.parent());
-    const Vec3 P = frame.position, S = frame.scale;  // P is zero without a parent
-    const Vec3 lastParent = r->lastParentPosition_;
-    const float carriedX = P.x - lastParent.x, carriedY = P.y - lastParent.y;
-    if (carriedX != 0 || carriedY != 0) {
-      // The parent moved (the board slides): the body and its target travel along.
-      if (r->hasTarget_) r->SetTarget({r->target_.x + carriedX, r->target_.y + carriedY});
+    Pull(*link.body, o, link.track, frame);
+    if (!o.children().empty()) ordered = true;
+  }
+  if (boxed_ > 0) {
+    for (Rigidbody* r : bodies_) {
+      if (!r->body_) continue;
+      const GameObject& o = r->gameObject();
+      frame.For(o.parent());
+      Pull(*r, o, r->track_, frame);
+      if (!o.children().empty()) ordered = true;
     }
-    const Vec3 L = o.localPosition;
-    const Vec3 now = frame.parent ? Vec3{P.x + L.x * S.x, P.y + L.y * S.y, P.z + L.z} : L;
-    if (!(now == r->lastPosition_)) {
-      if (body) {
-        body->SetTransform(b2Vec2(now.x, now.y), 0);
-      } else {
-        springs_.Teleport(r->slot_, now.x, now.y);
-      }
-    }
-    r->lastParentPosition_ = P;
   }
   const float dtRatio = invDt0_ * dt;
   StepBox2D(dt);
   springs_.Step(dt, dtRatio);
   if (dt > 0.0f) invDt0_ = 1.0f / dt;
-  // Moving an object with children may move a later body's parent: then the frame is worked out again.
-  frame.known = false;
+  if (!ordered) {
+    // No body's object holds another's and no object has two bodies: each write touches its own
+    // object alone, so the frames found above still hold and the order is free again.
+    for (uint32_t slot = 0; slot < links_.size(); ++slot) {
+      Link& link = links_[slot];
+      GameObject& o = *link.object;
+      frame.For(o.parent());
+      const Vec2 to = springs_.position(slot);
+      Push(o, link.track, to.x, to.y, frame);
+    }
+    if (boxed_ > 0) {
+      for (Rigidbody* r : bodies_) {
+        auto* body = static_cast<b2Body*>(r->body_);
+        if (!body) continue;
+        GameObject& o = r->gameObject();
+        frame.For(o.parent());
+        Push(o, r->track_, body->GetPosition().x, body->GetPosition().y, frame);
+      }
+    }
+    return;
+  }
+  // Writing an object with children moves the bodies under it: they are written after it as they
+  // came. (The frame kept is the last body's parent, which no write to that body moves.)
   for (Rigidbody* r : bodies_) {
     auto* body = static_cast<b2Body*>(r->body_);
     if (!body && !r->springed_) continue;
     GameObject& o = r->gameObject();
     frame.For(o.parent());
-    const Vec3 P = frame.position, S = frame.scale;
-    float toX, toY;
     if (body) {
-      toX = body->GetPosition().x;
-      toY = body->GetPosition().y;
+      Push(o, r->track_, body->GetPosition().x, body->GetPosition().y, frame);
     } else {
-      toX = springs_.x(r->slot_);
-      toY = springs_.y(r->slot_);
+      Push(o, links_[r->slot_].track, springs_.x(r->slot_), springs_.y(r->slot_), frame);
     }
-    const float z = o.localPosition.z;
-    if (frame.parent) {
-      const Vec3 local{S.x != 0 ? (toX - P.x) / S.x : 0, S.y != 0 ? (toY - P.y) / S.y : 0, (P.z + z) - P.z};
-      o.localPosition = local;
-      r->lastPosition_ = {P.x + local.x * S.x, P.y + local.y * S.y, P.z + local.z};
-    } else {
-      o.localPosition = {toX, toY, z};
-      r->lastPosition_ = o.localPosition;
-    }
-    if (!o.children().empty()) frame.known = false;
   }
 }
 

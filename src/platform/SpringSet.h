@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/Vec.h"
+
 namespace brisolia {
 
 /// The bodies that touch nothing and only follow a target joint (gems), each solved with
@@ -31,6 +33,10 @@ class SpringSet {
 
   float x(uint32_t slot) const { return At(kCx, slot); }
   float y(uint32_t slot) const { return At(kCy, slot); }
+  Vec2 position(uint32_t slot) const {
+    const float* lane = Lane(slot);
+    return {lane[4 * kCx], lane[4 * kCy]};
+  }
   float vx(uint32_t slot) const { return At(kVx, slot); }
   float vy(uint32_t slot) const { return At(kVy, slot); }
   bool awake(uint32_t slot) const { return Flag(kAwake, slot); }
