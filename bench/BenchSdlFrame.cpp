@@ -50,6 +50,12 @@ void BM_SdlFrame100Sprites30Labels(benchmark::State& state) {
 }
 BENCHMARK(BM_SdlFrame100Sprites30Labels)->Unit(benchmark::kMillisecond);
 
+// Out of line, so that a profiler can count the timed frames apart from the set-up and warm-up.
+template <typename Frame>
+[[gnu::noinline]] void TimedFrames(benchmark::State& state, const Frame& frame) {
+  for (auto _ : state) frame();
+}
+
 // The level screen during a blast cascade: the real main scene, a level in play, bursts flying.
 void BM_SdlLevelCascade(benchmark::State& state) {
   auto backend = OpenWindow(state);
@@ -81,10 +87,17 @@ void BM_SdlLevelCascade(benchmark::State& state) {
   // rasterisation that a run of a few dozen frames would otherwise mostly measure.
   if (state.range(0) != 0)
     for (int i = 0; i < 120; ++i) cascadeFrame();
-  for (auto _ : state) cascadeFrame();
+  TimedFrames(state, cascadeFrame);
 }
 // Arg 1: warmed up (the frame cost during play); arg 0: from a cold start, first rasterisations included.
 BENCHMARK(BM_SdlLevelCascade)->ArgName("warm")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+// The same frames, a fixed number of them, for counting instructions (bench/cascade-instructions).
+BENCHMARK(BM_SdlLevelCascade)
+    ->Name("BM_SdlLevelCascadeCounted")
+    ->ArgName("warm")
+    ->Arg(1)
+    ->Iterations(240)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

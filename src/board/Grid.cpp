@@ -103,9 +103,15 @@ void Grid::Awake() {
   gems.reserve(80);
 }
 
-// Between refills the settle check has nothing to look at: frames may be skipped.
+// The settle check acts only on a settled board in play. Neither can come about in a frame in
+// which nothing else happens (no body moves, no sequence resumes, nobody taps), so until then
+// frames may be skipped: between refills, at no moves left, on a board still short of a gem.
 double Grid::QuietUntil(double now) const {
-  return settleCheck_ && shuffleWhenStuck ? now : std::numeric_limits<double>::infinity();
+  constexpr double kNever = std::numeric_limits<double>::infinity();
+  if (!settleCheck_ || !shuffleWhenStuck) return kNever;
+  auto* state = State::Singleton.get();
+  if (!state || !state->attempt.open() || state->moves() <= 0 || state->gameOver()) return kNever;
+  return IsSettled() ? now : kNever;
 }
 
 void Grid::FixedUpdate() {
@@ -170,6 +176,7 @@ bool Grid::IsEmptyCell(CellPos cell) const {
 }
 
 Sequence Grid::Init(std::vector<std::vector<int>> values, bool cells) {
+  restarting_ = false;
   co_await InScope(State::Attempt());
   // A layout smaller than the board is refused whole: a half-built board is worse than none.
   bool covers = static_cast<int>(values.size()) >= size.y;
@@ -221,6 +228,7 @@ Sequence Grid::Init(std::vector<std::vector<int>> values, bool cells) {
 }
 
 Sequence Grid::ReInit() {
+  restarting_ = true;
   co_await InScope(State::Attempt());
   if (auto* mask = bottomMask.get()) mask->SetEnabled(true);
   co_await Wait(0.3);
@@ -274,6 +282,7 @@ bool Grid::IsClearing() const { return clearing_ && container; }
 
 void Grid::Clear() {
   clearing_ = false;
+  restarting_ = false;
   if (auto* c = container.get()) {
     auto children = c->children();  // Destroy detaches from the list being walked
     for (auto& child : children) engine().Destroy(*child);
@@ -340,6 +349,9 @@ Vec3 Grid::GetWorldCellPosition(CellPos cell) const {
 // ---------------------------------------------------------------- taps and blasts
 
 void Grid::TryDestroyGem(Gem& gem) {
+  // The new try has begun but these gems are on their way out: a blast of them would spend its
+  // move, and its refill would fill the emptied board under the layout that drops in.
+  if (restarting_) return;
   if (currentBooster) {
     UseBooster(*currentBooster, gem.cell);
     return;

@@ -96,6 +96,7 @@ class Grid : public Component {
   // Set whenever the gems change; the next settled fixed step looks for a board without a group.
   bool settleCheck_ = false;
   bool clearing_ = false;
+  bool restarting_ = false;  // from a restart until its layout drops in
 };
 
 }  // namespace brisolia

@@ -605,7 +605,7 @@ void Engine::Step(double dt) {
 double Engine::QuietUntil() {
   if (posted_->pending()) return time_;
   if (!startQueue_.empty() || !graveyard_.empty() || !pendingScene_.empty() || physics_->anyAwake()) return time_;
-  double until = std::min(scheduler_->nextDue(), tweens_->QuietUntil(time_));
+  double until = std::min(scheduler_->quietUntil(), tweens_->QuietUntil(time_));
   if (until <= time_) return time_;
   Engine* saved = current;
   current = this;
@@ -632,8 +632,9 @@ long Engine::SkipQuietFrames(double until, double frameTime) {
   const double quiet = std::min(QuietUntil(), until);
   const double dt = std::clamp(frameTime, 0.0, 1.0 / 3.0);
   long skipped = 0;
-  // Whole frames only, and never the frame at which something falls due: that one runs.
-  while (dt > 0 && time_ + dt < quiet) {
+  // Whole frames only, and never the frame at which something falls due: that one runs (the
+  // scheduler's own test, so that no rounding of the due time lets a jump take it).
+  while (dt > 0 && time_ + dt < quiet && !scheduler_->DueBy(time_ + dt)) {
     time_ += dt;
     deltaTime_ = static_cast<float>(dt);
     ++frameCount_;

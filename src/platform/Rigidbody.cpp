@@ -25,8 +25,7 @@ bool Rigidbody::ResetForReuse() {
   target_ = fresh.target_;
   hasTarget_ = fresh.hasTarget_;
   colliderOn_ = fresh.colliderOn_;
-  lastPosition_ = fresh.lastPosition_;
-  lastParentPosition_ = fresh.lastParentPosition_;
+  track_ = fresh.track_;
   return true;
 }
 

@@ -48,8 +48,13 @@ class Rigidbody : public Component {
   Vec2 target_;
   bool hasTarget_ = false;
   bool colliderOn_ = true;
-  Vec3 lastPosition_;
-  Vec3 lastParentPosition_;
+  /// Where the last step left the object (world) and its parent: a move since is the game's.
+  /// Each is x, y, z and a 0, in a row for one SSE load.
+  struct Track {
+    alignas(16) float lastPosition[4] = {};
+    alignas(16) float lastParentPosition[4] = {};
+  };
+  Track track_;  // while Box2D solves it (a spring's is the world's)
   bool registered_ = false;
 };
 

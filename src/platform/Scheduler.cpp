@@ -17,6 +17,10 @@ namespace {
 constexpr double kEpsilon = 1e-9;
 }
 
+bool Scheduler::DueBy(double now) const { return !timed_.empty() && timed_.front().time <= now + kEpsilon; }
+
+double Scheduler::quietUntil() const { return nextDue() - kEpsilon; }
+
 Scheduler::~Scheduler() {
   // Move everything out first: destroying a frame may release objects whose destructors look here.
   auto timed = std::move(timed_);

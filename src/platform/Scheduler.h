@@ -30,6 +30,10 @@ class Scheduler {
   size_t pendingCount() const { return timed_.size() + parked_.size(); }
   /// Due time of the earliest timed entry; infinity when none (parked sequences wait for Wake).
   double nextDue() const;
+  /// Whether RunDue(now) would run something: it takes an entry a hair before its due time.
+  bool DueBy(double now) const;
+  /// Before this clock RunDue runs nothing.
+  double quietUntil() const;
 
  private:
   struct Entry {

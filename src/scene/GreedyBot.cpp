@@ -46,42 +46,48 @@ bool GreedyBot::ClickIn(const char* window, const char* button) {
 bool GreedyBot::TapLargestGroup() {
   Grid* grid = Grid::Singleton.get();
   if (!grid) return false;
-  const int w = grid->size.x, h = grid->size.y;
+  const int w = grid->size.x, h = grid->size.y, n = w * h;
   // Only a whole board: right after a blast its holes wait a moment for the fall (asked every
   // frame then, so it is counted before anything is laid out).
   // A blasted gem leaves the list at once and its refill comes a moment later: until then the
   // list alone tells that the board is not whole.
-  if (grid->gems.size() + grid->emptyCells.size() < static_cast<size_t>(w * h)) return false;
+  if (grid->gems.size() + grid->emptyCells.size() < static_cast<size_t>(n)) return false;
+  // The values by cell and the count of gems on the board, in one pass (a later gem of a cell
+  // wins, as it would be read last).
+  auto& values = values_;
+  values.assign(static_cast<size_t>(n), -1);
   int placed = 0;
   for (auto& ref : grid->gems)
-    if (Gem* gem = ref.get(); gem && gem->cell.x >= 0 && gem->cell.x < w && gem->cell.y >= 0 && gem->cell.y < h)
-      ++placed;
-  if (placed + static_cast<int>(grid->emptyCells.size()) != w * h) return false;
-  auto& values = values_;
-  values.assign(static_cast<size_t>(w * h), -1);
-  for (auto& ref : grid->gems)
-    if (Gem* gem = ref.get(); gem && gem->cell.x >= 0 && gem->cell.x < w && gem->cell.y >= 0 && gem->cell.y < h)
+    if (Gem* gem = ref.get(); gem && gem->cell.x >= 0 && gem->cell.x < w && gem->cell.y >= 0 && gem->cell.y < h) {
       values[static_cast<size_t>(gem->cell.y * w + gem->cell.x)] = gem->value;
+      ++placed;
+    }
+  if (placed + static_cast<int>(grid->emptyCells.size()) != n) return false;
   auto& seen = seen_;
-  auto& stack = stack_;
   seen.assign(values.size(), 0);
+  stack_.resize(values.size());  // each cell goes on it at most once
+  int* const stack = stack_.data();
   int best = -1, bestSize = 1;
-  for (int start = 0; start < w * h; ++start) {
-    if (values[start] < 0 || seen[start]) continue;
-    int size = 0;
-    stack.assign(1, start);
+  for (int start = 0; start < n; ++start) {
+    const int v = values[start];
+    if (v < 0 || seen[start]) continue;
+    int size = 0, top = 0;
+    stack[top++] = start;
     seen[start] = 1;
-    while (!stack.empty()) {
-      const int i = stack.back();
-      stack.pop_back();
+    auto visit = [&](int j) {
+      if (!seen[j] && values[j] == v) {
+        seen[j] = 1;
+        stack[top++] = j;
+      }
+    };
+    while (top > 0) {
+      const int i = stack[--top];
       ++size;
-      const int x = i % w, y = i / w;
-      const int next[4] = {x > 0 ? i - 1 : -1, x + 1 < w ? i + 1 : -1, y > 0 ? i - w : -1, y + 1 < h ? i + w : -1};
-      for (int j : next)
-        if (j >= 0 && !seen[j] && values[j] == values[i]) {
-          seen[j] = 1;
-          stack.push_back(j);
-        }
+      const int x = i % w;
+      if (x > 0) visit(i - 1);
+      if (x + 1 < w) visit(i + 1);
+      if (i >= w) visit(i - w);
+      if (i + w < n) visit(i + w);
     }
     if (size > bestSize) bestSize = size, best = start;
   }

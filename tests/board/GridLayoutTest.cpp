@@ -64,6 +64,29 @@ TEST_F(GridLayoutTest, RestartDropsTheOldGemsOutBelowAndTheSameLayoutInAgain) {
   EXPECT_EQ(state().moves(), 72);
 }
 
+TEST_F(GridLayoutTest, ATapOnTheBoardARestartIsTakingAwaySpendsNothingAndLeavesOneGemACell) {
+  // Before: the blast of a leaving gem refilled the emptied board, the layout then dropped in
+  // over that refill (two gems a cell, a board that never settles) and the new try lost a move.
+  auto rows = NoPairs();
+  rows[0][1] = rows[0][0];  // one pair in the top row
+  for (double after : {0.0, 0.25, 0.31, 1.0}) {
+    SCOPED_TRACE(::testing::Message() << "tap " << after << " s into the restart");
+    Play(Level(rows));
+    state().ReInit();
+    Advance(after);
+    TapCell(0, 8);
+    TapCell(1, 8);
+    Advance(3.0);
+    EXPECT_EQ(state().moves(), 72);
+    ASSERT_EQ(grid().gems.size(), 72u);
+    std::vector<int> perCell(72, 0);
+    for (auto& ref : grid().gems) ++perCell[static_cast<size_t>(ref->cell.y * 8 + ref->cell.x)];
+    EXPECT_EQ(std::count(perCell.begin(), perCell.end(), 1), 72);
+    EXPECT_TRUE(grid().IsSettled());
+    for (auto& ref : grid().gems) EXPECT_EQ(ref->value, rows[8 - ref->cell.y][ref->cell.x] - '0') << "the layout";
+  }
+}
+
 TEST_F(GridLayoutTest, NextLevelSlidesTheOldBoardOutAndKeepsNoOldGem) {
   Play(Level(NoPairs()));
   const auto old = grid().gems;

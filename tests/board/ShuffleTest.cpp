@@ -83,8 +83,11 @@ TEST_F(ShuffleTest, BoardWithAGroupOrOutOfMovesIsNotShuffledUntilExtraMovesArriv
   ASSERT_EQ(state().moves(), 0);
   ASSERT_FALSE(grid().HasGroup()) << "this seed's refill makes no group";
   EXPECT_EQ(grid().shuffleCount, 0) << "no shuffle at 0 moves";
+  Advance(1.0);  // every body asleep
+  EXPECT_GT(engine->QuietUntil(), engine->time() + 10) << "a check that waits for moves lets the clock jump";
 
   state().AddMoves(20);
+  EXPECT_EQ(engine->SkipQuietFrames(engine->time() + 10), 0) << "the shuffle is due at the next fixed step";
   Advance(0.1);
   EXPECT_EQ(grid().shuffleCount, 1);
   EXPECT_TRUE(grid().HasGroup());

@@ -585,6 +585,28 @@ TEST_F(EngineTest, ABurstAgedFromTheFrameLogKeepsFramesFromBeingSkippedUntilItsE
   EXPECT_GT(engine.QuietUntil(), engine.time());
 }
 
+// The scheduler runs what is due a hair early (rounding of the frames' sums): a jump over quiet
+// frames must stop at the frame that runs it, not the one after.
+TEST_F(EngineTest, AJumpStopsAtTheFrameThatRunsADueCallEvenAHairEarly) {
+  constexpr double kFrame = 1.0 / 60;
+  for (double offset : {-5e-10, 0.0, 5e-10, 2e-9}) {
+    SCOPED_TRACE(::testing::Message() << "due " << offset << " s after the 30th frame's clock");
+    long ranAt[2] = {-1, -1};
+    for (int skip = 0; skip < 2; ++skip) {
+      Engine e{EngineConfig{}};
+      double clock = e.time();
+      for (int i = 0; i < 30; ++i) clock += kFrame;
+      e.scheduler().Call(clock + offset, [&, skip] { ranAt[skip] = static_cast<long>(e.frameCount()); });
+      while (ranAt[skip] < 0 && e.frameCount() < 60) {
+        if (skip) e.SkipQuietFrames(e.time() + 10, kFrame);
+        e.Step(kFrame);
+      }
+    }
+    EXPECT_EQ(ranAt[1], ranAt[0]);
+    EXPECT_EQ(ranAt[0], offset < 1e-9 ? 30 : 31);
+  }
+}
+
 // A clip whose pose is a function of time alone is applied only when a picture is built (and at
 // its end); whoever looks sees what a clip applied every frame shows, to the bit.
 TEST_F(EngineTest, APosesOnlyClipShowsAtEveryPictureWhatAClipAppliedEveryFrameShows) {

@@ -73,7 +73,11 @@ struct SdlBackend::Impl {
   SDL_Texture* layer = nullptr;  ///< the clear colour and layerItems, drawn
   int layerW = 0, layerH = 0;
   std::vector<DrawItem> layerItems;
-  size_t hidden = 0;  ///< items of the list being drawn that a picture above them covers
+  std::vector<size_t> layerPictures;  ///< the picture each of layerItems was drawn from (0: none)
+  std::vector<size_t> askedPictures;  ///< the same, asked for again without drawing
+  bool dry = false;                   ///< the draw functions ask for their pictures but neither make nor draw
+  size_t drawnId = 0;                 ///< the picture the last item was drawn from
+  size_t hidden = 0;                  ///< items of the list being drawn that a picture above them covers
   Color layerClear;
   static constexpr int kStripRows = 32;
   static constexpr size_t kMaxDamage = 6;
@@ -105,6 +109,8 @@ struct SdlBackend::Impl {
     bool looked = false;  ///< look is set
   };
   std::vector<Footprint> lastPrints, prints;  ///< for last.items, and for the list being drawn
+  static constexpr size_t kNotKnown = ~size_t{0};
+  std::vector<size_t> shown, shownNow;  ///< the picture each of last.items shows (kNotKnown: not worked out)
   /// The software renderer draws into the window's own surface, which keeps the last frame: a frame
   /// then redraws only where it differs from it.
   bool retained = false;
@@ -189,7 +195,9 @@ struct SdlBackend::Impl {
     // A panel that holds its size is one picture composed once: one copy instead of nine stretched ones.
     const SdlSpriteCache::Picture whole =
         sprites->ForSlicedSize(item.sprite, item.sliceFraction, item.slicePixels, item.dst.w, item.dst.h);
-    if (whole.texture) {
+    if (whole.id) {
+      drawnId = whole.id;
+      if (dry) return;
       Tint(whole.texture, item.color);
       SDL_SetTextureBlendMode(whole.texture,
                               whole.opaque && item.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -197,7 +205,8 @@ struct SdlBackend::Impl {
       return;
     }
     const SdlSpriteCache::Picture p = sprites->ForSlices(item.sprite, item.sliceFraction, item.slicePixels);
-    if (!p.texture) return;
+    drawnId = p.id;
+    if (!p.id || dry) return;
     Tint(p.texture, item.color);
     DrawSlices(renderer, p.texture, p.w, p.h, item.sliceFraction, item.slicePixels, d, SDL_ScaleModeNearest);
   }
@@ -207,11 +216,13 @@ struct SdlBackend::Impl {
     if (item.sliceFraction > 0 && item.slicePixels > 0) return DrawSliced(item);
     // Its shape first: drawn composed, the picture itself is not needed.
     const SdlSpriteCache::Picture shape = sprites->ShapeFor(item.sprite, item.dst.w, item.dst.h);
-    if (!shape.id) return;
+    if (!shape.id || (dry && sprites->unknown())) return;
     if (item.rotation == 0 && (std::abs(item.dst.w - shape.w) > 1.01f || std::abs(item.dst.h - shape.h) > 1.01f)) {
       // Drawn out of its own proportions (a bar across the view): stretched once, then copied 1:1.
       const SdlSpriteCache::Picture whole = sprites->ForStretchedSize(item.sprite, item.dst.w, item.dst.h);
-      if (whole.texture) {
+      if (whole.id) {
+        drawnId = whole.id;
+        if (dry) return;
         Tint(whole.texture, item.color);
         SDL_SetTextureBlendMode(whole.texture,
                                 whole.opaque && item.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -221,7 +232,8 @@ struct SdlBackend::Impl {
       }
     }
     const SdlSpriteCache::Picture p = sprites->ForSize(item.sprite, item.dst.w, item.dst.h);
-    if (!p.texture) return;
+    drawnId = p.id;
+    if (!p.id || dry) return;
     Tint(p.texture, item.color);
     // An opaque picture drawn untinted needs no blending: a plain copy is several times cheaper.
     SDL_SetTextureBlendMode(p.texture, p.opaque && item.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -272,7 +284,7 @@ struct SdlBackend::Impl {
   }
 
   void DrawRect(const DrawItem& item) {
-    if (item.color.a <= 0 || item.dst.w <= 0 || item.dst.h <= 0) return;
+    if (dry || item.color.a <= 0 || item.dst.w <= 0 || item.dst.h <= 0) return;
     const SDL_Color c = ToSdl(item.color);
     if (item.rotation == 0 && c.a < 255 && item.dst.w * item.dst.h >= kStripRows * 64 && DrawTranslucentRect(item, c))
       return;
@@ -310,7 +322,7 @@ struct SdlBackend::Impl {
     style.fill = ToSdl(fill);
     style.outline = item.outline.a > 0 ? ToSdl(outline) : SDL_Color{0, 0, 0, 0};
     line = texts->Get(item.text, style);
-    if (!line.texture) return false;
+    if (!line.id) return false;
     d = {item.dst.x - line.padX * line.scale, item.dst.y - line.padY * line.scale, line.w * line.scale,
          line.h * line.scale};
     return true;
@@ -321,6 +333,8 @@ struct SdlBackend::Impl {
     SDL_FRect d;
     float alpha = 0;
     if (!TextLine(item, line, d, alpha)) return;
+    drawnId = line.id;
+    if (dry) return;
     SDL_SetTextureAlphaMod(line.texture, Channel(alpha));
     CopyTexture(renderer, line.texture, line.w, line.h, d, item.rotation);
   }
@@ -544,7 +558,8 @@ struct SdlBackend::Impl {
     }
     long area = 0;
     for (const auto& r : damage) area += static_cast<long>(r.w) * r.h;
-    return area * 2 < static_cast<long>(view.w) * view.h;  // past half the view, drawing it all is as cheap
+    // Drawing it all costs every picture outside the damage too (the bars, the labels, the shade).
+    return area * 10 < static_cast<long>(view.w) * view.h * 9;
   }
 
   /// False when the item cannot touch the output or its clip: skipped before any picture is made for it.
@@ -594,8 +609,9 @@ struct SdlBackend::Impl {
     return 0;
   }
 
+  /// Draws items [begin, end), into region only when given; ids (when given) gets the picture each drew from.
   void DrawItems(const std::vector<DrawItem>& items, size_t begin, size_t end, Vec2 out,
-                 const SDL_Rect* region = nullptr) {
+                 const SDL_Rect* region = nullptr, std::vector<size_t>* ids = nullptr) {
     bool clipped = false;
     for (size_t i = std::max(begin, hidden); i < end; ++i) {
       const DrawItem& item = items[i];
@@ -613,15 +629,18 @@ struct SdlBackend::Impl {
         }
         SDL_RenderSetClipRect(renderer, &r);
         clipped = true;
-      } else {
+      } else if (!dry) {
         if (item.clip || clipped) SetClip(item.clip);
         clipped = item.clip.has_value();
       }
+      drawnId = 0;
       switch (item.kind) {
         case DrawItem::Kind::Sprite: DrawSprite(item); break;
         case DrawItem::Kind::Rect: DrawRect(item); break;
         case DrawItem::Kind::Text: DrawText(item); break;
       }
+      if (ids) (*ids)[i] = drawnId;
+      if (dry && sprites->unknown()) break;  // no more asks than drawing would make
     }
     SDL_RenderSetClipRect(renderer, nullptr);
   }
@@ -648,9 +667,39 @@ struct SdlBackend::Impl {
     SDL_RenderSetViewport(renderer, &view);
   }
 
+  /// Whether the layer's items would be drawn from the pictures they were drawn from: asked for again as
+  /// drawing them asks (the same sizes settle as when they are drawn), nothing made.
+  bool LayerStillTrue(const DrawList& list, Vec2 out) {
+    const size_t held = layerItems.size();
+    askedPictures.assign(held, 0);
+    dry = true;
+    sprites->SetDry(true);
+    texts->SetDry(true);
+    DrawItems(list.items, 0, held, out, nullptr, &askedPictures);
+    const bool unknown = sprites->unknown();
+    sprites->SetDry(false);
+    texts->SetDry(false);
+    dry = false;
+    return !unknown && askedPictures == layerPictures;
+  }
+
   /// Makes the layer hold the clear colour and the first count items of the list; false if it cannot.
   bool BuildLayer(const DrawList& list, size_t count, Vec2 out) {
     const int w = static_cast<int>(out.x), h = static_cast<int>(out.y);
+    // A layer that holds the first items already takes the rest on top: the pictures under them (a
+    // full-view backdrop) need not be kept, or made again, for it.
+    const size_t held = layerItems.size();
+    if (layer && layerW == w && layerH == h && layerClear == list.clear && held > 0 && held < count &&
+        layerPictures.size() == held && CommonPrefix(list.items, layerItems) == held && LayerStillTrue(list, out)) {
+      if (SDL_SetRenderTarget(renderer, layer) != 0) return false;
+      SDL_RenderSetClipRect(renderer, nullptr);
+      layerPictures.resize(count, 0);
+      DrawItems(list.items, held, count, out, nullptr, &layerPictures);
+      SDL_SetRenderTarget(renderer, nullptr);
+      layerItems.insert(layerItems.end(), list.items.begin() + static_cast<std::ptrdiff_t>(held),
+                        list.items.begin() + static_cast<std::ptrdiff_t>(count));
+      return true;
+    }
     if (layer && (layerW != w || layerH != h)) {
       SDL_DestroyTexture(layer);
       layer = nullptr;
@@ -664,7 +713,8 @@ struct SdlBackend::Impl {
     }
     if (SDL_SetRenderTarget(renderer, layer) != 0) return false;
     ClearTo(list.clear);
-    DrawItems(list.items, 0, count, out);
+    layerPictures.assign(count, 0);
+    DrawItems(list.items, 0, count, out, nullptr, &layerPictures);
     SDL_SetRenderTarget(renderer, nullptr);
     layerItems.assign(list.items.begin(), list.items.begin() + static_cast<std::ptrdiff_t>(count));
     layerClear = list.clear;
@@ -681,6 +731,7 @@ struct SdlBackend::Impl {
     // is drawn once into a layer; each frame then starts with one plain copy of it instead of a clear.
     constexpr size_t kLayerMinItems = 8;  // a shorter run is not worth the layer's copy
     size_t start = 0;
+    bool rebuilt = false;
     const bool layerFits = layer && layerW == static_cast<int>(out.x) && layerH == static_cast<int>(out.y) &&
                            layerClear == list.clear && !layerItems.empty() &&
                            CommonPrefix(list.items, layerItems) == layerItems.size();
@@ -688,12 +739,16 @@ struct SdlBackend::Impl {
     // The layer grows only once a longer run has held for some frames: a burst of sparks above the gems
     // would otherwise have it rebuilt with the gems and without them, frame after frame.
     const bool longer = layerFits && steady >= layerItems.size() + kLayerMinItems;
-    longerFor = longer ? longerFor + 1 : 0;
-    if (layerFits && (!longer || longerFor < kLayerGrowFrames)) {
+    if (!full) longerFor = longer ? longerFor + 1 : 0;
+    if (full) {
+      // The frame on screen drawn again (a screenshot): the layer is left as the frame had it.
+      start = layerFits ? layerItems.size() : 0;
+    } else if (layerFits && (!longer || longerFor < kLayerGrowFrames)) {
       start = layerItems.size();
     } else if (steady >= kLayerMinItems && BuildLayer(list, steady, out)) {
       start = steady;
       longerFor = 0;
+      rebuilt = true;
     } else {
       layerItems.clear();
     }
@@ -709,7 +764,9 @@ struct SdlBackend::Impl {
       }
     damage.clear();
     redrawn = 1;
-    if (partial && worthIt && Damage(list, start, out, damage)) {
+    // A layer made anew may draw an item of the frame on screen from another picture (a size that
+    // settled since, or stopped counting as settled): only a whole frame shows it everywhere.
+    if (partial && (!rebuilt || LayerAsShown(start)) && worthIt && Damage(list, start, out, damage)) {
       long area = 0;
       for (const SDL_Rect& r : damage) area += static_cast<long>(r.w) * r.h;
       redrawn = static_cast<double>(area) / std::max(1.0, static_cast<double>(out.x) * out.y);
@@ -736,8 +793,22 @@ struct SdlBackend::Impl {
       DrawItems(list.items, start, list.items.size(), out);
     }
     std::swap(lastPrints, prints);
+    shownNow.resize(list.items.size());
+    for (size_t i = 0; i < list.items.size(); ++i)
+      shownNow[i] = i < start                                                     ? layerPictures[i]
+                    : i >= hidden && i < lastPrints.size() && lastPrints[i].known ? lastPrints[i].picture
+                                                                                  : kNotKnown;
+    std::swap(shown, shownNow);
     lastOut = out;
     whole = false;
+  }
+
+  /// Whether the first count items of the layer are drawn from the pictures the frame on screen shows them with.
+  bool LayerAsShown(size_t count) const {
+    if (shown.size() != last.items.size() || count > shown.size() || count > layerPictures.size()) return false;
+    for (size_t i = 0; i < count; ++i)
+      if (layerPictures[i] != shown[i]) return false;
+    return true;
   }
 
   /// Reads the frame now in the back buffer (before it is presented) into a PNG.

@@ -158,11 +158,15 @@ SdlSpriteCache::Picture SdlSpriteCache::ForWidth(const std::string& path, Source
   const std::string& key = memo_.key;
   lastKey_ = key;
   if (auto it = entries_.find(key); it != entries_.end()) {
-    if (make) Touch(it->second);
+    if (make && !dry_) Touch(it->second);
     return it->second.picture;
   }
-  if (!make)
+  if (!make || dry_)
     if (auto it = shapes_.find(key); it != shapes_.end()) return it->second;
+  if (dry_) {
+    unknown_ = true;
+    return Picture{nullptr, 0, 0, false, std::hash<std::string>{}(key)};
+  }
   SDL_Surface* surface = nullptr;
   if (source.svg) {
     // A generous height so the width decides the scale.
@@ -216,7 +220,7 @@ SdlSpriteCache::Picture SdlSpriteCache::Composed(const std::string& key, int w, 
   // Made on the second frame at one size: something that grows or shrinks is drawn the slow way meanwhile.
   if (!settled_.Steady(key)) return {};
   if (auto it = entries_.find(key); it != entries_.end()) {
-    Touch(it->second);
+    if (!dry_) Touch(it->second);
     return it->second.picture;
   }
   SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
@@ -228,6 +232,8 @@ SdlSpriteCache::Picture SdlSpriteCache::Composed(const std::string& key, int w, 
   // The source is found (and possibly rasterised) before the target is taken.
   if (!draw(nullptr, picture.opaque)) return {};
   const std::string source = lastKey_;
+  picture.id = std::hash<std::string>{}(key + '<' + source);
+  if (dry_) return picture;
   target =
       SDL_CreateTexture(renderer_, picture.opaque ? formats_.opaque : formats_.alpha, SDL_TEXTUREACCESS_TARGET, w, h);
   if (!target) return {};
@@ -241,7 +247,6 @@ SdlSpriteCache::Picture SdlSpriteCache::Composed(const std::string& key, int w, 
   draw(target, picture.opaque);
   SDL_SetRenderTarget(renderer_, previous);
   picture.texture = target;
-  picture.id = std::hash<std::string>{}(key + '<' + source);
   // Once composed, the source is wanted again only when the size moves: the first to go past the budget.
   Spent(source);
   Keep(key, picture, static_cast<size_t>(w) * h * 4);
@@ -268,7 +273,7 @@ SdlSpriteCache::Picture SdlSpriteCache::ForSlicedSize(const std::string& path, f
     if (!target) {
       slices = ForSlices(path, fraction, cornerPixels);
       opaque = slices.opaque;
-      return slices.texture != nullptr;
+      return slices.id != 0;
     }
     Untinted(slices.texture);
     DrawSlices(renderer_, slices.texture, slices.w, slices.h, fraction, cornerPixels,
@@ -287,7 +292,7 @@ SdlSpriteCache::Picture SdlSpriteCache::ForStretchedSize(const std::string& path
                     if (!target) {
                       source = ForSize(path, w, h);
                       opaque = source.opaque;
-                      return source.texture != nullptr;
+                      return source.id != 0;
                     }
                     Untinted(source.texture);
                     SDL_SetTextureScaleMode(source.texture, SDL_ScaleModeLinear);

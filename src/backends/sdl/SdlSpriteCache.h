@@ -49,6 +49,14 @@ class SdlSpriteCache {
   /// their own proportions; texture null while the size is in motion.
   Picture ForStretchedSize(const std::string& path, float w, float h);
   size_t bytes() const { return bytes_; }
+  /// While dry, nothing is made, composed or marked as drawn: the answers are those drawing would get,
+  /// asked for as drawing asks (so sizes settle alike), with the id of the picture and no texture when
+  /// it is not cached. `unknown()` then tells whether some answer needed a picture never made.
+  void SetDry(bool dry) {
+    dry_ = dry;
+    unknown_ = false;
+  }
+  bool unknown() const { return unknown_; }
 
  private:
   struct Source {
@@ -90,6 +98,7 @@ class SdlSpriteCache {
   std::list<std::string> ages_;                      ///< most recently used first
   std::unordered_map<std::string, Picture> shapes_;  ///< of every picture made, without texture
   unsigned long frame_ = 0;
+  bool dry_ = false, unknown_ = false;
   std::string lastKey_;  ///< of the last picture ForWidth answered
   struct Memo {
     std::string path, key;

@@ -185,14 +185,20 @@ SdlTextCache::Line SdlTextCache::Get(std::string_view text, const Style& style) 
   const float scale = style.pixels / static_cast<float>(px);
   const std::string key = steady ? exactKey : Key(text, px, style);
   if (auto it = entries_.find(key); it != entries_.end()) {
-    ages_.splice(ages_.begin(), ages_, it->second.age);
-    it->second.frame = frame_;
+    if (!dry_) {
+      ages_.splice(ages_.begin(), ages_, it->second.age);
+      it->second.frame = frame_;
+    }
     Line line = it->second.line;
     line.scale = scale;
     return line;
   }
   Line line;
   line.scale = scale;
+  if (dry_) {
+    line.id = std::hash<std::string>{}(key);
+    return line;
+  }
   SDL_Surface* surface = Render(std::string(text), style, px, steady, &line.padX, &line.padY);
   if (!surface) return {};
   line.w = surface->w;

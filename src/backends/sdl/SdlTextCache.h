@@ -50,6 +50,9 @@ class SdlTextCache {
   size_t size() const { return entries_.size(); }
   size_t fonts() const { return fonts_.size(); }
   size_t bytes() const { return bytes_; }
+  /// While dry, Get renders nothing and marks nothing as drawn: it asks as drawing asks (so sizes settle
+  /// alike) and answers with the id of the line that would be drawn, without its texture when not cached.
+  void SetDry(bool dry) { dry_ = dry; }
 
  private:
   struct Entry {
@@ -82,6 +85,7 @@ class SdlTextCache {
   std::list<std::string> ages_;                    ///< most recently used first
   std::unordered_map<std::string, int> measured_;  ///< widths by text and font size, at that size
   unsigned long frame_ = 0;
+  bool dry_ = false;
 };
 
 }  // namespace brisolia

@@ -262,6 +262,59 @@ int main(int argc, char** argv) {
   Check(tightWorst == 0, "on no budget, a frame drawn where it changed is the frame drawn whole");
   Check(budgetWorst == 0, "the frames are the same whatever the picture budget");
 
+  // A board that the layer holds for long: the backdrop and cells at a size between buckets, a gem that
+  // moves above them. Cells asked for long ago no longer count as settled, so when the layer is made
+  // again (gems come to rest on the board) the cells come from another picture: the frame shows them so
+  // everywhere, not only where the gem moved. Then the gems at rest go on top of what the layer holds:
+  // the frames are those of a window that draws the same board afresh (cells and gems at bucket sizes).
+  const auto board = [](int t, float cell) {
+    DrawList list;
+    DrawItem backdrop;
+    backdrop.sprite = "Sprites/Backgrounds/level";
+    backdrop.dst = {0, 0, 540, 960};
+    list.items.push_back(backdrop);
+    for (int c = 0; c < 16; ++c) {
+      DrawItem square;
+      square.sprite = c % 2 ? "Sprites/Board/cell" : "Sprites/Board/cell_alt";
+      square.dst = {30.f + 64.f * static_cast<float>(c % 8), 300.f + 64.f * static_cast<float>(c / 8), cell, cell};
+      list.items.push_back(square);
+    }
+    for (int g = 0; g < (t >= 130 ? 8 : 0) + (t >= 150 ? 8 : 0); ++g) {
+      DrawItem gem;
+      gem.sprite = "Sprites/Gems/gem" + std::to_string(g % 5);
+      gem.dst = {34.f + 64.f * static_cast<float>(g % 8), 304.f + 64.f * static_cast<float>(g / 8), 56, 56};
+      list.items.push_back(gem);
+    }
+    DrawItem moving;
+    moving.sprite = "Sprites/Gems/gem1";
+    moving.dst = {40.f + 2.f * static_cast<float>(t % 100), 600, 48, 48};
+    list.items.push_back(moving);
+    return list;
+  };
+  long layerWorst = 0, afreshWorst = 0;
+  if (auto run = SdlBackend::Create(options, &error)) {
+    for (int t = 0; t < 175; ++t) {
+      const bool looked = t >= 135 && t <= 175;  // the layer is made again at 140 and grows at 160
+      if (looked) run->RequestScreenshot(out + "/sdl-smoke-layer.png");
+      run->Present(board(t, 60.5f));
+      if (!looked) continue;
+      run->SaveScreenshot(out + "/sdl-smoke-whole.png");
+      const long diff = Differing(out + "/sdl-smoke-layer.png", out + "/sdl-smoke-whole.png");
+      if (diff != 0) std::printf("board frame %d: %ld bytes differ from the frame drawn whole\n", t, diff);
+      layerWorst = diff < 0 ? 1 << 30 : std::max(layerWorst, diff);
+    }
+    run.reset();
+    auto fresh = SdlBackend::Create(options, &error);
+    if (fresh) fresh->Present(board(174, 60.5f));
+    const long diff = fresh && fresh->SaveScreenshot(out + "/sdl-smoke-whole.png")
+                          ? Differing(out + "/sdl-smoke-layer.png", out + "/sdl-smoke-whole.png")
+                          : -1;
+    if (diff != 0) std::printf("board: %ld bytes differ from the board drawn afresh\n", diff);
+    afreshWorst = diff < 0 ? 1 << 30 : diff;
+  }
+  Check(layerWorst == 0, "a layer made again from other pictures shows them everywhere");
+  Check(afreshWorst == 0, "a layer grown on top holds what a layer made afresh holds");
+
   // Sound comes behind the first picture: SDL_mixer and its decoders are not in the process before it.
   const std::string button = assets + "/Sounds/Button.ogg";
   options.audio = true;
