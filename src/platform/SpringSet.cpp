@@ -27,7 +27,11 @@ void SpringSet::Remove(uint32_t slot) {
   if (slot != last) {
     float* to = Lane(slot);
     const float* from = Lane(last);
-    for (int f = 0; f < kAllFields; ++f) to[4 * f] = from[4 * f];
+    // The state alone, unrolled (a gem blasted is a spring removed): what a step works out from it
+    // is worked out again at the next step.
+    [&]<size_t... F>(std::index_sequence<F...>) { ((to[4 * F] = from[4 * F]), ...); }
+    (std::make_index_sequence<kFields>{});
+    SetFlag(kKnown, slot, false);
     slotOf_[slot] = slotOf_[last];
     *slotOf_[slot] = slot;
   }
