@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <bit>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -48,11 +49,7 @@ void PhysicsWorld::Add(Rigidbody& body) {
 void PhysicsWorld::Remove(Rigidbody& body) {
   if (!body.registered_) return;
   body.registered_ = false;
-  if (body.springed_) {
-    springs_.Remove(body.slot_);
-    links_[body.slot_] = links_.back();  // as the spring set moves its last slot
-    links_.pop_back();
-  }
+  if (body.springed_) RemoveSlot(body.slot_);
   body.springed_ = false;
   if (auto it = std::find(bodies_.begin(), bodies_.end(), &body); it != bodies_.end()) bodies_.erase(it);
   if (body.body_) {
@@ -76,7 +73,9 @@ void PhysicsWorld::CreateBody(Rigidbody& r) {
     s.mass = r.mass > 0 ? r.mass : 1.0f;
     s.invMass = 1.0f / s.mass;
     springs_.Add(s, &r.slot_);
-    links_.push_back({&o, &r, track});
+    links_.push_back({&o, &r});
+    if (r.slot_ / 4 == sync_.size()) sync_.emplace_back();
+    SetTrackAt(r.slot_, track);
     r.springed_ = true;
     if (r.hasTarget_) r.SetTarget(r.target_);
     return;
@@ -101,10 +100,8 @@ void PhysicsWorld::MoveIntoBox2D(Rigidbody& r) {
   // The collider came on: from here Box2D solves the body, from where it is and as fast as it goes
   // (the joint's warm start begins afresh).
   const SpringSet::Spring s = springs_.Get(r.slot_);
-  r.track_ = links_[r.slot_].track;
-  springs_.Remove(r.slot_);
-  links_[r.slot_] = links_.back();
-  links_.pop_back();
+  r.track_ = TrackAt(r.slot_);
+  RemoveSlot(r.slot_);
   r.springed_ = false;
   b2BodyDef def;
   def.type = b2_dynamicBody;
@@ -128,6 +125,32 @@ void PhysicsWorld::MoveIntoBox2D(Rigidbody& r) {
     jd.damping = s.damping;
     r.joint_ = impl_->world.CreateJoint(&jd);
   }
+}
+
+void PhysicsWorld::RemoveSlot(uint32_t slot) {
+  // As the spring set moves its last slot into the freed one.
+  const auto last = static_cast<uint32_t>(links_.size() - 1);
+  springs_.Remove(slot);
+  links_[slot] = links_[last];
+  links_.pop_back();
+  if (slot != last) SetTrackAt(slot, TrackAt(last));
+}
+
+Rigidbody::Track PhysicsWorld::TrackAt(uint32_t slot) const {
+  const SyncLanes& g = sync_[slot / 4];
+  const uint32_t i = slot % 4;
+  return {{g.lastX[i], g.lastY[i], g.lastZ[i], 0}, {g.parentX[i], g.parentY[i], g.parentZ[i], 0}};
+}
+
+void PhysicsWorld::SetTrackAt(uint32_t slot, const Rigidbody::Track& track) {
+  SyncLanes& g = sync_[slot / 4];
+  const uint32_t i = slot % 4;
+  g.lastX[i] = track.lastPosition[0];
+  g.lastY[i] = track.lastPosition[1];
+  g.lastZ[i] = track.lastPosition[2];
+  g.parentX[i] = track.lastParentPosition[0];
+  g.parentY[i] = track.lastParentPosition[1];
+  g.parentZ[i] = track.lastParentPosition[2];
 }
 
 // The world position and lossy scale of a parent, worked out once for the run of bodies that
@@ -239,17 +262,173 @@ inline void PhysicsWorld::Push(GameObject& o, Rigidbody::Track& track, float toX
 #endif
 }
 
+#if defined(__SSE2__)
+namespace {
+inline __m128 Select(__m128 mask, __m128 yes, __m128 no) {
+  return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
+}
+inline __m128 Bits(bool on) { return _mm_castsi128_ps(_mm_set1_epi32(on ? -1 : 0)); }
+// The objects of four springs; past the last spring a lane repeats the last one's.
+template <class Link, class Object>
+inline void Gather(const Link* link, uint32_t count, Object* (&o)[4]) {
+  const uint32_t last = count - 1;
+  o[0] = link[0].object;
+  o[1] = link[std::min(1u, last)].object;
+  o[2] = link[std::min(2u, last)].object;
+  o[3] = link[std::min(3u, last)].object;
+}
+}  // namespace
+
+// Pull for four springs at a time, lane by lane the scalar code's operations (see Pull).
+bool PhysicsWorld::PullSprings(ParentFrame& frame) {
+  bool children = false;
+  const auto n = static_cast<uint32_t>(links_.size());
+  for (uint32_t first = 0; first < n; first += 4) {
+    const uint32_t count = std::min<uint32_t>(4, n - first);
+    const int valid = (1 << count) - 1;
+    const Link* link = links_.data() + first;
+    const GameObject* o[4];
+    Gather(link, count, o);
+    __m128 px, py, pz, sx, sy, has;
+    const GameObject* parent = o[0]->parent();
+    if (o[1]->parent() == parent && o[2]->parent() == parent && o[3]->parent() == parent) {
+      frame.For(parent);
+      px = _mm_set1_ps(frame.position.x);
+      py = _mm_set1_ps(frame.position.y);
+      pz = _mm_set1_ps(frame.position.z);
+      sx = _mm_set1_ps(frame.scale.x);
+      sy = _mm_set1_ps(frame.scale.y);
+      has = Bits(frame.hasParent);
+    } else {
+      alignas(16) float f[6][4];
+      for (int i = 0; i < 4; ++i) {
+        frame.For(o[i]->parent());
+        f[0][i] = frame.position.x;
+        f[1][i] = frame.position.y;
+        f[2][i] = frame.position.z;
+        f[3][i] = frame.scale.x;
+        f[4][i] = frame.scale.y;
+        f[5][i] = std::bit_cast<float>(frame.hasParent ? ~0u : 0u);
+      }
+      px = _mm_load_ps(f[0]), py = _mm_load_ps(f[1]), pz = _mm_load_ps(f[2]);
+      sx = _mm_load_ps(f[3]), sy = _mm_load_ps(f[4]), has = _mm_load_ps(f[5]);
+    }
+    SyncLanes& g = sync_[first / 4];
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 carriedX = _mm_sub_ps(px, _mm_load_ps(g.parentX)), carriedY = _mm_sub_ps(py, _mm_load_ps(g.parentY));
+    const __m128 lx =
+        _mm_setr_ps(o[0]->localPosition.x, o[1]->localPosition.x, o[2]->localPosition.x, o[3]->localPosition.x);
+    const __m128 ly =
+        _mm_setr_ps(o[0]->localPosition.y, o[1]->localPosition.y, o[2]->localPosition.y, o[3]->localPosition.y);
+    const __m128 lz =
+        _mm_setr_ps(o[0]->localPosition.z, o[1]->localPosition.z, o[2]->localPosition.z, o[3]->localPosition.z);
+    const __m128 nowX = Select(has, _mm_add_ps(px, _mm_mul_ps(lx, sx)), lx);
+    const __m128 nowY = Select(has, _mm_add_ps(py, _mm_mul_ps(ly, sy)), ly);
+    const __m128 nowZ = Select(has, _mm_add_ps(pz, lz), lz);
+    const int carried =
+        _mm_movemask_ps(_mm_or_ps(_mm_cmpneq_ps(carriedX, zero), _mm_cmpneq_ps(carriedY, zero))) & valid;
+    if (carried) {
+      // The parent moved (the board slides): the bodies and their targets travel along, before
+      // any of them is put where its object now is (a first target takes the body's place).
+      alignas(16) float cx[4], cy[4];
+      _mm_store_ps(cx, carriedX);
+      _mm_store_ps(cy, carriedY);
+      for (uint32_t i = 0; i < count; ++i) {
+        Rigidbody& r = *link[i].body;
+        if ((carried >> i & 1) && r.hasTarget_) r.SetTarget({r.target_.x + cx[i], r.target_.y + cy[i]});
+      }
+    }
+    const __m128 moved =
+        _mm_or_ps(_mm_or_ps(_mm_cmpneq_ps(nowX, _mm_load_ps(g.lastX)), _mm_cmpneq_ps(nowY, _mm_load_ps(g.lastY))),
+                  _mm_cmpneq_ps(nowZ, _mm_load_ps(g.lastZ)));
+    if (const int teleported = _mm_movemask_ps(moved) & valid) {
+      alignas(16) float x[4], y[4];
+      _mm_store_ps(x, nowX);
+      _mm_store_ps(y, nowY);
+      for (uint32_t i = 0; i < count; ++i)
+        if (teleported >> i & 1) springs_.Teleport(first + i, x[i], y[i]);
+    }
+    _mm_store_ps(g.parentX, px);
+    _mm_store_ps(g.parentY, py);
+    _mm_store_ps(g.parentZ, pz);
+    _mm_store_ps(g.scaleX, sx);
+    _mm_store_ps(g.scaleY, sy);
+    _mm_store_ps(g.hasParent, has);
+    // A spare lane's object is a real one's again: asking it too changes nothing.
+    children |= !o[0]->children().empty() || !o[1]->children().empty() || !o[2]->children().empty() ||
+                !o[3]->children().empty();
+  }
+  return children;
+}
+
+// Push for four springs at a time, from the parents PullSprings found (nothing moved them since).
+void PhysicsWorld::PushSprings() {
+  const auto n = static_cast<uint32_t>(links_.size());
+  for (uint32_t first = 0; first < n; first += 4) {
+    const uint32_t count = std::min<uint32_t>(4, n - first);
+    Link* link = links_.data() + first;
+    GameObject* o[4];
+    Gather(link, count, o);
+    SyncLanes& g = sync_[first / 4];
+    const float* at = springs_.centres(first);
+    const __m128 toX = _mm_loadu_ps(at), toY = _mm_loadu_ps(at + 4);
+    const __m128 z =
+        _mm_setr_ps(o[0]->localPosition.z, o[1]->localPosition.z, o[2]->localPosition.z, o[3]->localPosition.z);
+    const __m128 px = _mm_load_ps(g.parentX), py = _mm_load_ps(g.parentY), pz = _mm_load_ps(g.parentZ);
+    const __m128 sx = _mm_load_ps(g.scaleX), sy = _mm_load_ps(g.scaleY), has = _mm_load_ps(g.hasParent);
+    const __m128 zero = _mm_setzero_ps();
+    // x and y over a scale that is not zero (else +0), z back out of the parent's.
+    const __m128 localX = _mm_and_ps(_mm_cmpneq_ps(sx, zero), _mm_div_ps(_mm_sub_ps(toX, px), sx));
+    const __m128 localY = _mm_and_ps(_mm_cmpneq_ps(sy, zero), _mm_div_ps(_mm_sub_ps(toY, py), sy));
+    const __m128 localZ = _mm_sub_ps(_mm_add_ps(pz, z), pz);
+    alignas(16) float x[4], y[4], w[4];
+    _mm_store_ps(x, Select(has, localX, toX));
+    _mm_store_ps(y, Select(has, localY, toY));
+    _mm_store_ps(w, Select(has, localZ, z));
+    _mm_store_ps(g.lastX, Select(has, _mm_add_ps(px, _mm_mul_ps(localX, sx)), toX));
+    _mm_store_ps(g.lastY, Select(has, _mm_add_ps(py, _mm_mul_ps(localY, sy)), toY));
+    _mm_store_ps(g.lastZ, Select(has, _mm_add_ps(pz, localZ), z));
+    if (count == 4) {
+      o[0]->localPosition = {x[0], y[0], w[0]};
+      o[1]->localPosition = {x[1], y[1], w[1]};
+      o[2]->localPosition = {x[2], y[2], w[2]};
+      o[3]->localPosition = {x[3], y[3], w[3]};
+    } else {
+      for (uint32_t i = 0; i < count; ++i) o[i]->localPosition = {x[i], y[i], w[i]};
+    }
+  }
+}
+#else
+bool PhysicsWorld::PullSprings(ParentFrame& frame) {
+  bool children = false;
+  for (uint32_t slot = 0; slot < links_.size(); ++slot) {
+    const GameObject& o = *links_[slot].object;
+    frame.For(o.parent());
+    Rigidbody::Track track = TrackAt(slot);
+    Pull(*links_[slot].body, o, track, frame);
+    SetTrackAt(slot, track);
+    children |= !o.children().empty();
+  }
+  return children;
+}
+
+void PhysicsWorld::PushSprings() {
+  ParentFrame frame;
+  for (uint32_t slot = 0; slot < links_.size(); ++slot) {
+    GameObject& o = *links_[slot].object;
+    frame.For(o.parent());
+    Rigidbody::Track track = TrackAt(slot);
+    Push(o, track, springs_.x(slot), springs_.y(slot), frame);
+    SetTrackAt(slot, track);
+  }
+}
+#endif
+
 void PhysicsWorld::Step(float dt) {
   // Bring bodies in line with what the game did to their objects since the last step. Nothing
   // here moves an object, so a parent's frame holds for the whole pass and the order is free.
   ParentFrame frame;
-  bool ordered = shared_;  // the objects are to be written in the bodies' order
-  for (Link& link : links_) {
-    const GameObject& o = *link.object;
-    frame.For(o.parent());
-    Pull(*link.body, o, link.track, frame);
-    if (!o.children().empty()) ordered = true;
-  }
+  bool ordered = PullSprings(frame) || shared_;  // then the objects are written in the bodies' order
   if (boxed_ > 0) {
     for (Rigidbody* r : bodies_) {
       if (!r->body_) continue;
@@ -266,13 +445,7 @@ void PhysicsWorld::Step(float dt) {
   if (!ordered) {
     // No body's object holds another's and no object has two bodies: each write touches its own
     // object alone, so the frames found above still hold and the order is free again.
-    for (uint32_t slot = 0; slot < links_.size(); ++slot) {
-      Link& link = links_[slot];
-      GameObject& o = *link.object;
-      frame.For(o.parent());
-      const Vec2 to = springs_.position(slot);
-      Push(o, link.track, to.x, to.y, frame);
-    }
+    PushSprings();
     if (boxed_ > 0) {
       for (Rigidbody* r : bodies_) {
         auto* body = static_cast<b2Body*>(r->body_);
@@ -294,7 +467,9 @@ void PhysicsWorld::Step(float dt) {
     if (body) {
       Push(o, r->track_, body->GetPosition().x, body->GetPosition().y, frame);
     } else {
-      Push(o, links_[r->slot_].track, springs_.x(r->slot_), springs_.y(r->slot_), frame);
+      Rigidbody::Track track = TrackAt(r->slot_);
+      Push(o, track, springs_.x(r->slot_), springs_.y(r->slot_), frame);
+      SetTrackAt(r->slot_, track);
     }
   }
 }

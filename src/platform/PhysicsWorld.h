@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -39,19 +40,31 @@ class PhysicsWorld {
   void Pull(Rigidbody& r, const GameObject& o, Rigidbody::Track& track, const ParentFrame& frame);
   /// Leaves the body's position on its object.
   static void Push(GameObject& o, Rigidbody::Track& track, float x, float y, const ParentFrame& frame);
-  Rigidbody::Track& TrackOf(Rigidbody& r) { return r.springed_ ? links_[r.slot_].track : r.track_; }
+  /// Pull for every spring; true when some spring's object has children.
+  bool PullSprings(ParentFrame& frame);
+  /// Push for every spring, in any order (no spring's object holds another's or has two bodies).
+  void PushSprings();
+  Rigidbody::Track TrackAt(uint32_t slot) const;
+  void SetTrackAt(uint32_t slot, const Rigidbody::Track& track);
+  void RemoveSlot(uint32_t slot);
   struct Impl;
   std::unique_ptr<Impl> impl_;
   std::vector<Rigidbody*> bodies_;  // in the order they came
   SpringSet springs_;               // the bodies without a collider
-  /// A spring's object and what the sync keeps of it, by the spring's slot (moved as slots move):
-  /// the passes over springs walk this in a row instead of visiting each body.
+  /// A spring's object, by the spring's slot (moved as slots move): the passes over springs walk
+  /// these in a row instead of visiting each body.
   struct Link {
     GameObject* object;
     Rigidbody* body;
-    Rigidbody::Track track;
   };
   std::vector<Link> links_;
+  /// What the sync keeps of four springs (their Tracks), lane by lane as their slots, and what the
+  /// first pass found of their parents for the second (scale, and whether there is a parent).
+  struct SyncLanes {
+    alignas(16) float lastX[4], lastY[4], lastZ[4], parentX[4], parentY[4], parentZ[4];
+    alignas(16) float scaleX[4], scaleY[4], hasParent[4];
+  };
+  std::vector<SyncLanes> sync_;
   size_t boxed_ = 0;     // bodies Box2D solves
   bool shared_ = false;  // some object has held two bodies: their objects are written in their order
   float invDt0_ = 0;     // Box2D's warm-start ratio: the first step of a world starts cold

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -35,32 +36,13 @@ void SpringSet::Remove(uint32_t slot) {
   SetFlag(kKnown, last, false);
 }
 
-const SpringSet::FloatField SpringSet::kFloatFields[] = {
-    {kCx, &Spring::cx},
-    {kCy, &Spring::cy},
-    {kVx, &Spring::vx},
-    {kVy, &Spring::vy},
-    {kW, &Spring::w},
-    {kA, &Spring::a},
-    {kMass, &Spring::mass},
-    {kInvMass, &Spring::invMass},
-    {kSleepTime, &Spring::sleepTime},
-    {kTargetX, &Spring::targetX},
-    {kTargetY, &Spring::targetY},
-    {kAnchorX, &Spring::anchorX},
-    {kAnchorY, &Spring::anchorY},
-    {kImpulseX, &Spring::impulseX},
-    {kImpulseY, &Spring::impulseY},
-    {kStiffness, &Spring::stiffness},
-    {kDamping, &Spring::damping},
-    {kMaxForce, &Spring::maxForce},
-};
-
 SpringSet::Spring SpringSet::Get(uint32_t i) const {
   const float* l = Lane(i);
   Spring s;
   static_assert(sizeof(Spring) == sizeof(float) * kAwake + 4, "a field of Spring missing from the table");
-  for (const FloatField& f : kFloatFields) s.*f.member = l[4 * f.field];
+  // Unrolled at compile time: a spring comes and goes with every gem.
+  [&]<size_t... I>(std::index_sequence<I...>) { ((s.*kFloatFields[I].member = l[4 * kFloatFields[I].field]), ...); }
+  (std::make_index_sequence<kAwake>{});
   s.awake = Flag(kAwake, i);
   s.joint = Flag(kJoint, i);
   return s;
@@ -68,7 +50,8 @@ SpringSet::Spring SpringSet::Get(uint32_t i) const {
 
 void SpringSet::Put(uint32_t i, const Spring& s) {
   float* l = Lane(i);
-  for (const FloatField& f : kFloatFields) l[4 * f.field] = s.*f.member;
+  [&]<size_t... I>(std::index_sequence<I...>) { ((l[4 * kFloatFields[I].field] = s.*kFloatFields[I].member), ...); }
+  (std::make_index_sequence<kAwake>{});
   SetFlag(kAwake, i, s.awake);
   SetFlag(kJoint, i, s.joint);
   SetFlag(kKnown, i, false);

@@ -33,6 +33,11 @@ class SpringSet {
 
   float x(uint32_t slot) const { return At(kCx, slot); }
   float y(uint32_t slot) const { return At(kCy, slot); }
+  /// The centres of the four springs from `first` (a multiple of 4) on: four x, then four y.
+  const float* centres(uint32_t first) const {
+    static_assert(kCy == kCx + 1);
+    return Lane(first) + 4 * kCx;
+  }
   Vec2 position(uint32_t slot) const {
     const float* lane = Lane(slot);
     return {lane[4 * kCx], lane[4 * kCy]};
@@ -111,7 +116,27 @@ class SpringSet {
     Field field;
     float Spring::*member;
   };
-  static const FloatField kFloatFields[kAwake];  // every field before the masks
+  static constexpr FloatField kFloatFields[kAwake] = {
+      // every field before the masks
+      {kCx, &Spring::cx},
+      {kCy, &Spring::cy},
+      {kVx, &Spring::vx},
+      {kVy, &Spring::vy},
+      {kW, &Spring::w},
+      {kA, &Spring::a},
+      {kMass, &Spring::mass},
+      {kInvMass, &Spring::invMass},
+      {kSleepTime, &Spring::sleepTime},
+      {kTargetX, &Spring::targetX},
+      {kTargetY, &Spring::targetY},
+      {kAnchorX, &Spring::anchorX},
+      {kAnchorY, &Spring::anchorY},
+      {kImpulseX, &Spring::impulseX},
+      {kImpulseY, &Spring::impulseY},
+      {kStiffness, &Spring::stiffness},
+      {kDamping, &Spring::damping},
+      {kMaxForce, &Spring::maxForce},
+  };
   void StepLanes(float h, float dtRatio);
   void StepFallback(uint32_t slot, float h, float dtRatio);
   // Groups of four lanes, each group with every field of its four springs in a row (field f of

@@ -25,9 +25,46 @@ const Color kColours[] = {Color::Rgb(0xff5fa2), Color::Rgb(0xffd23f), Color::Rgb
 
 void Confetti::Awake() { Singleton = this; }
 
+GameObject* Confetti::Shelf() {
+  if (!shelf_) {
+    // Beside the layer, switched off: what it holds is neither drawn nor hit, and the layer
+    // holds only the bits in flight.
+    auto* area = layer.get();
+    auto& shelf = engine().CreateObject("confettiShelf", area ? area->parent() : nullptr);
+    shelf.SetActive(false);
+    shelf_ = &shelf;
+  }
+  return shelf_.get();
+}
+
+void Confetti::PutAway() {
+  if (leaving_.empty()) return;
+  GameObject::SetParentOfAll(leaving_, Shelf());
+  for (GameObject* o : leaving_) spare_.emplace_back(o);
+  leaving_.clear();
+}
+
+GameObject& Confetti::MakeBit(GameObject& area) {
+  while (!spare_.empty()) {
+    GameObject* o = spare_.back().get();
+    spare_.pop_back();
+    if (!o || !o->GetComponent<RectTransform>() || !o->GetComponent<Image>()) continue;
+    // Last under the layer, as a new one, and as a new one looks before its first flight.
+    o->SetParent(&area, false);
+    o->localScale = {1, 1, 1};
+    o->GetComponent<Image>()->rotation = 0;
+    return *o;
+  }
+  auto& o = engine().CreateObject("confetti", &area);
+  o.AddComponent<RectTransform>();
+  o.AddComponent<Image>().raycastTarget = false;
+  return o;
+}
+
 void Confetti::Clear() {
   for (auto& p : pieces_)
-    if (auto* image = p.image.get()) engine().Destroy(image->gameObject());
+    if (auto* image = p.image.get()) leaving_.push_back(&image->gameObject());
+  PutAway();
   pieces_.clear();
   steps_.clear();
   byAge_.clear();
@@ -49,12 +86,11 @@ void Confetti::Burst() {
     const float angle = (left ? 66.f : 114.f) + (u(random_) - 0.5f) * 30.f;
     const float speed = 2600 + u(random_) * 1500;
     const float rad = angle * 3.14159265f / 180;
-    auto& o = engine().CreateObject("confetti", area);
-    auto& rect = o.AddComponent<RectTransform>();
+    auto& o = MakeBit(*area);
+    auto& rect = *o.GetComponent<RectTransform>();
     const Vec2 start{left ? -20.f : size.x + 20, size.y * 0.18f};
     rect.Anchor({0, 0}, start, {22 + u(random_) * 14, 34 + u(random_) * 18});
-    auto& image = o.AddComponent<Image>();
-    image.raycastTarget = false;
+    auto& image = *o.GetComponent<Image>();
     image.color = kColours[i % 6];
     pieces_.push_back({&image,
                        &rect,
@@ -94,9 +130,10 @@ void Confetti::Update(float dt) {
               byAge_.begin() + static_cast<std::ptrdiff_t>(firstOver));
     for (size_t i = byAge_.size() - over_; i < firstOver; ++i) {
       Piece& p = pieces_[byAge_[i]];
-      if (auto* image = p.image.get()) engine().Destroy(image->gameObject());
+      if (auto* image = p.image.get()) leaving_.push_back(&image->gameObject());
       p.image = nullptr;
     }
+    PutAway();
   }
   bool any = false;
   for (size_t i = 0; i < byAge_.size() - over_ && !any; ++i) any = pieces_[byAge_[i]].image.get() != nullptr;

@@ -42,6 +42,14 @@ class Confetti : public Component {
     float flownAge = 0;  // the age its flight has been worked out to
   };
   void Clear();
+  // Bits over wait on a shelf for the next shower: making ninety objects for every win, and
+  // freeing them again, cost more than the shower's whole flight.
+  GameObject& MakeBit(GameObject& area);
+  GameObject* Shelf();
+  void PutAway();  // the bits in leaving_ onto the shelf, in their order
+  Ref<GameObject> shelf_;
+  std::vector<Ref<GameObject>> spare_;
+  std::vector<GameObject*> leaving_;
   std::vector<Piece> pieces_;
   // All bits age alike, so they keep their order of age: the ones still to fire are the youngest,
   // the ones over the oldest. Pieces by age, and how many at each end are still to fire or over.

@@ -178,11 +178,13 @@ TEST_P(PhysicsSyncTest, ObjectsEndWhereTheModelPutsThem) {
   auto someBody = [&]() -> Pair& { return pairs[static_cast<size_t>(roll(random)) % pairs.size()]; };
   auto spot = [&] { return Vec3{place(random), place(random), 1}; };
 
-  const int board = addPlain(-1, {0.25f, -1.5f, 0}, {0.9f, 0.9f, 1});
-  const int tray = addPlain(board, {3, 1, 0.5f}, {0.75f, 1.25f, 1});
+  const int board = addPlain(-1, {0.25f, -1.5f, 0.45f}, {0.9f, 0.9f, 1});
+  const int tray = addPlain(board, {3, 1, 0.3f}, {0.75f, 1.25f, 1});
   const int parents[] = {-1, board, board, tray};
   std::vector<int> first;
   for (int i = 0; i < 20; ++i) first.push_back(addBodies(parents[i % 4], spot(), 1));
+  for (int i = 0; i < 4; ++i) addBodies(-1, spot(), 1);  // runs of bodies under one parent, as gems
+  for (int i = 0; i < 9; ++i) addBodies(i < 5 ? board : tray, spot(), 1);
   if (layout == Layout::kNested) {
     // Bodies moved under a body made after them: a body's object is written before its parent's.
     std::vector<int> kids;
@@ -218,7 +220,7 @@ TEST_P(PhysicsSyncTest, ObjectsEndWhereTheModelPutsThem) {
         // The game puts the object somewhere: the body follows at the next step.
         n.local = o.localPosition = spot();
       } else if (r < 75) {
-        n.local.z = o.localPosition.z = place(random);  // only its depth: the body is put where it is
+        n.local.z = o.localPosition.z = place(random) / 7;  // its depth alone: the body is put where it is
       } else if (r < 80) {
         n.local.x = o.localPosition.x = -0.0f;
       } else if (r < 100 && step % 300 < 40) {

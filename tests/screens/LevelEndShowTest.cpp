@@ -101,6 +101,68 @@ TEST(LevelEndShowTest, ConfettiFlownOnlyForAPictureLandsWhereFlownEveryFrame) {
   EXPECT_EQ(flight(false), everyFrame);  // to the bit
 }
 
+// The bits of a shower over wait for the next one: a later win's bits look, frame by frame, as
+// bits made new would (a bit taken up still turned, narrowed or faded, or out of its order, fails).
+TEST(LevelEndShowTest, ALaterShowerLooksAsIfEveryBitWereMadeNew) {
+  auto shower = [](double gap, bool madeNew) {
+    Flow f;
+    f.StartLevel();
+    f.Win(28.f);
+    Engine& e = f.game.engine();
+    DrawList list;
+    for (int frame = 0; frame < static_cast<int>(gap * 60); ++frame) {
+      f.game.Advance(1.0 / 60);
+      e.BuildDrawList(list);  // the first shower's bits turned, narrowed, faded
+    }
+    GameObject* layer = e.Find("CanvasConfetti/confetti");
+    if (madeNew) {
+      // Nothing of the first shower left to take up: neither bits in flight nor kept ones.
+      auto bits = layer->children(), others = layer->parent()->children();  // Destroy detaches
+      for (auto& bit : bits) e.Destroy(*bit);
+      for (auto& other : others)
+        if (other.get() != layer) e.Destroy(*other);
+    }
+    Confetti::Singleton->Burst();
+    std::vector<float> seen;
+    for (int frame = 0; frame < 40; ++frame) {
+      f.game.Advance(1.0 / 60);
+      if (frame % 3 == 0) e.BuildDrawList(list);
+      for (auto& bit : layer->children()) {
+        auto* rect = bit->GetComponent<RectTransform>();
+        auto* image = bit->GetComponent<Image>();
+        seen.insert(seen.end(), {rect->anchorMin.x,
+                                 rect->anchorMin.y,
+                                 rect->anchorMax.x,
+                                 rect->anchorMax.y,
+                                 rect->pivot.x,
+                                 rect->pivot.y,
+                                 rect->anchoredPosition.x,
+                                 rect->anchoredPosition.y,
+                                 rect->sizeDelta.x,
+                                 rect->sizeDelta.y,
+                                 image->color.r,
+                                 image->color.g,
+                                 image->color.b,
+                                 image->color.a,
+                                 image->rotation,
+                                 static_cast<float>(image->raycastTarget),
+                                 bit->localScale.x,
+                                 bit->localScale.y,
+                                 bit->localScale.z,
+                                 static_cast<float>(bit->activeInHierarchy())});
+      }
+      seen.push_back(-1);  // a frame's end
+    }
+    return seen;
+  };
+  for (double gap : {3.0, 1.0}) {
+    SCOPED_TRACE(gap > 2 ? "after the first shower" : "over the first shower still in flight");
+    const auto madeNew = shower(gap, true);
+    EXPECT_GT(madeNew.size(), 40u * Confetti::kPieces);
+    EXPECT_EQ(shower(gap, false), madeNew);
+  }
+}
+
 // Bits fire and leave one by one as each one's own age comes, and a bit whose picture someone else
 // took away holds nobody back: the shower ends once no picture of it is left.
 TEST(LevelEndShowTest, ConfettiBitsLeaveOneByOneAndTheShowerEndsWithTheLastPicture) {
