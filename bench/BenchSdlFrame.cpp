@@ -100,12 +100,19 @@ class Cascade {
 void BM_SdlLevelCascade(benchmark::State& state) {
   // Arg 2: as the game draws it on any start after its first, its picture cache folder holding what an
   // earlier run of the same frames rasterised (the game always has one); else no folder at all.
-  std::string folder;
+  struct Folder {
+    std::string path;
+    ~Folder() {
+      std::error_code ec;
+      if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+  } kept;
   if (state.range(0) == 2) {
     std::string pattern = (std::filesystem::temp_directory_path() / "brisolia-bench-pictures-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return state.SkipWithError("cannot make a picture cache folder");
-    folder = pattern;
+    kept.path = pattern;
   }
+  const std::string& folder = kept.path;
   auto backend = OpenWindow(state, folder);
   if (!backend) return;
   if (!folder.empty()) {
@@ -122,10 +129,6 @@ void BM_SdlLevelCascade(benchmark::State& state) {
   if (state.range(0) != 0)
     for (int i = 0; i < 120; ++i) cascade.Frame();
   TimedFrames(state, [&] { cascade.Frame(); });
-  if (!folder.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-  }
 }
 // Arg 1: warmed up (the frame cost during play); arg 0: from a cold start, first rasterisations included;
 // arg 2: warmed up with the pictures of an earlier start kept in the cache folder.
