@@ -1,6 +1,10 @@
 // A whole frame on the software renderer at 540 x 960: update, draw list, draw and present.
 // Needs a display (run under Xvfb); skipped without one.
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
 
 #include "SpritesAndLabels.h"
 
@@ -22,8 +26,9 @@ using namespace brisolia;
 
 namespace {
 
-std::shared_ptr<SdlBackend> OpenWindow(benchmark::State& state) {
+std::shared_ptr<SdlBackend> OpenWindow(benchmark::State& state, const std::string& pictureCacheDir = {}) {
   SdlBackend::Options options;
+  options.pictureCacheDir = pictureCacheDir;
   options.assetsDir = BRISOLIA_ASSETS_DIR;
   options.audio = false;
   options.vsync = false;
@@ -57,45 +62,83 @@ template <typename Frame>
 }
 
 // The level screen during a blast cascade: the real main scene, a level in play, bursts flying.
-void BM_SdlLevelCascade(benchmark::State& state) {
-  auto backend = OpenWindow(state);
-  if (!backend) return;
-  EngineConfig config;
-  config.backend = backend;
-  config.assetsDir = BRISOLIA_ASSETS_DIR;
-  config.randomSeed = 5;
-  Engine engine(config);
-  RegisterScenes(engine, SceneSettings{});
-  engine.LoadScene("Main");
-  engine.Advance(0.5);
-  for (auto& b : engine.ui().Buttons())
-    if (b.path.ends_with("/startButton")) b.button->Invoke();
-  engine.Advance(3.0);
-  DrawList list;
-  int frame = 0;
-  const auto cascadeFrame = [&] {
-    if (frame++ % 20 == 0) {
+class Cascade {
+ public:
+  explicit Cascade(std::shared_ptr<SdlBackend> backend) : backend_(backend), engine_(Config(backend)) {
+    RegisterScenes(engine_, SceneSettings{});
+    engine_.LoadScene("Main");
+    engine_.Advance(0.5);
+    for (auto& b : engine_.ui().Buttons())
+      if (b.path.ends_with("/startButton")) b.button->Invoke();
+    engine_.Advance(3.0);
+  }
+  void Frame() {
+    if (frame_++ % 20 == 0) {
       // Tap across the board so that blasts, bursts and refills keep going.
       for (int x = 0; x < 8; x += 3)
-        if (auto p = CellToPixel(engine, x, (frame / 20) % 9)) engine.input().DeliverTap(*p);
+        if (auto p = CellToPixel(engine_, x, (frame_ / 20) % 9)) engine_.input().DeliverTap(*p);
     }
-    engine.Step(1.0 / 60);
-    engine.BuildDrawList(list);
-    backend->Present(list);
-  };
+    engine_.Step(1.0 / 60);
+    engine_.BuildDrawList(list_);
+    backend_->Present(list_);
+  }
+
+ private:
+  static EngineConfig Config(std::shared_ptr<SdlBackend> backend) {
+    EngineConfig config;
+    config.backend = std::move(backend);
+    config.assetsDir = BRISOLIA_ASSETS_DIR;
+    config.randomSeed = 5;
+    return config;
+  }
+  std::shared_ptr<SdlBackend> backend_;
+  Engine engine_;
+  DrawList list_;
+  int frame_ = 0;
+};
+
+void BM_SdlLevelCascade(benchmark::State& state) {
+  // Arg 2: as the game draws it on any start after its first, its picture cache folder holding what an
+  // earlier run of the same frames rasterised (the game always has one); else no folder at all.
+  struct Folder {
+    std::string path;
+    ~Folder() {
+      std::error_code ec;
+      if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+  } kept;
+  if (state.range(0) == 2) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "brisolia-bench-pictures-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return state.SkipWithError("cannot make a picture cache folder");
+    kept.path = pattern;
+  }
+  const std::string& folder = kept.path;
+  auto backend = OpenWindow(state, folder);
+  if (!backend) return;
+  if (!folder.empty()) {
+    // In a window of its own, opened while the measured one is open: Xvfb resets when its last
+    // client goes, and a window opened just then finds no display.
+    auto first = OpenWindow(state, folder);
+    if (!first) return;
+    Cascade earlier(first);
+    for (int i = 0; i < 120 + 300; ++i) earlier.Frame();
+  }
+  Cascade cascade(backend);
   // Two seconds of cascades first, untimed: the first sight of each picture size is a one-off
   // rasterisation that a run of a few dozen frames would otherwise mostly measure.
   if (state.range(0) != 0)
-    for (int i = 0; i < 120; ++i) cascadeFrame();
-  TimedFrames(state, cascadeFrame);
+    for (int i = 0; i < 120; ++i) cascade.Frame();
+  TimedFrames(state, [&] { cascade.Frame(); });
 }
-// Arg 1: warmed up (the frame cost during play); arg 0: from a cold start, first rasterisations included.
-BENCHMARK(BM_SdlLevelCascade)->ArgName("warm")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+// Arg 1: warmed up (the frame cost during play); arg 0: from a cold start, first rasterisations included;
+// arg 2: warmed up with the pictures of an earlier start kept in the cache folder.
+BENCHMARK(BM_SdlLevelCascade)->ArgName("warm")->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 // The same frames, a fixed number of them, for counting instructions (bench/cascade-instructions).
 BENCHMARK(BM_SdlLevelCascade)
     ->Name("BM_SdlLevelCascadeCounted")
     ->ArgName("warm")
     ->Arg(1)
+    ->Arg(2)
     ->Iterations(240)
     ->Unit(benchmark::kMillisecond);
 

@@ -84,12 +84,19 @@ bool AppSettings::LoadText(std::string_view text, const std::string& path, AppSe
       out = *node.value<bool>();
       return true;
     };
+    // SDL rounds other sizes to one on some outputs: what is set is what is used.
+    auto needPowerOfTwo = [&](int v) {
+      if ((v & (v - 1)) == 0) return true;
+      error = where + ": '" + k + "' must be a power of two";
+      return false;
+    };
     bool ok;
     if (k == "window_width") ok = s.windowSizeSet = needInt(s.windowWidth, 200, 8192);
     else if (k == "window_height") ok = s.windowSizeSet = needInt(s.windowHeight, 200, 8192);
     else if (k == "renderer") ok = needString(s.renderer);
     else if (k == "vsync") ok = needBool(s.vsync);
     else if (k == "audio") ok = needBool(s.audio);
+    else if (k == "audio_buffer") ok = needInt(s.audioBuffer, 256, 8192) && needPowerOfTwo(s.audioBuffer);
     else if (k == "frame_rate") ok = needInt(s.frameRate, 10, 240);
     else if (k == "time_server") ok = needString(s.timeServer);
     else if (k == "ad_unit_rewarded") ok = needString(s.adUnitRewarded);
@@ -119,6 +126,7 @@ std::string AppSettings::DefaultFileText() {
     << "renderer = \"" << d.renderer << "\"\n"
     << "vsync = false\n"
     << "audio = true\n"
+    << "audio_buffer = " << d.audioBuffer << "\n"
     << "frame_rate = " << d.frameRate << "\n"
     << "time_server = \"" << d.timeServer << "\"\n"
     << "ad_unit_rewarded = \"" << d.adUnitRewarded << "\"\n"

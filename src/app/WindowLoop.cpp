@@ -38,6 +38,7 @@ int RunWindow(const WindowOptions& o) {
   options.vsync = o.settings.vsync;
   options.assetsDir = o.assetsDir;
   options.audio = o.settings.audio;
+  options.audioBufferFrames = o.settings.audioBuffer;
   options.pictureCacheDir = Paths::PictureCacheDir();
   options.musicCacheDir = Paths::MusicCacheDir();
   if (o.preferences) WindowPlacement::Restore(*o.preferences, o.settings.windowSizeSet, options);

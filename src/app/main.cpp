@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   std::string assetsDir = Paths::DefaultAssets(BRISOLIA_INSTALLED_ASSETS, BRISOLIA_DEFAULT_ASSETS);
   bool headless = false, deliverNotifications = false;
   int notificationId = -1;
-  int width = 0, height = 0;
+  int width = 0, height = 0, audioBuffer = 0;
   double quitAfter = -1, screenshotAfter = 3;
   unsigned seed = 0;
   auto* dataDirOption =
@@ -64,6 +64,8 @@ int main(int argc, char** argv) {
   cli.add_option("--time-server", timeServer, "Address of the time server (http://host:port/)");
   cli.add_option("--renderer", renderer, "software, accelerated, opengl or opengles2")
       ->check(CLI::IsMember({"software", "accelerated", "opengl", "opengles2"}));
+  cli.add_option("--audio-buffer", audioBuffer, "Sample frames fed to the sound output at a time (a power of two)")
+      ->check(CLI::IsMember({256, 512, 1024, 2048, 4096, 8192}));
   cli.add_option("--seed", seed, "Seed of the shared random generator");
   // NaN slips through a range check (every comparison is false): test for being inside instead.
   const auto seconds = CLI::Validator(
@@ -149,6 +151,7 @@ int main(int argc, char** argv) {
   if (width || height) settings.windowSizeSet = true;
   if (!timeServer.empty()) settings.timeServer = timeServer;
   if (!renderer.empty()) settings.renderer = renderer;
+  if (audioBuffer) settings.audioBuffer = audioBuffer;
 
   SceneSettings sceneSettings{settings.timeServer, settings.adUnitRewarded, settings.adUnitInterstitial,
                               settings.adUnitBanner};

@@ -42,6 +42,7 @@ TEST_F(SettingsTest, TheDocumentedDefaultFileReadsBackAsTheBuiltInDefaults) {
   EXPECT_EQ(s.renderer, d.renderer);
   EXPECT_EQ(s.vsync, d.vsync);
   EXPECT_EQ(s.audio, d.audio);
+  EXPECT_EQ(s.audioBuffer, d.audioBuffer);
   EXPECT_EQ(s.frameRate, d.frameRate);
   EXPECT_EQ(s.timeServer, d.timeServer);
   EXPECT_EQ(s.adUnitRewarded, d.adUnitRewarded);
@@ -59,8 +60,11 @@ TEST_F(SettingsTest, AFileOverridesOnlyWhatItNamesAndAMissingFileNothing) {
   EXPECT_EQ(s.windowWidth, 540);
 
   ASSERT_TRUE(AppSettings::LoadFile(
-      Write("window_width = 720\nad_fill_rate = 0\nvsync = true\ntime_server = \"http://10.0.0.2:9/\"\n"), s, error))
+      Write("window_width = 720\nad_fill_rate = 0\nvsync = true\ntime_server = \"http://10.0.0.2:9/\"\n"
+            "audio_buffer = 2048\n"),
+      s, error))
       << error;
+  EXPECT_EQ(s.audioBuffer, 2048);
   EXPECT_EQ(s.windowWidth, 720);
   EXPECT_EQ(s.windowHeight, 960);
   EXPECT_DOUBLE_EQ(s.adFillRate, 0);
@@ -83,6 +87,8 @@ TEST_F(SettingsTest, BadFilesAreRefusedWithTheLineAndTheReason) {
       {"time_server = 8765\n", "'time_server' must be a string", "line 1"},
       {"renderer = \"metal\"\n", "'renderer' must be software, accelerated, opengl or opengles2", ""},
       {"frame_rate = = 3\n", "", "line 1"},
+      {"audio_buffer = 128\n", "'audio_buffer' must be an integer from 256 to 8192", "line 1"},
+      {"\naudio_buffer = 1500\n", "'audio_buffer' must be a power of two", "line 2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -40,9 +40,12 @@ TEST(Settings, AHugeFloatForAnIntegerIsAnErrorNotAnOverflow) {
 TEST(Settings, TheEdgesOfEachRangeAreAccepted) {
   AppSettings settings;
   std::string error;
-  ASSERT_TRUE(
-      AppSettings::LoadText("ad_fill_rate = 0\nrewarded_seconds = 60\nwindow_width = 8192\n", "s", settings, error))
+  ASSERT_TRUE(AppSettings::LoadText(
+      "ad_fill_rate = 0\nrewarded_seconds = 60\nwindow_width = 8192\naudio_buffer = 8192\n", "s", settings, error))
       << error;
+  EXPECT_EQ(settings.audioBuffer, 8192);
+  ASSERT_TRUE(AppSettings::LoadText("audio_buffer = 256\n", "s", settings, error)) << error;
+  EXPECT_EQ(settings.audioBuffer, 256);
   EXPECT_DOUBLE_EQ(settings.adFillRate, 0);
   EXPECT_DOUBLE_EQ(settings.rewardedSeconds, 60);
   EXPECT_EQ(settings.windowWidth, 8192);

@@ -1,11 +1,10 @@
 #include "backends/sdl/DeferredAudioDevice.h"
 
-#include "backends/sdl/SdlAudioDevice.h"
 #include "backends/sdl/SdlMixerLibrary.h"
 
 namespace brisolia {
 
-DeferredAudioDevice::DeferredAudioDevice(std::string musicCacheDir) : musicCacheDir_(std::move(musicCacheDir)) {}
+DeferredAudioDevice::DeferredAudioDevice(SdlAudioOptions options) : options_(std::move(options)) {}
 
 DeferredAudioDevice::~DeferredAudioDevice() {
   if (loader_.joinable()) loader_.join();
@@ -26,7 +25,7 @@ void DeferredAudioDevice::OpenWhenLoaded() {
 SdlAudioDevice& DeferredAudioDevice::Device() {
   if (!device_) {
     if (loader_.joinable()) loader_.join();
-    device_ = std::make_unique<SdlAudioDevice>(musicCacheDir_);
+    device_ = std::make_unique<SdlAudioDevice>(options_);
     if (paused_) device_->SetPaused(true);
     for (const AudioClip& clip : prepared_) device_->Prepare(clip);
     prepared_.clear();

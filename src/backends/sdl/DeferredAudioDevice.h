@@ -5,19 +5,17 @@
 #include <thread>
 #include <vector>
 
+#include "backends/sdl/SdlAudioDevice.h"
 #include "platform/AudioDevice.h"
 
 namespace brisolia {
-
-class SdlAudioDevice;
 
 /// The window's audio device, opened behind the first picture: SDL_mixer is loaded on a thread of its
 /// own once the first frame is up, and the output opened on the main thread when it is there. A sound
 /// asked for sooner waits for both, so nothing that should be heard is lost.
 class DeferredAudioDevice : public AudioDevice {
  public:
-  /// `musicCacheDir`: where the device keeps its music decodings (see SdlAudioDevice).
-  explicit DeferredAudioDevice(std::string musicCacheDir = {});
+  explicit DeferredAudioDevice(SdlAudioOptions options = {});
   ~DeferredAudioDevice() override;
   DeferredAudioDevice(const DeferredAudioDevice&) = delete;
   DeferredAudioDevice& operator=(const DeferredAudioDevice&) = delete;
@@ -43,7 +41,7 @@ class DeferredAudioDevice : public AudioDevice {
   std::thread loader_;
   std::atomic<bool> loaded_{false};
   std::unique_ptr<SdlAudioDevice> device_;
-  std::string musicCacheDir_;
+  SdlAudioOptions options_;
   bool paused_ = false;              ///< asked for before the output was open
   std::vector<AudioClip> prepared_;  ///< clips loaded before the output was open
 };

@@ -69,7 +69,7 @@ namespace {
 int MixVolume(float volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME)); }
 }  // namespace
 
-SdlAudioDevice::SdlAudioDevice(std::string musicCacheDir) : musicCache_(std::move(musicCacheDir)) {
+SdlAudioDevice::SdlAudioDevice(SdlAudioOptions options) : musicCache_(std::move(options.musicCacheDir)) {
   if (!SdlMixerLibrary::Load()) {
     Log::Warn("audio: cannot load SDL_mixer (", SDL_GetError(), "); playing silence");
     return;
@@ -79,7 +79,7 @@ SdlAudioDevice::SdlAudioDevice(std::string musicCacheDir) : musicCache_(std::mov
     return;
   }
   if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) Log::Warn("audio: no OGG decoder: ", Mix_GetError());
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, options.bufferFrames) != 0) {
     Log::Warn("audio: cannot open output (", Mix_GetError(), "); playing silence");
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -17,10 +17,20 @@ namespace brisolia {
 /// there is handed over to it once it is, at the sample it had reached.
 class PcmMusicStream;
 
+/// How to open the output.
+struct SdlAudioOptions {
+  /// Where music decoded to PCM is kept across starts; empty keeps none.
+  std::string musicCacheDir;
+  /// Sample frames the output is fed at a time: a sound starts up to one buffer late, and the mixing
+  /// thread wakes once a buffer (1024 at 44.1 kHz: 23 ms, 43 wakes a second). A power of two.
+  int bufferFrames = kDefaultBufferFrames;
+  static constexpr int kDefaultBufferFrames = 1024;
+};
+
 class SdlAudioDevice : public AudioDevice {
  public:
   static constexpr int kChannels = 16;
-  explicit SdlAudioDevice(std::string musicCacheDir = {});
+  explicit SdlAudioDevice(SdlAudioOptions options = {});
   ~SdlAudioDevice() override;
   SdlAudioDevice(const SdlAudioDevice&) = delete;
   SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;

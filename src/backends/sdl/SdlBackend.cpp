@@ -894,7 +894,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& options, std::stri
   impl->sprites = std::make_unique<SdlSpriteCache>(impl->renderer, options.assetsDir, options.pictureBudget,
                                                    options.pictureCacheDir);
   impl->texts = std::make_unique<SdlTextCache>(impl->renderer, kTextEntries, kTextBudget);
-  if (options.audio) impl->audio = std::make_shared<DeferredAudioDevice>(options.musicCacheDir);
+  if (options.audio)
+    impl->audio =
+        std::make_shared<DeferredAudioDevice>(SdlAudioOptions{options.musicCacheDir, options.audioBufferFrames});
 
   SDL_RendererInfo info;
   SDL_GetRendererInfo(impl->renderer, &info);

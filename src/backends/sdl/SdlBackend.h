@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "backends/sdl/SdlAudioDevice.h"
 #include "platform/Backend.h"
 #include "platform/DrawList.h"
 #include "platform/Vec.h"
@@ -31,6 +32,8 @@ struct SdlBackendOptions {
   size_t pictureBudget = 6u << 20;
   /// Where music decoded to PCM is kept across starts; empty keeps none (the music is decoded as it plays).
   std::string musicCacheDir;
+  /// Sample frames the sound output is fed at a time (see SdlAudioOptions).
+  int audioBufferFrames = SdlAudioOptions::kDefaultBufferFrames;
   struct Point {
     int x = 0, y = 0;
   };

@@ -256,7 +256,7 @@ TEST_F(PcmMusicStreamTest, ASongStartedBeforeItsDecodingGoesOnFromItAtTheSample)
     };
     size_t handedOverAt = 0, pausedAt = 0, resumedAt = 0;
     {
-      SdlAudioDevice device(Path("cache"));
+      SdlAudioDevice device({Path("cache")});
       ASSERT_FALSE(device.silent());
       Mix_SetPostMix(&Recorder::Take, &recorder);
       const AudioClip clip{"Sounds/Music/1", vorbis, 60, /*streamed=*/true};

@@ -349,7 +349,7 @@ int main(int argc, char** argv) {
   const std::string song = assets + "/Sounds/Music/1.ogg";
   const auto cacheDir = std::filesystem::temp_directory_path() / ("brisolia-smoke-music-" + std::to_string(getpid()));
   if (std::filesystem::exists(song)) {
-    SdlAudioDevice music(cacheDir.string());
+    SdlAudioDevice music({cacheDir.string()});
     const AudioClip clip{"Sounds/Music/1", song, 180, true};
     music.Prepare(clip);
     const auto decodedBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
