@@ -15,7 +15,7 @@ struct AppSettings {
   std::string renderer = "software";  ///< software keeps GL out of the process; or "accelerated"
   bool vsync = false;
   bool audio = true;
-  int audioBuffer = 1024;  ///< sample frames the sound output is fed at a time: latency against wakes
+  int audioBuffer = 2048;  ///< sample frames the sound output is fed at a time: latency against wakes
   int frameRate = 60;
   std::string timeServer = "http://127.0.0.1:8765/";
   std::string adUnitRewarded = "house-rewarded";

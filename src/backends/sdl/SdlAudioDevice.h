@@ -22,9 +22,10 @@ struct SdlAudioOptions {
   /// Where music decoded to PCM is kept across starts; empty keeps none.
   std::string musicCacheDir;
   /// Sample frames the output is fed at a time: a sound starts up to one buffer late, and the mixing
-  /// thread wakes once a buffer (1024 at 44.1 kHz: 23 ms, 43 wakes a second). A power of two.
+  /// thread wakes once a buffer (2048 at 44.1 kHz: 46 ms, 22 wakes a second). A power of two. Half that
+  /// starts a tap's sound 23 ms sooner but doubles what an idle menu with music costs in wakes.
   int bufferFrames = kDefaultBufferFrames;
-  static constexpr int kDefaultBufferFrames = 1024;
+  static constexpr int kDefaultBufferFrames = 2048;
 };
 
 class SdlAudioDevice : public AudioDevice {

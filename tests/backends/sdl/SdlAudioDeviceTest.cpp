@@ -29,7 +29,7 @@ struct MixSizes {
 // fed exactly that many frames at a time, the default as well as a set size.
 TEST(SdlAudioDeviceTest, TheOutputIsFedTheBufferItWasOpenedWith) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  for (const int frames : {SdlAudioOptions::kDefaultBufferFrames, 256, 2048, 4096}) {
+  for (const int frames : {SdlAudioOptions::kDefaultBufferFrames, 256, 1024, 4096}) {
     SCOPED_TRACE(frames);
     MixSizes sizes;
     SdlAudioOptions options;
@@ -45,7 +45,7 @@ TEST(SdlAudioDeviceTest, TheOutputIsFedTheBufferItWasOpenedWith) {
     ASSERT_GE(sizes.bytes.size(), 3u);
     for (const int n : sizes.bytes) EXPECT_EQ(n, frames * 2 * 2) << "16-bit stereo frames";
   }
-  EXPECT_EQ(SdlAudioOptions::kDefaultBufferFrames, 1024) << "23 ms at 44.1 kHz";
+  EXPECT_EQ(SdlAudioOptions::kDefaultBufferFrames, 2048) << "46 ms at 44.1 kHz";
 }
 
 }  // namespace
