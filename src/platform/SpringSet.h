@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Vec.h"
-
 namespace brisolia {
 
 /// The bodies that touch nothing and only follow a target joint (gems), each solved with
@@ -37,10 +35,6 @@ class SpringSet {
   const float* centres(uint32_t first) const {
     static_assert(kCy == kCx + 1);
     return Lane(first) + 4 * kCx;
-  }
-  Vec2 position(uint32_t slot) const {
-    const float* lane = Lane(slot);
-    return {lane[4 * kCx], lane[4 * kCy]};
   }
   float vx(uint32_t slot) const { return At(kVx, slot); }
   float vy(uint32_t slot) const { return At(kVy, slot); }
