@@ -62,21 +62,47 @@ UiPlacement Child(const GameObject& child, const UiPlacement& parent, bool drawn
   return p;
 }
 
+/// An object on the way down a tap walk, placed only once something under it is picked: most
+/// holders hold nothing a walk looks for.
+struct Lazy {
+  const Lazy* up;
+  const GameObject* object;  // null: the canvas, placed from the start
+  mutable bool placed;
+  mutable UiPlacement p;
+  const UiPlacement& Placement() const {
+    if (!placed) {
+      p = Child(*object, up->Placement());
+      placed = true;
+    }
+    return p;
+  }
+};
+
 /// Visits the active objects under `object` that take taps and that `wanted` picks, depth first
 /// in drawing order (nothing under a subtree that does not take taps can take them: a fade group
-/// only ever turns taps off for what it holds). An object neither picked nor holding others is
-/// not placed at all. Templates: no call through a std::function for each object a walk meets.
+/// only ever turns taps off for what it holds). An object is placed only when it or something
+/// under it is picked. Templates: no call through a std::function for each object a walk meets.
 template <class Wanted, class Visit>
-void WalkTaps(GameObject& object, const UiPlacement& parent, const Wanted& wanted, const Visit& visit) {
+void WalkTaps(const GameObject& object, const Lazy& at, const Wanted& wanted, const Visit& visit) {
   for (auto& child : object.children()) {
     if (!child->activeSelf() || !child->exists()) continue;
     auto* const picked = wanted(*child);
-    if (!picked && child->children().empty()) continue;
-    UiPlacement p = Child(*child, parent);
-    if (!p.takesTaps) continue;
-    if (picked) visit(*child, *picked, p);
-    WalkTaps(*child, p, wanted, visit);
+    const bool holds = !child->children().empty();
+    if (!picked && !holds) continue;
+    // What a placement would say of taps: the walk only goes down where the parent takes them.
+    if (auto* fade = child->GetComponent<FadeGroup>(); fade && (fade->alpha <= 0.001f || !fade->blocksRaycasts))
+      continue;
+    const Lazy here{&at, child.get(), false, {}};
+    if (picked) visit(*child, *picked, here.Placement());
+    if (holds) WalkTaps(*child, here, wanted, visit);
   }
+}
+
+/// From a canvas placed as `root`.
+template <class Wanted, class Visit>
+void WalkTaps(const GameObject& canvas, const UiPlacement& root, const Wanted& wanted, const Visit& visit) {
+  const Lazy top{nullptr, nullptr, true, root};
+  WalkTaps(canvas, top, wanted, visit);
 }
 
 }  // namespace
