@@ -159,14 +159,29 @@ Vec2 UiSystem::PixelCentre(const GameObject& object) const {
   return {r.x + r.w / 2, r.y + r.h / 2};
 }
 
+void UiSystem::NoteCanvas(Canvas& canvas) { canvases_.emplace_back(&canvas); }
+
 std::vector<Canvas*> UiSystem::SortedCanvases() const {
+  const auto byOrder = [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; };
+  // Each root's first canvas, if it is awake, enabled and active: only a canvas that woke can be.
+  std::erase_if(canvases_, [](const Ref<Canvas>& ref) { return !ref.get(); });
   std::vector<Canvas*> canvases;
+  for (const auto& ref : canvases_) {
+    Canvas* c = ref.get();
+    const GameObject& o = c->gameObject();
+    if (!o.parent() && c->isActiveAndEnabled() && o.GetComponent<Canvas>() == c) canvases.push_back(c);
+  }
+  std::sort(canvases.begin(), canvases.end(), byOrder);
+  if (std::adjacent_find(canvases.begin(), canvases.end(),
+                         [](Canvas* a, Canvas* b) { return a->sortingOrder == b->sortingOrder; }) == canvases.end())
+    return canvases;
+  // Canvases of one order keep the roots' order.
+  canvases.clear();
   for (auto& root : engine_.roots()) {
     if (!root->activeInHierarchy()) continue;
     if (auto* c = root->GetComponent<Canvas>(); c && c->isActiveAndEnabled()) canvases.push_back(c);
   }
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::stable_sort(canvases.begin(), canvases.end(), byOrder);
   return canvases;
 }
 
