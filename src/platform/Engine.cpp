@@ -127,14 +127,12 @@ GameObject& Engine::Instantiate(const Template& tmpl, GameObject* parent, Vec3 l
 
 void Engine::Register(Component& c) {
   if (!c.gameObject().exists()) {
-    // Its object is freed at the end of the frame: a registry slot would outlive it.
+    // Its object is freed at the end of the frame: it would never run.
     c.destroyed_ = true;
     Log::Warn("engine: a component added to the destroyed object '", c.gameObject().name, "' never runs");
     return;
   }
-  c.order_ = components_.size();
   c.serial_ = nextOrder_++;
-  components_.push_back(&c);
   if (building_ == 0 && c.gameObject().activeInHierarchy()) WakeComponent(c);
 }
 
@@ -191,8 +189,9 @@ void Engine::WakeTree(GameObject& object) {
 void Engine::MarkDestroyed(GameObject& object) {
   object.destroyed_ = true;
   for (auto& c : object.components_) {
+    if (c->destroyed_) continue;  // it left the frame loops then (the flush marks a tree again)
     c->destroyed_ = true;
-    DropFromRegistry(*c);
+    DropTicker(*c);
   }
   for (auto& child : object.children_) MarkDestroyed(*child);
 }
@@ -235,16 +234,8 @@ void Engine::Destroy(Component& component) {
   if (component.destroyed_) return;
   auto self = std::static_pointer_cast<Component>(component.shared_from_this());
   component.destroyed_ = true;
-  DropFromRegistry(component);
+  DropTicker(component);
   graveyard_.push_back({nullptr, std::move(self)});
-}
-
-void Engine::DropFromRegistry(Component& c) {
-  if (c.order_ < components_.size() && components_[c.order_] == &c) {
-    components_[c.order_] = nullptr;
-    ++componentHoles_;
-  }
-  DropTicker(c);
 }
 
 void Engine::AddTicker(Component& c) {
@@ -357,17 +348,7 @@ void Engine::FlushDestroyed() {
     dead.clear();  // the objects are freed here, as before
     spareGraveyard_.swap(dead);
   }
-  // Compact the registry now and then (the order stays), in place.
-  if (components_.size() > 256 && componentHoles_ * 2 > components_.size()) {
-    size_t kept = 0;
-    for (Component* c : components_)
-      if (c) {
-        c->order_ = kept;
-        components_[kept++] = c;
-      }
-    components_.resize(kept);
-    componentHoles_ = 0;
-  }
+  // Compact the frame loops' lists now and then (the order stays), in place.
   Compact(updates_, &Component::tickerSlot_);
   Compact(fixedUpdates_, &Component::fixedSlot_);
 }
@@ -396,7 +377,7 @@ bool Engine::KeepInPool(std::shared_ptr<GameObject>& object) {
     // As a new one is before the template's AddComponent stamps and registers it.
     k.enabled_ = true;
     k.awoken_ = k.started_ = k.startQueued_ = k.enableCalled_ = k.idle_ = k.drawSoon_ = false;
-    k.order_ = k.serial_ = 0;
+    k.serial_ = 0;
     k.tickerSlot_ = k.fixedSlot_ = 0;
     if (!k.ResetForReuse()) return false;
   }
