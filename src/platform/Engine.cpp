@@ -326,6 +326,20 @@ void Engine::FlushDestroyed() {
       comps.clear();
       if (GameObject* go = obj.object.get()) {
         MarkDestroyed(*go);  // again: whatever was moved under it since is freed with it
+        if (go->children_.empty()) {
+          // The usual one (a gem): its own components, with no list in between. By index: a hook
+          // may add a component (which never wakes on a destroyed object, so it has no hooks due).
+          for (size_t i = 0, n = go->components_.size(); i < n; ++i) {
+            Component& c = *go->components_[i];
+            if (c.enableCalled_) {
+              c.enableCalled_ = false;
+              c.OnDisable();
+            }
+            if (c.awoken_) c.OnDestroy();
+          }
+          go->parent_ = nullptr;
+          continue;
+        }
         CollectComponents(*go, comps);
       } else {
         comps.push_back(obj.component.get());
@@ -363,8 +377,8 @@ void Engine::KeepInPools(std::shared_ptr<GameObject>& object) {
 }
 
 bool Engine::KeepInPool(std::shared_ptr<GameObject>& object) {
-  auto owner = object->pool_.lock();
-  ObjectPool* pool = owner ? *owner : nullptr;
+  // Single-threaded: a pool that has not expired is there until this returns.
+  ObjectPool* pool = object->pool_.expired() ? nullptr : object->poolAt_;
   GameObject& o = *object;
   // Nothing else may hold it (a sequence of it still running would see the next life as its own).
   if (!pool || !pool->fresh_ || object.use_count() != 1 || !o.children_.empty() ||
@@ -399,15 +413,14 @@ GameObject& Engine::TakeUp(std::shared_ptr<GameObject> object, GameObject* paren
   o.activeChain_ = o.activeSelf_ && (!parent || parent->activeChain_);
   // Last among its siblings, as a new one: drawn above the older ones.
   (parent ? parent->children_ : roots_).push_back(std::move(object));
-  ++building_;  // they wake once renewed, as a template's wake once built
+  // They wake once renewed, as a template's wake once built.
   for (size_t i = 0; i < o.components_.size(); ++i) {
     Component& c = *o.components_[i];
     c.destroyed_ = false;
-    c.enabled_ = fresh.enabled[i];
+    c.enabled_ = fresh.enabled[i] != 0;
     ComponentType::Stamp(c, c.typeId_);
-    Register(c);  // after every one made before, in the registry and the frame loops
+    c.serial_ = nextOrder_++;  // after every one made before in the frame loops, as Register numbers them
   }
-  --building_;
   return o;
 }
 

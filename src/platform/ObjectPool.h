@@ -43,8 +43,8 @@ class ObjectPool {
     std::string name;
     Vec3 localScale;
     bool active = true;
-    std::vector<int> types;  // each component's class, in order
-    std::vector<bool> enabled;
+    std::vector<int> types;     // each component's class, in order
+    std::vector<char> enabled;  // bytes: read for every component taken up
   };
   std::unique_ptr<Fresh> fresh_;
   std::vector<std::shared_ptr<GameObject>> spare_;
