@@ -382,12 +382,14 @@ bool Engine::KeepInPool(std::shared_ptr<GameObject>& object) {
   GameObject& o = *object;
   // Nothing else may hold it (a sequence of it still running would see the next life as its own).
   if (!pool || !pool->fresh_ || object.use_count() != 1 || !o.children_.empty() ||
-      pool->spare_.size() >= pool->capacity_ || o.components_.size() != pool->fresh_->types.size())
+      pool->spare_.size() >= pool->capacity_ || o.components_.size() < pool->fresh_->types.size())
     return false;
+  const size_t made = pool->fresh_->types.size();
   for (size_t i = 0; i < o.components_.size(); ++i)
-    if (o.components_[i].use_count() != 1 || o.components_[i]->typeId_ != pool->fresh_->types[i]) return false;
-  for (auto& c : o.components_) {
-    Component& k = *c;
+    if (o.components_[i].use_count() != 1 || (i < made && o.components_[i]->typeId_ != pool->fresh_->types[i]))
+      return false;
+  for (size_t i = 0; i < made; ++i) {
+    Component& k = *o.components_[i];
     // As a new one is before the template's AddComponent stamps and registers it.
     k.enabled_ = true;
     k.awoken_ = k.started_ = k.startQueued_ = k.enableCalled_ = k.idle_ = k.drawSoon_ = false;
@@ -395,6 +397,9 @@ bool Engine::KeepInPool(std::shared_ptr<GameObject>& object) {
     k.tickerSlot_ = k.fixedSlot_ = 0;
     if (!k.ResetForReuse()) return false;
   }
+  // What was added to it since (a gem's sound) is freed here, as it would be with the object:
+  // its hooks have run, and nothing else holds it.
+  o.components_.resize(made);
   ++o.generation_;
   for (auto& c : o.components_) ++c->generation_;
   pool->spare_.push_back(std::move(object));
