@@ -376,7 +376,7 @@ void PhysicsWorld::PushSprings() {
     Gather(link, count, o);
     SyncLanes& g = sync_[first / 4];
     const float* at = springs_.centres(first);
-    const __m128 toX = _mm_loadu_ps(at), toY = _mm_loadu_ps(at + 4);
+    const __m128 toX = _mm_loadu_ps(at), toY = _mm_loadu_ps(at + SpringSet::kWidth);
     const __m128 z =
         _mm_setr_ps(o[0]->localPosition.z, o[1]->localPosition.z, o[2]->localPosition.z, o[3]->localPosition.z);
     const __m128 px = _mm_load_ps(g.parentX), py = _mm_load_ps(g.parentY), pz = _mm_load_ps(g.parentZ);

@@ -8,8 +8,8 @@ namespace brisolia {
 
 /// The bodies that touch nothing and only follow a target joint (gems), each solved with
 /// Box2D's own arithmetic for one body and its joint. Kept field by field in slots so that one
-/// pass steps four springs at a time; every lane does the scalar code's operations in its
-/// order, so the floats are the same to the bit (tests/platform/SpringSetTest).
+/// pass steps four or eight springs at a time; every lane does the scalar code's operations in
+/// its order, so the floats are the same to the bit (tests/platform/SpringSetTest).
 class SpringSet {
  public:
   /// The state Box2D keeps for a lone body and its target joint (fixed rotation, no gravity).
@@ -31,10 +31,10 @@ class SpringSet {
 
   float x(uint32_t slot) const { return At(kCx, slot); }
   float y(uint32_t slot) const { return At(kCy, slot); }
-  /// The centres of the four springs from `first` (a multiple of 4) on: four x, then four y.
+  /// The x of the four springs from `first` (a multiple of 4) on, in a row; their y kWidth later.
   const float* centres(uint32_t first) const {
     static_assert(kCy == kCx + 1);
-    return Lane(first) + 4 * kCx;
+    return Lane(first) + kWidth * kCx;
   }
   float vx(uint32_t slot) const { return At(kVx, slot); }
   float vy(uint32_t slot) const { return At(kVy, slot); }
@@ -57,12 +57,18 @@ class SpringSet {
 
   /// One b2Island::Solve for every awake spring.
   void Step(float h, float dtRatio);
-  /// The same for one spring: the reference the four-lane pass follows.
+  /// The same for one spring: the reference the lane passes follow.
   static void StepOne(Spring& s, float h, float dtRatio);
-  /// How many spring steps went through the four-lane pass so far (the rest took StepOne).
+  /// How many spring steps went through a lane pass so far (the rest took StepOne).
   size_t laneSteps() const { return laneSteps_; }
+  /// Eight lanes at a time where the processor has AVX2 (the default there), else four.
+  static bool wideAvailable();
+  void UseWide(bool on) { wide_ = on && wideAvailable(); }
+  bool wide() const { return wide_; }
 
- private:
+  /// Lanes in a group: every field of eight springs lies in a row of eight floats.
+  static constexpr uint32_t kWidth = 8;
+  /// The rows of a group, in this order (the lane passes read them by number).
   enum Field {
     kCx,
     kCy,
@@ -105,6 +111,8 @@ class SpringSet {
     kKnown,    // mask: all of the above hold for the spring as it is
     kAllFields
   };
+
+ private:
   /// Where each float of a spring lies in a lane: Get and Put walk the same table.
   struct FloatField {
     Field field;
@@ -131,22 +139,23 @@ class SpringSet {
       {kDamping, &Spring::damping},
       {kMaxForce, &Spring::maxForce},
   };
-  void StepLanes(float h, float dtRatio);
   void StepFallback(uint32_t slot, float h, float dtRatio);
-  // Groups of four lanes, each group with every field of its four springs in a row (field f of
-  // slot s at lanes_[(s / 4 * kAllFields + f) * 4 + s % 4]), so a pass finds a group in one place.
-  // Grown seldom, never shrunk; the lanes past the last slot sleep.
+  // Groups of kWidth lanes, each group with every field of its springs in a row (field f of slot s
+  // at lanes_[(s / kWidth * kAllFields + f) * kWidth + s % kWidth]), so a pass finds a group in one
+  // place. Grown seldom, never shrunk; the lanes past the last slot sleep.
   std::vector<float> lanes_;
-  /// The slot's lane: field f at [4 * f].
-  float* Lane(uint32_t slot) { return lanes_.data() + slot / 4 * kAllFields * 4 + slot % 4; }
-  const float* Lane(uint32_t slot) const { return lanes_.data() + slot / 4 * kAllFields * 4 + slot % 4; }
-  float& At(Field f, uint32_t slot) { return Lane(slot)[4 * f]; }
-  float At(Field f, uint32_t slot) const { return Lane(slot)[4 * f]; }
+  /// The slot's lane: field f at [kWidth * f].
+  float* Lane(uint32_t slot) { return lanes_.data() + slot / kWidth * kAllFields * kWidth + slot % kWidth; }
+  const float* Lane(uint32_t slot) const { return lanes_.data() + slot / kWidth * kAllFields * kWidth + slot % kWidth; }
+  float& At(Field f, uint32_t slot) { return Lane(slot)[kWidth * f]; }
+  float At(Field f, uint32_t slot) const { return Lane(slot)[kWidth * f]; }
   bool Flag(Field f, uint32_t slot) const { return std::bit_cast<uint32_t>(At(f, slot)) != 0; }
   void SetFlag(Field f, uint32_t slot, bool on) { At(f, slot) = std::bit_cast<float>(on ? ~0u : 0u); }
   uint32_t knownFor_ = 0;  // the bits of the step length they hold for
   std::vector<uint32_t*> slotOf_;
+  std::vector<uint32_t> handOver_;  // the slots a lane pass left to StepOne
   size_t laneSteps_ = 0;
+  bool wide_ = wideAvailable();
 };
 
 }  // namespace brisolia
