@@ -1,6 +1,7 @@
 #include "platform/ui/UiSystem.h"
 
 #include <limits>
+#include <optional>
 
 #include <algorithm>
 #include <limits>
@@ -24,7 +25,7 @@ namespace {
 
 /// `drawn`: the placement as drawn, with a held button's shrink; hit tests use the resting one,
 /// so a release at the button's edge still lands on it.
-UiPlacement Child(const GameObject& child, const UiPlacement& parent, bool drawn = false) {
+UiPlacement Child(const GameObject& child, const FadeGroup* fade, const UiPlacement& parent, bool drawn) {
   UiPlacement p = parent;
   Vec2 pivotPos;
   if (auto* r = child.GetComponent<RectTransform>()) {
@@ -55,11 +56,15 @@ UiPlacement Child(const GameObject& child, const UiPlacement& parent, bool drawn
       p.sx *= k;
       p.sy *= k;
     }
-  if (auto* fade = child.GetComponent<FadeGroup>()) {
+  if (fade) {
     p.alpha *= std::clamp(fade->alpha, 0.f, 1.f);
     if (fade->alpha <= 0.001f || !fade->blocksRaycasts) p.takesTaps = false;
   }
   return p;
+}
+
+UiPlacement Child(const GameObject& child, const UiPlacement& parent, bool drawn = false) {
+  return Child(child, child.GetComponent<FadeGroup>(), parent, drawn);
 }
 
 /// An object on the way down a tap walk, placed only once something under it is picked: most
@@ -67,14 +72,11 @@ UiPlacement Child(const GameObject& child, const UiPlacement& parent, bool drawn
 struct Lazy {
   const Lazy* up;
   const GameObject* object;  // null: the canvas, placed from the start
-  mutable bool placed;
-  mutable UiPlacement p;
+  const FadeGroup* fade;     // the object's, looked up already
+  mutable std::optional<UiPlacement> p;
   const UiPlacement& Placement() const {
-    if (!placed) {
-      p = Child(*object, up->Placement());
-      placed = true;
-    }
-    return p;
+    if (!p) p = Child(*object, fade, up->Placement(), false);
+    return *p;
   }
 };
 
@@ -90,9 +92,9 @@ void WalkTaps(const GameObject& object, const Lazy& at, const Wanted& wanted, co
     const bool holds = !child->children().empty();
     if (!picked && !holds) continue;
     // What a placement would say of taps: the walk only goes down where the parent takes them.
-    if (auto* fade = child->GetComponent<FadeGroup>(); fade && (fade->alpha <= 0.001f || !fade->blocksRaycasts))
-      continue;
-    const Lazy here{&at, child.get(), false, {}};
+    auto* const fade = child->GetComponent<FadeGroup>();
+    if (fade && (fade->alpha <= 0.001f || !fade->blocksRaycasts)) continue;
+    const Lazy here{&at, child.get(), fade, std::nullopt};
     if (picked) visit(*child, *picked, here.Placement());
     if (holds) WalkTaps(*child, here, wanted, visit);
   }
@@ -101,7 +103,7 @@ void WalkTaps(const GameObject& object, const Lazy& at, const Wanted& wanted, co
 /// From a canvas placed as `root`.
 template <class Wanted, class Visit>
 void WalkTaps(const GameObject& canvas, const UiPlacement& root, const Wanted& wanted, const Visit& visit) {
-  const Lazy top{nullptr, nullptr, true, root};
+  const Lazy top{nullptr, nullptr, nullptr, root};
   WalkTaps(canvas, top, wanted, visit);
 }
 
