@@ -365,7 +365,14 @@ bool PhysicsWorld::PullSprings(ParentFrame& frame) {
       _mm_store_ps(cy, carriedY);
       for (uint32_t i = 0; i < count; ++i) {
         Rigidbody& r = *link[i].body;
-        if ((carried >> i & 1) && r.hasTarget_) r.SetTarget({r.target_.x + cx[i], r.target_.y + cy[i]});
+        if (!(carried >> i & 1) || !r.hasTarget_) continue;
+        const Vec2 target{r.target_.x + cx[i], r.target_.y + cy[i]};
+        if (springs_.hasJoint(first + i)) {
+          r.target_ = target;  // what SetTarget does to a spring with its joint
+          springs_.Retarget(first + i, target.x, target.y);
+        } else {
+          r.SetTarget(target);
+        }
       }
     }
     const __m128 moved =
