@@ -67,8 +67,10 @@ void PhysicsWorld::Remove(Rigidbody& body) {
 
 void PhysicsWorld::CreateBody(Rigidbody& r) {
   GameObject& o = r.gameObject();
-  const Vec3 p = o.position();
-  const Vec3 parent = o.parent() ? o.parent()->position() : Vec3{};
+  // position() itself, with the parent's position worked out once for both.
+  const GameObject* up = o.parent();
+  const Vec3 parent = up ? up->position() : Vec3{};
+  const Vec3 p = up ? o.PositionUnder(parent, up->lossyScale()) : o.localPosition;
   const Rigidbody::Track track{{p.x, p.y, p.z, 0}, {parent.x, parent.y, parent.z, 0}};
   if (!r.colliderOn_) {
     // What b2World::CreateBody and b2Body::SetMassData leave for a fixed-rotation body at p.
