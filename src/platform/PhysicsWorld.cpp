@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -322,8 +323,9 @@ inline void StoreLocal(GameObject* const (&o)[4], __m128 x, __m128 y, __m128 z) 
 bool PhysicsWorld::PullSprings(ParentFrame& frame) {
   bool children = false;
   const auto n = static_cast<uint32_t>(links_.size());
-  for (uint32_t first = 0; first < n; first += 4) {
-    const uint32_t count = std::min<uint32_t>(4, n - first);
+  // Four springs from `first` on; `full` says at compile time that there are four.
+  auto pull = [&](uint32_t first, auto full) {
+    const uint32_t count = decltype(full)::value ? 4 : n - first;
     const int valid = (1 << count) - 1;
     const Link* link = links_.data() + first;
     const GameObject* o[4];
@@ -396,15 +398,19 @@ bool PhysicsWorld::PullSprings(ParentFrame& frame) {
     // A spare lane's object is a real one's again: asking it too changes nothing.
     children |= !o[0]->children().empty() || !o[1]->children().empty() || !o[2]->children().empty() ||
                 !o[3]->children().empty();
-  }
+  };
+  uint32_t first = 0;
+  for (; first + 4 <= n; first += 4) pull(first, std::true_type{});
+  if (first < n) pull(first, std::false_type{});
   return children;
 }
 
 // Push for four springs at a time, from the parents PullSprings found (nothing moved them since).
 void PhysicsWorld::PushSprings() {
   const auto n = static_cast<uint32_t>(links_.size());
-  for (uint32_t first = 0; first < n; first += 4) {
-    const uint32_t count = std::min<uint32_t>(4, n - first);
+  // As in PullSprings.
+  auto push = [&](uint32_t first, auto full) {
+    const uint32_t count = decltype(full)::value ? 4 : n - first;
     Link* link = links_.data() + first;
     GameObject* o[4];
     Gather(link, count, o);
@@ -439,7 +445,10 @@ void PhysicsWorld::PushSprings() {
       _mm_store_ps(ws, w);
       for (uint32_t i = 0; i < count; ++i) o[i]->localPosition = {xs[i], ys[i], ws[i]};
     }
-  }
+  };
+  uint32_t first = 0;
+  for (; first + 4 <= n; first += 4) push(first, std::true_type{});
+  if (first < n) push(first, std::false_type{});
 }
 #else
 bool PhysicsWorld::PullSprings(ParentFrame& frame) {
