@@ -38,7 +38,6 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
   constexpr uint32_t kW = S::kWidth;
   constexpr int kAll = (1 << P::kLanes) - 1;
   static_assert(kW % P::kLanes == 0);
-  constexpr int kCount[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
   const V zero = P::Zero(), one = P::Set1(1.0f), vh = P::Set1(k.h);
   const float invI = 0, gravityScale = 1;
   const V linTolSqr = P::Set1(k.linTolSqr);
@@ -123,8 +122,7 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
     still = P::And(still, P::And(isPlusZero(w), load(S::kSteady)));
     const int stillLanes = P::Mask(still);
     if (stillLanes) {
-      const V spinX = load(S::kSpinX), spinY = load(S::kSpinY), mxx = load(S::kMxx), myx = load(S::kMyx),
-              mxy = load(S::kMxy), myy = load(S::kMyy), maxImpulse = load(S::kMaxImpulse),
+      const V spinY = load(S::kSpinY), myy = load(S::kMyy), maxImpulse = load(S::kMaxImpulse),
               maxImpulseSq = load(S::kMaxImpulseSq);
       // Upright now: nothing across in v, the warm-started impulse or C.
       const V upright = P::And(load(S::kUpright), P::And(P::And(isPlusZero(vx), isPlusZero(ix)), isZero(bx)));
@@ -140,6 +138,7 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
           if ((P::Mask(P::And(P::SameBits(vy, vy0), P::SameBits(iy, iy0))) & stillLanes) == stillLanes) break;
         }
       } else {
+        const V spinX = load(S::kSpinX), mxx = load(S::kMxx), myx = load(S::kMyx), mxy = load(S::kMxy);
         for (int it = 0; it < 8; ++it) {
           const V vx0 = vx, vy0 = vy, ix0 = ix, iy0 = iy;
           const V tx = neg(P::Add(P::Add(P::Add(vx, spinX), bx), P::Mul(gamma, ix)));
@@ -167,7 +166,7 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
     }
     const int lanesStill = P::Mask(still);
     if (lanesStill) {
-      steps += static_cast<size_t>(kCount[lanesStill & 15] + kCount[lanesStill >> 4]);
+      steps += static_cast<size_t>(P::Count(lanesStill));
       // The translation limit; the rotation one never applies to a spin of +0.
       const V tx = P::Mul(vh, vx), ty = P::Mul(vh, vy);
       const V travelSq = P::Add(P::Mul(tx, tx), P::Mul(ty, ty));
