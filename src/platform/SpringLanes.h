@@ -127,6 +127,7 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
       // Upright now: nothing across in v, the warm-started impulse or C.
       const V upright = P::And(load(S::kUpright), P::And(P::And(isPlusZero(vx), isPlusZero(ix)), isZero(bx)));
       if ((P::Mask(upright) & stillLanes) == stillLanes) {
+#pragma GCC unroll 8
         for (int it = 0; it < 8; ++it) {
           const V vy0 = vy, iy0 = iy;
           const V ty = neg(P::Add(P::Add(P::Add(vy, spinY), by), P::Mul(gamma, iy)));
@@ -139,6 +140,7 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
         }
       } else {
         const V spinX = load(S::kSpinX), mxx = load(S::kMxx), myx = load(S::kMyx), mxy = load(S::kMxy);
+#pragma GCC unroll 8
         for (int it = 0; it < 8; ++it) {
           const V vx0 = vx, vy0 = vy, ix0 = ix, iy0 = iy;
           const V tx = neg(P::Add(P::Add(P::Add(vx, spinX), bx), P::Mul(gamma, ix)));
