@@ -30,7 +30,8 @@ namespace {
 // branch (angle and spin +0, everything finite); each lane does StepOne's operations in its
 // order, branches become masks. A lane past its bit-exact fixed point stays where it is, so the
 // iterations run until every lane is there. Any other awake spring is handed over to StepOne.
-// P is the pack: its type V, its width kLanes and its operations (the SSE ones by their names).
+// P is the pack: its type V, its width kLanes and its operations (the SSE ones by their names;
+// All and Any ask a mask about the lanes of another, given as a vector and as Mask's bits).
 template <class P>
 size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t* handOver, size_t* handed) {
   using V = typename P::V;
@@ -134,9 +135,10 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
           iy = P::Add(iy, P::Mul(myy, ty));
           const V lengthSq = P::Mul(iy, iy);
           const V clamp = P::CmpGt(lengthSq, maxImpulseSq);
-          if (P::Mask(clamp) & stillLanes) iy = select(clamp, P::Mul(iy, P::Div(maxImpulse, P::Sqrt(lengthSq))), iy);
+          if (P::Any(clamp, still, stillLanes))
+            iy = select(clamp, P::Mul(iy, P::Div(maxImpulse, P::Sqrt(lengthSq))), iy);
           vy = P::Add(vy, P::Mul(invMass, P::Sub(iy, iy0)));
-          if ((P::Mask(P::And(P::SameBits(vy, vy0), P::SameBits(iy, iy0))) & stillLanes) == stillLanes) break;
+          if (P::All(P::And(P::SameBits(vy, vy0), P::SameBits(iy, iy0)), still, stillLanes)) break;
         }
       } else {
         const V spinX = load(S::kSpinX), mxx = load(S::kMxx), myx = load(S::kMyx), mxy = load(S::kMxy);
@@ -150,7 +152,7 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
           iy = P::Add(iy, sy);
           const V lengthSq = P::Add(P::Mul(ix, ix), P::Mul(iy, iy));
           const V clamp = P::CmpGt(lengthSq, maxImpulseSq);
-          if (P::Mask(clamp) & stillLanes) {
+          if (P::Any(clamp, still, stillLanes)) {
             const V scale = P::Div(maxImpulse, P::Sqrt(lengthSq));
             ix = select(clamp, P::Mul(ix, scale), ix);
             iy = select(clamp, P::Mul(iy, scale), iy);
@@ -161,7 +163,7 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
           vy = P::Add(vy, P::Mul(invMass, sy));
           const V fixed = P::And(P::And(P::SameBits(vx, vx0), P::SameBits(vy, vy0)),
                                  P::And(P::SameBits(ix, ix0), P::SameBits(iy, iy0)));
-          if ((P::Mask(fixed) & stillLanes) == stillLanes) break;
+          if (P::All(fixed, still, stillLanes)) break;
         }
       }
       still = P::And(still, P::And(P::And(isFinite(vx), isFinite(vy)), P::And(isFinite(ix), isFinite(iy))));

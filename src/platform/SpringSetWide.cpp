@@ -38,6 +38,9 @@ struct Pack8 {
     return _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_castps_si256(a), _mm256_set1_epi32(-1)));
   }
   static int Mask(V a) { return _mm256_movemask_ps(a); }
+  // On the sign bits, as Mask: a set in every lane of `lanes`, a set in some lane of them.
+  static bool All(V a, V lanes, int) { return _mm256_testc_ps(a, lanes); }
+  static bool Any(V a, V lanes, int) { return !_mm256_testz_ps(a, lanes); }
   static int Count(int mask) { return _mm_popcnt_u32(static_cast<unsigned>(mask)); }  // lanes in a mask
 };
 }  // namespace
