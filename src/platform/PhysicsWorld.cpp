@@ -40,9 +40,10 @@ PhysicsWorld::~PhysicsWorld() {
 
 void PhysicsWorld::Add(Rigidbody& body) {
   if (body.registered_) return;
-  for (const auto& c : body.gameObject().components())
-    if (auto* other = ComponentType::As<Rigidbody>(c.get()); other && other != &body && other->registered_)
-      shared_ = true;
+  for (const auto& c : body.gameObject().components()) {
+    if (c.get() == &body) continue;
+    if (auto* other = ComponentType::As<Rigidbody>(c.get()); other && other->registered_) shared_ = true;
+  }
   body.registered_ = true;
   if (holes_ > 32 && 2 * holes_ > bodies_.size()) CloseUp();  // bodies that come and go between steps
   body.index_ = static_cast<uint32_t>(bodies_.size());
@@ -141,7 +142,16 @@ void PhysicsWorld::RemoveSlot(uint32_t slot) {
   springs_.Remove(slot);
   links_[slot] = links_[last];
   links_.pop_back();
-  if (slot != last) SetTrackAt(slot, TrackAt(last));
+  if (slot == last) return;
+  SyncLanes& to = sync_[slot / 4];
+  const SyncLanes& from = sync_[last / 4];
+  const uint32_t i = slot % 4, j = last % 4;
+  to.lastX[i] = from.lastX[j];
+  to.lastY[i] = from.lastY[j];
+  to.lastZ[i] = from.lastZ[j];
+  to.parentX[i] = from.parentX[j];
+  to.parentY[i] = from.parentY[j];
+  to.parentZ[i] = from.parentZ[j];
 }
 
 Rigidbody::Track PhysicsWorld::TrackAt(uint32_t slot) const {
