@@ -29,7 +29,7 @@ class ComponentType {
       if (!c) return nullptr;
       const int id = c->typeId_;
       if (id < 0) return dynamic_cast<T*>(c);
-      auto& answers = Answers<T>();
+      auto& answers = answers_<T>;
       const auto slot = static_cast<size_t>(id);
       if (slot < answers.size() && answers[slot] != 0) return answers[slot] > 0 ? static_cast<T*>(c) : nullptr;
       T* t = dynamic_cast<T*>(c);
@@ -65,12 +65,10 @@ class ComponentType {
     c.noUpdate_ = (hooks & kNoUpdate) != 0;
     c.noStart_ = (hooks & kNoStart) != 0;
   }
-  // Which classes (by number) are a T: 0 not asked yet, 1 yes, -1 no.
+  // Which classes (by number) are a T: 0 not asked yet, 1 yes, -1 no. A variable, not a
+  // function's static: no guard is asked on every look-up.
   template <class T>
-  static std::vector<signed char>& Answers() {
-    static std::vector<signed char> answers;
-    return answers;
-  }
+  static inline std::vector<signed char> answers_;
   static inline int next_ = 0;
 };
 
