@@ -126,7 +126,8 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
       const V spinY = load(S::kSpinY), myy = load(S::kMyy), maxImpulse = load(S::kMaxImpulse),
               maxImpulseSq = load(S::kMaxImpulseSq);
       // Upright now: nothing across in v, the warm-started impulse or C.
-      const V upright = P::And(load(S::kUpright), P::And(P::And(isPlusZero(vx), isPlusZero(ix)), isZero(bx)));
+      // (Both +0: no bit set in either.)
+      const V upright = P::And(load(S::kUpright), P::And(isPlusZero(P::Or(vx, ix)), isZero(bx)));
       if ((P::Mask(upright) & stillLanes) == stillLanes) {
 #pragma GCC unroll 8
         for (int it = 0; it < 8; ++it) {
@@ -166,7 +167,9 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
           if (P::All(fixed, still, stillLanes)) break;
         }
       }
-      still = P::And(still, P::And(P::And(isFinite(vx), isFinite(vy)), P::And(isFinite(ix), isFinite(iy))));
+      // All four finite, asked at once: a sum of finite floats that comes out infinite only hands the
+      // lane to StepOne, which gives the same bits.
+      still = P::And(still, isFinite(P::Add(P::Add(vx, vy), P::Add(ix, iy))));
     }
     const int lanesStill = P::Mask(still);
     if (lanesStill) {
