@@ -377,13 +377,14 @@ bool PhysicsWorld::PullSprings(ParentFrame& frame) {
       alignas(16) float cx[4], cy[4];
       _mm_store_ps(cx, carriedX);
       _mm_store_ps(cy, carriedY);
+      SpringSet::Four group = springs_.four(first);
       for (uint32_t i = 0; i < count; ++i) {
         Rigidbody& r = *link[i].body;
         if (!(carried >> i & 1) || !r.hasTarget_) continue;
         const Vec2 target{r.target_.x + cx[i], r.target_.y + cy[i]};
-        if (springs_.hasJoint(first + i)) {
+        if (group.hasJoint(i)) {
           r.target_ = target;  // what SetTarget does to a spring with its joint
-          springs_.Retarget(first + i, target.x, target.y);
+          group.Retarget(i, target.x, target.y);
         } else {
           r.SetTarget(target);
         }
@@ -396,8 +397,9 @@ bool PhysicsWorld::PullSprings(ParentFrame& frame) {
       alignas(16) float x[4], y[4];
       _mm_store_ps(x, nowX);
       _mm_store_ps(y, nowY);
+      SpringSet::Four group = springs_.four(first);
       for (uint32_t i = 0; i < count; ++i)
-        if (teleported >> i & 1) springs_.Teleport(first + i, x[i], y[i]);
+        if (teleported >> i & 1) group.Teleport(i, x[i], y[i]);
     }
     _mm_store_ps(g.parentX, px);
     _mm_store_ps(g.parentY, py);
