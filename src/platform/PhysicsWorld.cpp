@@ -59,6 +59,7 @@ void PhysicsWorld::Remove(Rigidbody& body) {
   // A blast removes a board's worth at once: the list is closed up once, at the next step.
   bodies_[body.index_] = nullptr;
   ++holes_;
+  firstHole_ = std::min(firstHole_, body.index_);
   if (body.body_) {
     impl_->world.DestroyBody(static_cast<b2Body*>(body.body_));  // takes its joint too
     --boxed_;
@@ -489,14 +490,18 @@ void PhysicsWorld::PushSprings() {
 #endif
 
 void PhysicsWorld::CloseUp() {
-  size_t to = 0;
-  for (Rigidbody* r : bodies_) {
+  if (holes_ == 0) return;
+  // The bodies before the first hole stay where they are.
+  size_t to = firstHole_;
+  for (size_t from = firstHole_; from < bodies_.size(); ++from) {
+    Rigidbody* r = bodies_[from];
     if (!r) continue;
     r->index_ = static_cast<uint32_t>(to);
     bodies_[to++] = r;
   }
   bodies_.resize(to);
   holes_ = 0;
+  firstHole_ = UINT32_MAX;
 }
 
 void PhysicsWorld::Step(float dt) {
