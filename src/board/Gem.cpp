@@ -64,9 +64,8 @@ int Gem::GetSecondChance() const {
 void Gem::Start() {
   if (!initial) {
     auto* state = State::Singleton.get();
-    const int baseChance = state ? state->baseChance : 0;
-    const int secondChance = GetSecondChance();
-    if (state && state->CanBeTarget(value)) isTarget = Random::Range(0, 100) > baseChance - secondChance;
+    // The fall count is read only for a value that can be a target (most cannot).
+    if (state && state->CanBeTarget(value)) isTarget = Random::Range(0, 100) > state->baseChance - GetSecondChance();
   }
   const std::vector<std::string>* looks = look ? (isTarget ? &look->targetTypes : &look->types) : nullptr;
   const int known = looks ? static_cast<int>(looks->size()) : 0;

@@ -498,7 +498,7 @@ void Engine::RunStarts() {
     if (c->started_ || !c->isActiveAndEnabled()) continue;  // re-queued when enabled again
     c->started_ = true;
     if (!c->idle_ && c->ticks()) AddTicker(*c);
-    c->Start();
+    if (!c->noStart_) c->Start();  // its class's Start is known to be the empty one: queued to tick
   }
   queue.clear();
   if (spareStartQueue_.capacity() < queue.capacity()) spareStartQueue_.swap(queue);
