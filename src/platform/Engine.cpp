@@ -409,7 +409,7 @@ bool Engine::KeepInPool(std::shared_ptr<GameObject>& object) {
 GameObject& Engine::TakeUp(std::shared_ptr<GameObject> object, GameObject* parent, const ObjectPool::Fresh& fresh) {
   GameObject& o = *object;
   o.destroyed_ = false;
-  o.name = fresh.name;
+  if (o.name != fresh.name) o.name = fresh.name;  // mostly as it was: a compare costs less than a copy
   o.localPosition = {};
   o.localScale = fresh.localScale;
   o.activeSelf_ = fresh.active;
