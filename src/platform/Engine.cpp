@@ -521,12 +521,20 @@ inline bool Running(const Component& c, const GameObject& o) {
 void Engine::RunFixedUpdate() {
   auto& list = fixedUpdates_;
   list.looping = true;
-  for (list.cursor = 0; list.cursor < list.items.size(); ++list.cursor) {
-    Component* c = list.items[list.cursor];
-    if (c && !c->noFixedUpdate_ && !c->idle_ && c->started_ && Running(*c, *c->gameObject_)) {
-      c->FixedUpdate();
-      if (c->noFixedUpdate_) DropFrom(list, &Component::fixedSlot_, *c);
+  // As RunUpdate: the list and the cursor are read again only after a hook ran.
+  for (size_t i = 0;; ++i) {
+    Component* const* items = list.items.data();
+    const size_t n = list.items.size();
+    Component* c = nullptr;
+    for (; i < n; ++i) {
+      c = items[i];
+      if (c && !c->noFixedUpdate_ && !c->idle_ && c->started_ && Running(*c, *c->gameObject_)) break;
     }
+    list.cursor = i;
+    if (i >= n) break;
+    c->FixedUpdate();
+    if (c->noFixedUpdate_) DropFrom(list, &Component::fixedSlot_, *c);
+    i = list.cursor;
   }
   list.looping = false;
 }
@@ -565,12 +573,21 @@ void Engine::RunUpdate(float dt) {
   frameLog_.Add(frameCount_, dt);
   auto& list = updates_;
   list.looping = true;
-  for (list.cursor = 0; list.cursor < list.items.size(); ++list.cursor) {
-    Component* c = list.items[list.cursor];
-    if (c && !c->noUpdate_ && !c->idle_ && c->started_ && Running(*c, *c->gameObject_)) {
-      c->Update(dt);
-      if (c->noUpdate_) DropFrom(list, &Component::tickerSlot_, *c);
+  // The list and the cursor are read again only after a hook ran: the entries passed over (gaps,
+  // idle ones) cannot have moved anything.
+  for (size_t i = 0;; ++i) {
+    Component* const* items = list.items.data();
+    const size_t n = list.items.size();
+    Component* c = nullptr;
+    for (; i < n; ++i) {
+      c = items[i];
+      if (c && !c->noUpdate_ && !c->idle_ && c->started_ && Running(*c, *c->gameObject_)) break;
     }
+    list.cursor = i;
+    if (i >= n) break;
+    c->Update(dt);
+    if (c->noUpdate_) DropFrom(list, &Component::tickerSlot_, *c);
+    i = list.cursor;
   }
   list.looping = false;
   updatedFrame_ = frameCount_;
