@@ -113,6 +113,10 @@ GameObject& Engine::Instantiate(const Template& tmpl, GameObject* parent, Vec3 l
   }
   made->localPosition = localPosition;
   --building_;
+  if (building_ == 0 && pendingAwake_.empty()) {
+    WakeTree(*made);  // the usual one: nothing built inside it waits to wake
+    return *made;
+  }
   pendingAwake_.push_back(made);
   if (building_ == 0) {
     std::vector<GameObject*> pending;
@@ -325,10 +329,10 @@ void Engine::FlushDestroyed() {
     for (auto& obj : dead) {
       comps.clear();
       if (GameObject* go = obj.object.get()) {
-        MarkDestroyed(*go);  // again: whatever was moved under it since is freed with it
         if (go->children_.empty()) {
-          // The usual one (a gem): its own components, with no list in between. By index: a hook
-          // may add a component (which never wakes on a destroyed object, so it has no hooks due).
+          // The usual one (a gem): its own components, with no list in between, all marked gone
+          // already (one added since was born gone). By index: a hook may add a component (which
+          // never wakes on a destroyed object, so it has no hooks due).
           for (size_t i = 0, n = go->components_.size(); i < n; ++i) {
             Component& c = *go->components_[i];
             if (c.enableCalled_) {
@@ -340,6 +344,7 @@ void Engine::FlushDestroyed() {
           go->parent_ = nullptr;
           continue;
         }
+        MarkDestroyed(*go);  // again: whatever was moved under it since is freed with it
         CollectComponents(*go, comps);
       } else {
         comps.push_back(obj.component.get());
@@ -409,7 +414,7 @@ bool Engine::KeepInPool(std::shared_ptr<GameObject>& object) {
 GameObject& Engine::TakeUp(std::shared_ptr<GameObject> object, GameObject* parent, const ObjectPool::Fresh& fresh) {
   GameObject& o = *object;
   o.destroyed_ = false;
-  o.name = fresh.name;
+  if (o.name != fresh.name) o.name = fresh.name;  // mostly as it was: a compare costs less than a copy
   o.localPosition = {};
   o.localScale = fresh.localScale;
   o.activeSelf_ = fresh.active;
@@ -498,7 +503,7 @@ void Engine::RunStarts() {
     if (c->started_ || !c->isActiveAndEnabled()) continue;  // re-queued when enabled again
     c->started_ = true;
     if (!c->idle_ && c->ticks()) AddTicker(*c);
-    c->Start();
+    if (!c->noStart_) c->Start();  // its class's Start is known to be the empty one: queued to tick
   }
   queue.clear();
   if (spareStartQueue_.capacity() < queue.capacity()) spareStartQueue_.swap(queue);

@@ -123,13 +123,13 @@ void ExpectSameGem(const Gem& a, const Gem& b) {
   }
   EXPECT_EQ(aa.playing(), ab.playing());
   EXPECT_EQ(aa.current(), ab.current());
-  ASSERT_TRUE(a.types && b.types && a.targetTypes && b.targetTypes);
-  EXPECT_EQ(*a.types, *b.types);
-  EXPECT_EQ(*a.targetTypes, *b.targetTypes);
-  EXPECT_EQ(a.destroySound, b.destroySound);
-  EXPECT_EQ(a.destroySoundBig, b.destroySoundBig);
-  EXPECT_EQ(a.destroySoundHuge, b.destroySoundHuge);
-  EXPECT_EQ(a.invalidSound, b.invalidSound);
+  ASSERT_TRUE(a.look && b.look);
+  EXPECT_EQ(a.look->types, b.look->types);
+  EXPECT_EQ(a.look->targetTypes, b.look->targetTypes);
+  EXPECT_EQ(a.look->destroySound, b.look->destroySound);
+  EXPECT_EQ(a.look->destroySoundBig, b.look->destroySoundBig);
+  EXPECT_EQ(a.look->destroySoundHuge, b.look->destroySoundHuge);
+  EXPECT_EQ(a.look->invalidSound, b.look->invalidSound);
   EXPECT_EQ(!a.audioSource, !b.audioSource);
   EXPECT_EQ(a.cell, b.cell);
   EXPECT_EQ(a.isTarget, b.isTarget);
