@@ -100,9 +100,15 @@ void Gem::Fall(int y) {
 }
 
 void Gem::FallFrom(float from) {
-  const Vec3 p = gameObject().position();
+  GameObject& o = gameObject();
+  const GameObject* parent = o.parent();
+  // The parent's frame once for both: the same sums as position() and SetPosition() work out.
+  const Vec3 at = parent ? parent->position() : Vec3{};
+  const Vec3 scale = parent ? parent->lossyScale() : Vec3{1, 1, 1};
+  const Vec3 p = parent ? o.PositionUnder(at, scale) : o.localPosition;
   if (auto* b = body.get()) b->SetTarget({p.x, p.y});
-  gameObject().SetPosition({p.x, from, 1});
+  if (parent) o.SetPositionUnder({p.x, from, 1}, at, scale);
+  else o.localPosition = {p.x, from, 1};
 }
 
 void Gem::FallAndDestroy(int y) {

@@ -30,7 +30,8 @@ namespace {
 // branch (angle and spin +0, everything finite); each lane does StepOne's operations in its
 // order, branches become masks. A lane past its bit-exact fixed point stays where it is, so the
 // iterations run until every lane is there. Any other awake spring is handed over to StepOne.
-// P is the pack: its type V, its width kLanes and its operations (the SSE ones by their names).
+// P is the pack: its type V, its width kLanes and its operations (the SSE ones by their names;
+// All and Any ask a mask about the lanes of another, given as a vector and as Mask's bits).
 template <class P>
 size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t* handOver, size_t* handed) {
   using V = typename P::V;
@@ -38,7 +39,6 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
   constexpr uint32_t kW = S::kWidth;
   constexpr int kAll = (1 << P::kLanes) - 1;
   static_assert(kW % P::kLanes == 0);
-  constexpr int kCount[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
   const V zero = P::Zero(), one = P::Set1(1.0f), vh = P::Set1(k.h);
   const float invI = 0, gravityScale = 1;
   const V linTolSqr = P::Set1(k.linTolSqr);
@@ -123,23 +123,27 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
     still = P::And(still, P::And(isPlusZero(w), load(S::kSteady)));
     const int stillLanes = P::Mask(still);
     if (stillLanes) {
-      const V spinX = load(S::kSpinX), spinY = load(S::kSpinY), mxx = load(S::kMxx), myx = load(S::kMyx),
-              mxy = load(S::kMxy), myy = load(S::kMyy), maxImpulse = load(S::kMaxImpulse),
+      const V spinY = load(S::kSpinY), myy = load(S::kMyy), maxImpulse = load(S::kMaxImpulse),
               maxImpulseSq = load(S::kMaxImpulseSq);
       // Upright now: nothing across in v, the warm-started impulse or C.
-      const V upright = P::And(load(S::kUpright), P::And(P::And(isPlusZero(vx), isPlusZero(ix)), isZero(bx)));
+      // (Both +0: no bit set in either.)
+      const V upright = P::And(load(S::kUpright), P::And(isPlusZero(P::Or(vx, ix)), isZero(bx)));
       if ((P::Mask(upright) & stillLanes) == stillLanes) {
+#pragma GCC unroll 8
         for (int it = 0; it < 8; ++it) {
           const V vy0 = vy, iy0 = iy;
           const V ty = neg(P::Add(P::Add(P::Add(vy, spinY), by), P::Mul(gamma, iy)));
           iy = P::Add(iy, P::Mul(myy, ty));
           const V lengthSq = P::Mul(iy, iy);
           const V clamp = P::CmpGt(lengthSq, maxImpulseSq);
-          if (P::Mask(clamp) & stillLanes) iy = select(clamp, P::Mul(iy, P::Div(maxImpulse, P::Sqrt(lengthSq))), iy);
+          if (P::Any(clamp, still, stillLanes))
+            iy = select(clamp, P::Mul(iy, P::Div(maxImpulse, P::Sqrt(lengthSq))), iy);
           vy = P::Add(vy, P::Mul(invMass, P::Sub(iy, iy0)));
-          if ((P::Mask(P::And(P::SameBits(vy, vy0), P::SameBits(iy, iy0))) & stillLanes) == stillLanes) break;
+          if (P::All(P::And(P::SameBits(vy, vy0), P::SameBits(iy, iy0)), still, stillLanes)) break;
         }
       } else {
+        const V spinX = load(S::kSpinX), mxx = load(S::kMxx), myx = load(S::kMyx), mxy = load(S::kMxy);
+#pragma GCC unroll 8
         for (int it = 0; it < 8; ++it) {
           const V vx0 = vx, vy0 = vy, ix0 = ix, iy0 = iy;
           const V tx = neg(P::Add(P::Add(P::Add(vx, spinX), bx), P::Mul(gamma, ix)));
@@ -149,7 +153,7 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
           iy = P::Add(iy, sy);
           const V lengthSq = P::Add(P::Mul(ix, ix), P::Mul(iy, iy));
           const V clamp = P::CmpGt(lengthSq, maxImpulseSq);
-          if (P::Mask(clamp) & stillLanes) {
+          if (P::Any(clamp, still, stillLanes)) {
             const V scale = P::Div(maxImpulse, P::Sqrt(lengthSq));
             ix = select(clamp, P::Mul(ix, scale), ix);
             iy = select(clamp, P::Mul(iy, scale), iy);
@@ -160,14 +164,16 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
           vy = P::Add(vy, P::Mul(invMass, sy));
           const V fixed = P::And(P::And(P::SameBits(vx, vx0), P::SameBits(vy, vy0)),
                                  P::And(P::SameBits(ix, ix0), P::SameBits(iy, iy0)));
-          if ((P::Mask(fixed) & stillLanes) == stillLanes) break;
+          if (P::All(fixed, still, stillLanes)) break;
         }
       }
-      still = P::And(still, P::And(P::And(isFinite(vx), isFinite(vy)), P::And(isFinite(ix), isFinite(iy))));
+      // All four finite, asked at once: a sum of finite floats that comes out infinite only hands the
+      // lane to StepOne, which gives the same bits.
+      still = P::And(still, isFinite(P::Add(P::Add(vx, vy), P::Add(ix, iy))));
     }
     const int lanesStill = P::Mask(still);
     if (lanesStill) {
-      steps += static_cast<size_t>(kCount[lanesStill & 15] + kCount[lanesStill >> 4]);
+      steps += static_cast<size_t>(P::Count(lanesStill));
       // The translation limit; the rotation one never applies to a spin of +0.
       const V tx = P::Mul(vh, vx), ty = P::Mul(vh, vy);
       const V travelSq = P::Add(P::Mul(tx, tx), P::Mul(ty, ty));

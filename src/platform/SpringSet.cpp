@@ -222,6 +222,12 @@ struct Pack4 {
     return _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_castps_si128(a), _mm_set1_epi32(-1)));
   }
   static int Mask(V a) { return _mm_movemask_ps(a); }
+  static bool All(V a, V, int lanes) { return (Mask(a) & lanes) == lanes; }
+  static bool Any(V a, V, int lanes) { return (Mask(a) & lanes) != 0; }
+  static int Count(int mask) {  // lanes in a mask
+    constexpr int kCount[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+    return kCount[mask];
+  }
 };
 }  // namespace
 #endif

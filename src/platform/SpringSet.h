@@ -48,6 +48,28 @@ class SpringSet {
     At(kSleepTime, slot) = 0;
   }
   bool hasJoint(uint32_t slot) const { return Flag(kJoint, slot); }
+  float angle(uint32_t slot) const { return At(kA, slot); }
+  float mass(uint32_t slot) const { return At(kMass, slot); }
+  /// What b2MouseJoint's constructor and b2Body::SetAwake(true) leave: the joint on, no impulse yet.
+  struct Joint {
+    float targetX, targetY, anchorX, anchorY, maxForce, stiffness, damping;
+  };
+  void Join(uint32_t slot, const Joint& j) {
+    float* l = Lane(slot);
+    l[kWidth * kTargetX] = j.targetX;
+    l[kWidth * kTargetY] = j.targetY;
+    l[kWidth * kAnchorX] = j.anchorX;
+    l[kWidth * kAnchorY] = j.anchorY;
+    l[kWidth * kImpulseX] = 0;
+    l[kWidth * kImpulseY] = 0;
+    l[kWidth * kMaxForce] = j.maxForce;
+    l[kWidth * kStiffness] = j.stiffness;
+    l[kWidth * kDamping] = j.damping;
+    l[kWidth * kSleepTime] = 0;
+    SetFlag(kAwake, slot, true);
+    SetFlag(kJoint, slot, true);
+    SetFlag(kKnown, slot, false);
+  }
   /// b2Body::SetTransform to (x, y) at angle 0: the centre moves, the velocity stays.
   void Teleport(uint32_t slot, float x, float y) {
     At(kCx, slot) = x;

@@ -1,14 +1,14 @@
-// The springs' lane pass eight at a time, built for AVX2 (this file alone), run only where the
-// processor has it. The same IEEE operations lane by lane as the four-lane pass, no fused ones.
+// The springs' lane pass eight at a time, built for AVX2 and POPCNT (this file alone), run only
+// where the processor has them. The same IEEE operations lane by lane as the four-lane pass, no fused ones.
 #include "platform/SpringLanes.h"
 
-#if defined(__AVX2__)
+#if defined(__AVX2__) && defined(__POPCNT__)
 #include <immintrin.h>
 #endif
 
 namespace brisolia {
 
-#if defined(__AVX2__)
+#if defined(__AVX2__) && defined(__POPCNT__)
 namespace {
 struct Pack8 {
   using V = __m256;
@@ -38,6 +38,10 @@ struct Pack8 {
     return _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_castps_si256(a), _mm256_set1_epi32(-1)));
   }
   static int Mask(V a) { return _mm256_movemask_ps(a); }
+  // On the sign bits, as Mask: a set in every lane of `lanes`, a set in some lane of them.
+  static bool All(V a, V lanes, int) { return _mm256_testc_ps(a, lanes); }
+  static bool Any(V a, V lanes, int) { return !_mm256_testz_ps(a, lanes); }
+  static int Count(int mask) { return _mm_popcnt_u32(static_cast<unsigned>(mask)); }  // lanes in a mask
 };
 }  // namespace
 
@@ -45,7 +49,7 @@ size_t StepSpringLanesWide(float* lanes, size_t slots, const SpringLaneStep& k, 
   return StepSpringLanes<Pack8>(lanes, slots, k, handOver, handed);
 }
 
-bool SpringLanesWideRun() { return __builtin_cpu_supports("avx2"); }
+bool SpringLanesWideRun() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"); }
 #else
 size_t StepSpringLanesWide(float*, size_t, const SpringLaneStep&, uint32_t*, size_t*) { return 0; }
 bool SpringLanesWideRun() { return false; }
