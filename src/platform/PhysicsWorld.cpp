@@ -422,13 +422,12 @@ bool PhysicsWorld::PullSprings(ParentFrame& frame) {
 void PhysicsWorld::PushSprings() {
   const auto n = static_cast<uint32_t>(links_.size());
   // As in PullSprings.
-  auto push = [&](uint32_t first, auto full) {
+  auto push = [&](uint32_t first, auto full, const float* at) {
     const uint32_t count = decltype(full)::value ? 4 : n - first;
     Link* link = links_.data() + first;
     GameObject* o[4];
     Gather(link, count, o);
     SyncLanes& g = sync_[first / 4];
-    const float* at = springs_.centres(first);
     const __m128 toX = _mm_loadu_ps(at), toY = _mm_loadu_ps(at + SpringSet::kWidth);
     const __m128 z =
         _mm_setr_ps(o[0]->localPosition.z, o[1]->localPosition.z, o[2]->localPosition.z, o[3]->localPosition.z);
@@ -459,9 +458,19 @@ void PhysicsWorld::PushSprings() {
       for (uint32_t i = 0; i < count; ++i) o[i]->localPosition = {xs[i], ys[i], ws[i]};
     }
   };
+  // The centres two groups of four at a time, as the spring set keeps them (eight lanes a group).
+  static_assert(SpringSet::kWidth == 8);
   uint32_t first = 0;
-  for (; first + 4 <= n; first += 4) push(first, std::true_type{});
-  if (first < n) push(first, std::false_type{});
+  for (; first + 8 <= n; first += 8) {
+    const float* at = springs_.centres(first);
+    push(first, std::true_type{}, at);
+    push(first + 4, std::true_type{}, at + 4);
+  }
+  if (first + 4 <= n) {
+    push(first, std::true_type{}, springs_.centres(first));
+    first += 4;
+  }
+  if (first < n) push(first, std::false_type{}, springs_.centres(first));
 }
 #else
 bool PhysicsWorld::PullSprings(ParentFrame& frame) {
