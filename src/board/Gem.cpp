@@ -41,15 +41,10 @@ void Gem::Awake() {
 }
 
 bool Gem::ResetForReuse() {
-  types.reset();
-  targetTypes.reset();
+  look.reset();
   spriteRenderer = nullptr;
   body = nullptr;
   animator = nullptr;
-  destroySound.reset();
-  destroySoundBig.reset();
-  destroySoundHuge.reset();
-  invalidSound.reset();
   audioSource = nullptr;
   cell = {};
   isTarget = false;
@@ -69,11 +64,10 @@ int Gem::GetSecondChance() const {
 void Gem::Start() {
   if (!initial) {
     auto* state = State::Singleton.get();
-    const int baseChance = state ? state->baseChance : 0;
-    const int secondChance = GetSecondChance();
-    if (state && state->CanBeTarget(value)) isTarget = Random::Range(0, 100) > baseChance - secondChance;
+    // The fall count is read only for a value that can be a target (most cannot).
+    if (state && state->CanBeTarget(value)) isTarget = Random::Range(0, 100) > state->baseChance - GetSecondChance();
   }
-  const auto& looks = isTarget ? targetTypes : types;
+  const std::vector<std::string>* looks = look ? (isTarget ? &look->targetTypes : &look->types) : nullptr;
   const int known = looks ? static_cast<int>(looks->size()) : 0;
   if (value < 0 || value >= known) {
     Log::Error("gem: value ", value, " has no sprite (", known, " known)");
@@ -100,9 +94,15 @@ void Gem::Fall(int y) {
 }
 
 void Gem::FallFrom(float from) {
-  const Vec3 p = gameObject().position();
+  GameObject& o = gameObject();
+  const GameObject* parent = o.parent();
+  // The parent's frame once for both: the same sums as position() and SetPosition() work out.
+  const Vec3 at = parent ? parent->position() : Vec3{};
+  const Vec3 scale = parent ? parent->lossyScale() : Vec3{1, 1, 1};
+  const Vec3 p = parent ? o.PositionUnder(at, scale) : o.localPosition;
   if (auto* b = body.get()) b->SetTarget({p.x, p.y});
-  gameObject().SetPosition({p.x, from, 1});
+  if (parent) o.SetPositionUnder({p.x, from, 1}, at, scale);
+  else o.localPosition = {p.x, from, 1};
 }
 
 void Gem::FallAndDestroy(int y) {
@@ -156,9 +156,14 @@ Sequence Gem::DestroyAfter(std::vector<Ref<Gem>> gems, double seconds) {
 }
 
 void Gem::PlayDestroySound(int groupSize) {
-  const auto& clip = groupSize >= kHugeGroup && destroySoundHuge ? destroySoundHuge
-                     : groupSize >= kBigGroup && destroySoundBig ? destroySoundBig
-                                                                 : destroySound;
+  static const std::shared_ptr<AudioClip> none;
+  if (!look) {
+    PlaySound(none, kDestroyVolume);
+    return;
+  }
+  const auto& clip = groupSize >= kHugeGroup && look->destroySoundHuge ? look->destroySoundHuge
+                     : groupSize >= kBigGroup && look->destroySoundBig ? look->destroySoundBig
+                                                                       : look->destroySound;
   PlaySound(clip, kDestroyVolume);
 }
 
@@ -178,7 +183,10 @@ void Gem::Wobble() {
       });
 }
 
-void Gem::PlayInvalidSound() { PlaySound(invalidSound, kInvalidVolume); }
+void Gem::PlayInvalidSound() {
+  static const std::shared_ptr<AudioClip> none;
+  PlaySound(look ? look->invalidSound : none, kInvalidVolume);
+}
 
 void Gem::PlaySound(const std::shared_ptr<AudioClip>& clip, float volume) {
   if (!Switch::IsOn(engine().preferences(), "sounds")) return;

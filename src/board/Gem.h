@@ -16,23 +16,27 @@ class Animator;
 class AudioSource;
 struct AudioClip;
 
+/// What every gem of a template shares: its pictures and its sounds. One handle a gem, as refills
+/// make (and take up) many gems at once.
+struct GemLook {
+  std::vector<std::string> types;        ///< normal look per value
+  std::vector<std::string> targetTypes;  ///< target look per value
+  std::shared_ptr<AudioClip> destroySound;
+  std::shared_ptr<AudioClip> destroySoundBig;   ///< for groups of Gem::kBigGroup or more
+  std::shared_ptr<AudioClip> destroySoundHuge;  ///< for groups of Gem::kHugeGroup or more
+  std::shared_ptr<AudioClip> invalidSound;
+};
+
 /// One candy on the board: value, logical cell, target flag; moved by its target joint.
 class Gem : public Component {
  public:
-  /// Sprite lists are shared by every gem of a template: refills make many gems at once.
-  using SpriteList = std::shared_ptr<const std::vector<std::string>>;
   Gem() { SetIdle(true); }  // FixedUpdate has work only while the gem falls out
-  SpriteList types;         ///< normal look per value
-  SpriteList targetTypes;   ///< target look per value
+  std::shared_ptr<const GemLook> look;
   Ref<SpriteRenderer> spriteRenderer;
   Ref<Rigidbody> body;  ///< carries the collider and the target joint
   Ref<Animator> animator;
-  std::shared_ptr<AudioClip> destroySound;
-  std::shared_ptr<AudioClip> destroySoundBig;   ///< for groups of kBigGroup or more
-  std::shared_ptr<AudioClip> destroySoundHuge;  ///< for groups of kHugeGroup or more
   static constexpr int kBigGroup = 5;
   static constexpr int kHugeGroup = 10;
-  std::shared_ptr<AudioClip> invalidSound;
   Ref<AudioSource> audioSource;  ///< made on the first sound it plays
 
   CellPos cell;

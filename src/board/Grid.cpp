@@ -319,20 +319,11 @@ void Grid::IndexCells() {
     if (OnBoard(c)) cellEmpty_[CellSlot(c)] = 1;
 }
 
-Gem* Grid::IndexedGem(CellPos cell) const {
-  if (!indexed_) return GetGem(cell);
-  return OnBoard(cell) ? cellGems_[CellSlot(cell)] : nullptr;  // indexed: no gem is off the board
-}
-
 void Grid::Reindex(Gem* gem, CellPos from) {
   if (!indexed_) return;
   if (OnBoard(from) && cellGems_[CellSlot(from)] == gem) cellGems_[CellSlot(from)] = nullptr;
   if (!OnBoard(gem->cell) || cellGems_[CellSlot(gem->cell)]) indexed_ = false;  // the lists answer from here
   else cellGems_[CellSlot(gem->cell)] = gem;
-}
-
-bool Grid::IndexedEmpty(CellPos cell) const {
-  return indexed_ && OnBoard(cell) ? cellEmpty_[CellSlot(cell)] != 0 : IsEmptyCell(cell);
 }
 
 Gem* Grid::GetGem(CellPos cell) const {

@@ -80,8 +80,14 @@ class Grid : public Component {
   /// A map from cell to gem for one group search or fall pass, so that each look-up is
   /// constant time; it answers as GetGem and IsEmptyCell would (the first gem of `gems` wins).
   void IndexCells();
-  Gem* IndexedGem(CellPos cell) const;
-  bool IndexedEmpty(CellPos cell) const;
+  // Inline: a fall pass asks for every cell of a column.
+  Gem* IndexedGem(CellPos cell) const {
+    if (!indexed_) return GetGem(cell);
+    return OnBoard(cell) ? cellGems_[CellSlot(cell)] : nullptr;  // indexed: no gem is off the board
+  }
+  bool IndexedEmpty(CellPos cell) const {
+    return indexed_ && OnBoard(cell) ? cellEmpty_[CellSlot(cell)] != 0 : IsEmptyCell(cell);
+  }
   void Reindex(Gem* gem, CellPos from);
   void CollectNearGems(const Gem& gem, std::vector<char>& excluded, std::vector<Gem*>& strays,
                        std::vector<Gem*>& group);

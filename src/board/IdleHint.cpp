@@ -91,13 +91,14 @@ void IdleHint::Stop() {
 // idle time is up (a little early, so rounding never skips the frame that shows the hint).
 double IdleHint::QuietUntil(double now) const {
   if (!group.empty()) return now;
-  if (!InPlay() || !Switch::IsOn(engine().preferences(), "hints")) return std::numeric_limits<double>::infinity();
+  if (!InPlay() || !Switch::IsOnStored(engine().preferences(), hintsKey_))
+    return std::numeric_limits<double>::infinity();
   return std::max(now, idleSince_ + kIdleSeconds - 1e-6);
 }
 
 void IdleHint::Update(float) {
   const double now = engine().time();
-  if (!InPlay() || !Switch::IsOn(engine().preferences(), "hints")) {
+  if (!InPlay() || !Switch::IsOnStored(engine().preferences(), hintsKey_)) {
     Stop();
     idleSince_ = now;
     return;

@@ -1,8 +1,10 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "platform/Component.h"
 #include "platform/Ref.h"
+#include "sound/Switch.h"
 
 namespace brisolia {
 
@@ -35,6 +37,7 @@ class IdleHint : public Component {
   void Stop();
   int subscription_ = 0;
   double idleSince_ = 0;
+  const std::string hintsKey_ = Switch::StoredAs("hints");  // asked every frame in play
   double pulseStart_ = 0;
 };
 

@@ -6,6 +6,7 @@
 
 #include "board/Grid.h"
 #include "boosters/BoosterStore.h"
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Tween.h"
 #include "platform/ui/Label.h"
@@ -41,7 +42,9 @@ double BoosterButton::QuietUntil(double now) const {
 void BoosterButton::FixedUpdate() {
   auto* label = countText.get();
   if (!label) return;
-  const int count = BoosterStore::Singleton().GetCount(type);
+  // Asked 50 times a second: the engine's store is kept from the first look (it lives as long).
+  if (!store_) store_ = &engine().Context<BoosterStore>();
+  const int count = store_->GetCount(type);
   if (count == shownCount_ && !shownText_.empty() && label->text == shownText_) return;  // already so
   shownCount_ = count;
   shownText_ = std::to_string(count);

@@ -8,6 +8,7 @@
 
 namespace brisolia {
 
+class BoosterStore;
 class Label;
 class GameObject;
 
@@ -31,6 +32,7 @@ class BoosterButton : public Component {
 
  private:
   // The stock as last written into the label: it is written again only when either changed.
+  BoosterStore* store_ = nullptr;
   int shownCount_ = 0;
   std::string shownText_;
 };

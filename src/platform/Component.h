@@ -74,7 +74,6 @@ class Component : public Object {
   bool noStart_ = false;  // its class does not override Start
   bool idle_ = false;
   bool drawSoon_ = false;
-  unsigned long long order_ = 0;
   unsigned long long serial_ = 0;
   size_t tickerSlot_ = 0;  // in the engine's Update list
   size_t fixedSlot_ = 0;   // in its FixedUpdate list

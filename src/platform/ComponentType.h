@@ -28,10 +28,12 @@ class ComponentType {
     } else {
       if (!c) return nullptr;
       const int id = c->typeId_;
-      if (id < 0) return dynamic_cast<T*>(c);
-      auto& answers = Answers<T>();
+      auto& answers = answers_<T>;
+      // One compare for the common case: an unknown class (-1) wraps past any table's end.
       const auto slot = static_cast<size_t>(id);
-      if (slot < answers.size() && answers[slot] != 0) return answers[slot] > 0 ? static_cast<T*>(c) : nullptr;
+      if (slot < answers.size())
+        if (const signed char known = answers[slot]) return known > 0 ? static_cast<T*>(c) : nullptr;
+      if (id < 0) return dynamic_cast<T*>(c);
       T* t = dynamic_cast<T*>(c);
       if (answers.size() <= slot) answers.resize(slot + 1, 0);
       answers[slot] = t ? 1 : -1;
@@ -65,12 +67,10 @@ class ComponentType {
     c.noUpdate_ = (hooks & kNoUpdate) != 0;
     c.noStart_ = (hooks & kNoStart) != 0;
   }
-  // Which classes (by number) are a T: 0 not asked yet, 1 yes, -1 no.
+  // Which classes (by number) are a T: 0 not asked yet, 1 yes, -1 no. A variable, not a
+  // function's static: no guard is asked on every look-up.
   template <class T>
-  static std::vector<signed char>& Answers() {
-    static std::vector<signed char> answers;
-    return answers;
-  }
+  static inline std::vector<signed char> answers_;
   static inline int next_ = 0;
 };
 

@@ -113,6 +113,10 @@ GameObject& Engine::Instantiate(const Template& tmpl, GameObject* parent, Vec3 l
   }
   made->localPosition = localPosition;
   --building_;
+  if (building_ == 0 && pendingAwake_.empty()) {
+    WakeTree(*made);  // the usual one: nothing built inside it waits to wake
+    return *made;
+  }
   pendingAwake_.push_back(made);
   if (building_ == 0) {
     std::vector<GameObject*> pending;
@@ -127,14 +131,12 @@ GameObject& Engine::Instantiate(const Template& tmpl, GameObject* parent, Vec3 l
 
 void Engine::Register(Component& c) {
   if (!c.gameObject().exists()) {
-    // Its object is freed at the end of the frame: a registry slot would outlive it.
+    // Its object is freed at the end of the frame: it would never run.
     c.destroyed_ = true;
     Log::Warn("engine: a component added to the destroyed object '", c.gameObject().name, "' never runs");
     return;
   }
-  c.order_ = components_.size();
   c.serial_ = nextOrder_++;
-  components_.push_back(&c);
   if (building_ == 0 && c.gameObject().activeInHierarchy()) WakeComponent(c);
 }
 
@@ -191,8 +193,9 @@ void Engine::WakeTree(GameObject& object) {
 void Engine::MarkDestroyed(GameObject& object) {
   object.destroyed_ = true;
   for (auto& c : object.components_) {
+    if (c->destroyed_) continue;  // it left the frame loops then (the flush marks a tree again)
     c->destroyed_ = true;
-    DropFromRegistry(*c);
+    DropTicker(*c);
   }
   for (auto& child : object.children_) MarkDestroyed(*child);
 }
@@ -235,16 +238,8 @@ void Engine::Destroy(Component& component) {
   if (component.destroyed_) return;
   auto self = std::static_pointer_cast<Component>(component.shared_from_this());
   component.destroyed_ = true;
-  DropFromRegistry(component);
+  DropTicker(component);
   graveyard_.push_back({nullptr, std::move(self)});
-}
-
-void Engine::DropFromRegistry(Component& c) {
-  if (c.order_ < components_.size() && components_[c.order_] == &c) {
-    components_[c.order_] = nullptr;
-    ++componentHoles_;
-  }
-  DropTicker(c);
 }
 
 void Engine::AddTicker(Component& c) {
@@ -334,6 +329,21 @@ void Engine::FlushDestroyed() {
     for (auto& obj : dead) {
       comps.clear();
       if (GameObject* go = obj.object.get()) {
+        if (go->children_.empty()) {
+          // The usual one (a gem): its own components, with no list in between, all marked gone
+          // already (one added since was born gone). By index: a hook may add a component (which
+          // never wakes on a destroyed object, so it has no hooks due).
+          for (size_t i = 0, n = go->components_.size(); i < n; ++i) {
+            Component& c = *go->components_[i];
+            if (c.enableCalled_) {
+              c.enableCalled_ = false;
+              c.OnDisable();
+            }
+            if (c.awoken_) c.OnDestroy();
+          }
+          go->parent_ = nullptr;
+          continue;
+        }
         MarkDestroyed(*go);  // again: whatever was moved under it since is freed with it
         CollectComponents(*go, comps);
       } else {
@@ -357,17 +367,7 @@ void Engine::FlushDestroyed() {
     dead.clear();  // the objects are freed here, as before
     spareGraveyard_.swap(dead);
   }
-  // Compact the registry now and then (the order stays), in place.
-  if (components_.size() > 256 && componentHoles_ * 2 > components_.size()) {
-    size_t kept = 0;
-    for (Component* c : components_)
-      if (c) {
-        c->order_ = kept;
-        components_[kept++] = c;
-      }
-    components_.resize(kept);
-    componentHoles_ = 0;
-  }
+  // Compact the frame loops' lists now and then (the order stays), in place.
   Compact(updates_, &Component::tickerSlot_);
   Compact(fixedUpdates_, &Component::fixedSlot_);
 }
@@ -382,24 +382,29 @@ void Engine::KeepInPools(std::shared_ptr<GameObject>& object) {
 }
 
 bool Engine::KeepInPool(std::shared_ptr<GameObject>& object) {
-  auto owner = object->pool_.lock();
-  ObjectPool* pool = owner ? *owner : nullptr;
+  // Single-threaded: a pool that has not expired is there until this returns.
+  ObjectPool* pool = object->pool_.expired() ? nullptr : object->poolAt_;
   GameObject& o = *object;
   // Nothing else may hold it (a sequence of it still running would see the next life as its own).
   if (!pool || !pool->fresh_ || object.use_count() != 1 || !o.children_.empty() ||
-      pool->spare_.size() >= pool->capacity_ || o.components_.size() != pool->fresh_->types.size())
+      pool->spare_.size() >= pool->capacity_ || o.components_.size() < pool->fresh_->types.size())
     return false;
+  const size_t made = pool->fresh_->types.size();
   for (size_t i = 0; i < o.components_.size(); ++i)
-    if (o.components_[i].use_count() != 1 || o.components_[i]->typeId_ != pool->fresh_->types[i]) return false;
-  for (auto& c : o.components_) {
-    Component& k = *c;
+    if (o.components_[i].use_count() != 1 || (i < made && o.components_[i]->typeId_ != pool->fresh_->types[i]))
+      return false;
+  for (size_t i = 0; i < made; ++i) {
+    Component& k = *o.components_[i];
     // As a new one is before the template's AddComponent stamps and registers it.
     k.enabled_ = true;
     k.awoken_ = k.started_ = k.startQueued_ = k.enableCalled_ = k.idle_ = k.drawSoon_ = false;
-    k.order_ = k.serial_ = 0;
+    k.serial_ = 0;
     k.tickerSlot_ = k.fixedSlot_ = 0;
     if (!k.ResetForReuse()) return false;
   }
+  // What was added to it since (a gem's sound) is freed here, as it would be with the object:
+  // its hooks have run, and nothing else holds it.
+  o.components_.resize(made);
   ++o.generation_;
   for (auto& c : o.components_) ++c->generation_;
   pool->spare_.push_back(std::move(object));
@@ -409,7 +414,7 @@ bool Engine::KeepInPool(std::shared_ptr<GameObject>& object) {
 GameObject& Engine::TakeUp(std::shared_ptr<GameObject> object, GameObject* parent, const ObjectPool::Fresh& fresh) {
   GameObject& o = *object;
   o.destroyed_ = false;
-  o.name = fresh.name;
+  if (o.name != fresh.name) o.name = fresh.name;  // mostly as it was: a compare costs less than a copy
   o.localPosition = {};
   o.localScale = fresh.localScale;
   o.activeSelf_ = fresh.active;
@@ -418,15 +423,14 @@ GameObject& Engine::TakeUp(std::shared_ptr<GameObject> object, GameObject* paren
   o.activeChain_ = o.activeSelf_ && (!parent || parent->activeChain_);
   // Last among its siblings, as a new one: drawn above the older ones.
   (parent ? parent->children_ : roots_).push_back(std::move(object));
-  ++building_;  // they wake once renewed, as a template's wake once built
+  // They wake once renewed, as a template's wake once built.
   for (size_t i = 0; i < o.components_.size(); ++i) {
     Component& c = *o.components_[i];
     c.destroyed_ = false;
-    c.enabled_ = fresh.enabled[i];
+    c.enabled_ = fresh.enabled[i] != 0;
     ComponentType::Stamp(c, c.typeId_);
-    Register(c);  // after every one made before, in the registry and the frame loops
+    c.serial_ = nextOrder_++;  // after every one made before in the frame loops, as Register numbers them
   }
-  --building_;
   return o;
 }
 
@@ -499,7 +503,7 @@ void Engine::RunStarts() {
     if (c->started_ || !c->isActiveAndEnabled()) continue;  // re-queued when enabled again
     c->started_ = true;
     if (!c->idle_ && c->ticks()) AddTicker(*c);
-    c->Start();
+    if (!c->noStart_) c->Start();  // its class's Start is known to be the empty one: queued to tick
   }
   queue.clear();
   if (spareStartQueue_.capacity() < queue.capacity()) spareStartQueue_.swap(queue);
@@ -517,12 +521,20 @@ inline bool Running(const Component& c, const GameObject& o) {
 void Engine::RunFixedUpdate() {
   auto& list = fixedUpdates_;
   list.looping = true;
-  for (list.cursor = 0; list.cursor < list.items.size(); ++list.cursor) {
-    Component* c = list.items[list.cursor];
-    if (c && !c->noFixedUpdate_ && !c->idle_ && c->started_ && Running(*c, *c->gameObject_)) {
-      c->FixedUpdate();
-      if (c->noFixedUpdate_) DropFrom(list, &Component::fixedSlot_, *c);
+  // As RunUpdate: the list and the cursor are read again only after a hook ran.
+  for (size_t i = 0;; ++i) {
+    Component* const* items = list.items.data();
+    const size_t n = list.items.size();
+    Component* c = nullptr;
+    for (; i < n; ++i) {
+      c = items[i];
+      if (c && !c->noFixedUpdate_ && !c->idle_ && c->started_ && Running(*c, *c->gameObject_)) break;
     }
+    list.cursor = i;
+    if (i >= n) break;
+    c->FixedUpdate();
+    if (c->noFixedUpdate_) DropFrom(list, &Component::fixedSlot_, *c);
+    i = list.cursor;
   }
   list.looping = false;
 }
@@ -561,12 +573,21 @@ void Engine::RunUpdate(float dt) {
   frameLog_.Add(frameCount_, dt);
   auto& list = updates_;
   list.looping = true;
-  for (list.cursor = 0; list.cursor < list.items.size(); ++list.cursor) {
-    Component* c = list.items[list.cursor];
-    if (c && !c->noUpdate_ && !c->idle_ && c->started_ && Running(*c, *c->gameObject_)) {
-      c->Update(dt);
-      if (c->noUpdate_) DropFrom(list, &Component::tickerSlot_, *c);
+  // The list and the cursor are read again only after a hook ran: the entries passed over (gaps,
+  // idle ones) cannot have moved anything.
+  for (size_t i = 0;; ++i) {
+    Component* const* items = list.items.data();
+    const size_t n = list.items.size();
+    Component* c = nullptr;
+    for (; i < n; ++i) {
+      c = items[i];
+      if (c && !c->noUpdate_ && !c->idle_ && c->started_ && Running(*c, *c->gameObject_)) break;
     }
+    list.cursor = i;
+    if (i >= n) break;
+    c->Update(dt);
+    if (c->noUpdate_) DropFrom(list, &Component::tickerSlot_, *c);
+    i = list.cursor;
   }
   list.looping = false;
   updatedFrame_ = frameCount_;

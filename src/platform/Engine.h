@@ -204,9 +204,8 @@ class Engine {
   EngineConfig config_;
   std::shared_ptr<Backend> backend_;
   std::vector<std::shared_ptr<GameObject>> roots_;
-  std::vector<Component*> components_;  // creation order; entries of destroyed ones are null
-  size_t componentHoles_ = 0;
-  // The same order, only those started that may still have a per-frame hook: the frame loops walk this.
+  // In creation order (Component::serial_), only those started that may still have a per-frame
+  // hook: the frame loops walk these.
   // One list per hook, so that each loop walks only those with that hook.
   struct TickList {
     std::vector<Component*> items;
@@ -220,7 +219,6 @@ class Engine {
   void AddTo(TickList& list, TickSlot slot, Component& c);
   static bool DropFrom(TickList& list, TickSlot slot, Component& c);
   static void Compact(TickList& list, TickSlot slot);
-  void DropFromRegistry(Component& component);
   void AddTicker(Component& component);
   void DropTicker(Component& component);
   void Renew(Component& component);
@@ -234,7 +232,7 @@ class Engine {
   std::vector<Component*> spareDying_;  // FlushDestroyed's list, kept between frames
   std::vector<GameObject*> pendingAwake_;
   int building_ = 0;
-  unsigned long long nextOrder_ = 0;  // creation serials: they keep their order when the registry is compacted
+  unsigned long long nextOrder_ = 0;  // creation serials: they keep their order when a list is compacted
 
   FrameLog frameLog_;
   unsigned long long updatedFrame_ = 0;    // the last frame whose update pass is over

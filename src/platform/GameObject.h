@@ -108,9 +108,11 @@ class GameObject : public Object {
   // This object and every ancestor are active (kept up to date on SetActive and SetParent, so
   // the frame loops ask no parent chain).
   bool activeChain_ = true;
-  bool moving_ = false;              // SetParentOfAll is moving it
-  bool leaving_ = false;             // Engine::DestroyAll takes it out of its list
-  std::weak_ptr<ObjectPool*> pool_;  // the pool that made it, which keeps it when it is destroyed
+  bool moving_ = false;   // SetParentOfAll is moving it
+  bool leaving_ = false;  // Engine::DestroyAll takes it out of its list
+  // The pool that made it, which keeps it when it is destroyed; poolAt_ is it while pool_ lives.
+  std::weak_ptr<ObjectPool*> pool_;
+  ObjectPool* poolAt_ = nullptr;
 };
 
 }  // namespace brisolia

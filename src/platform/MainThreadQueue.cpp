@@ -10,6 +10,7 @@ void MainThreadQueue::Post(std::function<void()> fn) {
     std::lock_guard lock(mutex_);
     if (!closed_) {
       work_.push_back(std::move(fn));
+      waiting_.store(true, std::memory_order_release);
       kept = true;
     }
   }
@@ -18,10 +19,14 @@ void MainThreadQueue::Post(std::function<void()> fn) {
 }
 
 void MainThreadQueue::Drain() {
+  // Every frame asks; nearly always nothing came. A post racing this look is run next time, as
+  // one that comes just after the lock would be.
+  if (!waiting_.load(std::memory_order_acquire)) return;
   std::vector<std::function<void()>> work;
   {
     std::lock_guard lock(mutex_);
     work.swap(work_);
+    waiting_.store(false, std::memory_order_relaxed);
   }
   for (auto& fn : work) fn();
 }
@@ -32,6 +37,7 @@ void MainThreadQueue::Close() {
     std::lock_guard lock(mutex_);
     closed_ = true;
     dropped.swap(work_);
+    waiting_.store(false, std::memory_order_relaxed);
   }
 }
 

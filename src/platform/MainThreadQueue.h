@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -25,6 +26,7 @@ class MainThreadQueue {
  private:
   mutable std::mutex mutex_;
   std::vector<std::function<void()>> work_;
+  std::atomic<bool> waiting_{false};  // work_ holds something (set and cleared under the lock)
   bool closed_ = false;
   const std::function<void()> wake_;
 };

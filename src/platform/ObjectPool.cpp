@@ -32,6 +32,7 @@ GameObject& ObjectPool::Take(GameObject* parent) {
   }
   GameObject& made = build_(parent);
   made.pool_ = self_;
+  made.poolAt_ = this;
   if (!fresh_) {
     fresh_ = std::make_unique<Fresh>();
     fresh_->name = made.name;

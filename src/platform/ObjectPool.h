@@ -16,8 +16,9 @@ class GameObject;
 /// next Instantiate, reset as the template makes a new one: a board's gems come and go by the
 /// hundred. To every Ref taken before, a kept object is gone for good (a new life of its memory);
 /// taken up again it is placed, ordered in the frame loops and woken as a new one would be.
-/// Only an object left as the template made it is kept: the same components, no children,
-/// nothing else holding it, and every component able to reset itself (Component::ResetForReuse).
+/// Only an object left as the template made it is kept: the template's components (any added
+/// since are freed as with the object), no children, nothing else holding it or its components,
+/// and every component the template made able to reset itself (Component::ResetForReuse).
 class ObjectPool {
  public:
   /// Sets on an object taken up again what `build` sets on a new one once its components are made
@@ -43,8 +44,8 @@ class ObjectPool {
     std::string name;
     Vec3 localScale;
     bool active = true;
-    std::vector<int> types;  // each component's class, in order
-    std::vector<bool> enabled;
+    std::vector<int> types;     // each component's class, in order
+    std::vector<char> enabled;  // bytes: read for every component taken up
   };
   std::unique_ptr<Fresh> fresh_;
   std::vector<std::shared_ptr<GameObject>> spare_;

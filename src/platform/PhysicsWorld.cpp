@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -39,9 +40,10 @@ PhysicsWorld::~PhysicsWorld() {
 
 void PhysicsWorld::Add(Rigidbody& body) {
   if (body.registered_) return;
-  for (const auto& c : body.gameObject().components())
-    if (auto* other = ComponentType::As<Rigidbody>(c.get()); other && other != &body && other->registered_)
-      shared_ = true;
+  for (const auto& c : body.gameObject().components()) {
+    if (c.get() == &body) continue;
+    if (auto* other = ComponentType::As<Rigidbody>(c.get()); other && other->registered_) shared_ = true;
+  }
   body.registered_ = true;
   if (holes_ > 32 && 2 * holes_ > bodies_.size()) CloseUp();  // bodies that come and go between steps
   body.index_ = static_cast<uint32_t>(bodies_.size());
@@ -57,6 +59,7 @@ void PhysicsWorld::Remove(Rigidbody& body) {
   // A blast removes a board's worth at once: the list is closed up once, at the next step.
   bodies_[body.index_] = nullptr;
   ++holes_;
+  firstHole_ = std::min(firstHole_, body.index_);
   if (body.body_) {
     impl_->world.DestroyBody(static_cast<b2Body*>(body.body_));  // takes its joint too
     --boxed_;
@@ -67,8 +70,10 @@ void PhysicsWorld::Remove(Rigidbody& body) {
 
 void PhysicsWorld::CreateBody(Rigidbody& r) {
   GameObject& o = r.gameObject();
-  const Vec3 p = o.position();
-  const Vec3 parent = o.parent() ? o.parent()->position() : Vec3{};
+  // position() itself, with the parent's position worked out once for both.
+  const GameObject* up = o.parent();
+  const Vec3 parent = up ? up->position() : Vec3{};
+  const Vec3 p = up ? o.PositionUnder(parent, up->lossyScale()) : o.localPosition;
   const Rigidbody::Track track{{p.x, p.y, p.z, 0}, {parent.x, parent.y, parent.z, 0}};
   if (!r.colliderOn_) {
     // What b2World::CreateBody and b2Body::SetMassData leave for a fixed-rotation body at p.
@@ -138,7 +143,16 @@ void PhysicsWorld::RemoveSlot(uint32_t slot) {
   springs_.Remove(slot);
   links_[slot] = links_[last];
   links_.pop_back();
-  if (slot != last) SetTrackAt(slot, TrackAt(last));
+  if (slot == last) return;
+  SyncLanes& to = sync_[slot / 4];
+  const SyncLanes& from = sync_[last / 4];
+  const uint32_t i = slot % 4, j = last % 4;
+  to.lastX[i] = from.lastX[j];
+  to.lastY[i] = from.lastY[j];
+  to.lastZ[i] = from.lastZ[j];
+  to.parentX[i] = from.parentX[j];
+  to.parentY[i] = from.parentY[j];
+  to.parentZ[i] = from.parentZ[j];
 }
 
 Rigidbody::Track PhysicsWorld::TrackAt(uint32_t slot) const {
@@ -169,6 +183,9 @@ struct PhysicsWorld::ParentFrame {
   // The same as lanes: (x, y, z, 0) and (x, y, 1, 1), so that one operation stands for the three
   // the scalar code does (a z times 1 is that z, bit for bit).
   __m128 p4 = _mm_setzero_ps(), s4 = _mm_set1_ps(1.0f);
+  // And each component in all four lanes, for four children of this parent at a time.
+  __m128 px = _mm_setzero_ps(), py = _mm_setzero_ps(), pz = _mm_setzero_ps();
+  __m128 sx = _mm_set1_ps(1.0f), sy = _mm_set1_ps(1.0f), has = _mm_setzero_ps();
 #endif
   static constexpr char kNone = 0;
   void For(const GameObject* p) {
@@ -180,6 +197,12 @@ struct PhysicsWorld::ParentFrame {
 #if defined(__SSE2__)
     p4 = _mm_setr_ps(position.x, position.y, position.z, 0.0f);
     s4 = _mm_setr_ps(scale.x, scale.y, 1.0f, 1.0f);
+    px = _mm_set1_ps(position.x);
+    py = _mm_set1_ps(position.y);
+    pz = _mm_set1_ps(position.z);
+    sx = _mm_set1_ps(scale.x);
+    sy = _mm_set1_ps(scale.y);
+    has = _mm_castsi128_ps(_mm_set1_epi32(hasParent ? -1 : 0));
 #endif
   }
 };
@@ -282,28 +305,49 @@ inline void Gather(const Link* link, uint32_t count, Object* (&o)[4]) {
   o[2] = link[std::min(2u, last)].object;
   o[3] = link[std::min(3u, last)].object;
 }
+// An object's local x and y as one 8-byte piece (the __m64 type may alias a float).
+inline __m64* LocalXY(GameObject* o) { return reinterpret_cast<__m64*>(&o->localPosition.x); }
+inline const __m64* LocalXY(const GameObject* o) { return reinterpret_cast<const __m64*>(&o->localPosition.x); }
+// The local positions of four objects as lanes of x, y and z.
+inline void LoadLocal(const GameObject* const (&o)[4], __m128& x, __m128& y, __m128& z) {
+  const __m128 a = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), LocalXY(o[0])), LocalXY(o[1]));  // x0 y0 x1 y1
+  const __m128 b = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), LocalXY(o[2])), LocalXY(o[3]));  // x2 y2 x3 y3
+  x = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+  y = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+  z = _mm_setr_ps(o[0]->localPosition.z, o[1]->localPosition.z, o[2]->localPosition.z, o[3]->localPosition.z);
+}
+// Writes the lanes back, into four different objects.
+inline void StoreLocal(GameObject* const (&o)[4], __m128 x, __m128 y, __m128 z) {
+  const __m128 a = _mm_unpacklo_ps(x, y), b = _mm_unpackhi_ps(x, y);
+  _mm_storel_pi(LocalXY(o[0]), a);
+  _mm_storeh_pi(LocalXY(o[1]), a);
+  _mm_storel_pi(LocalXY(o[2]), b);
+  _mm_storeh_pi(LocalXY(o[3]), b);
+  _mm_store_ss(&o[0]->localPosition.z, z);
+  _mm_store_ss(&o[1]->localPosition.z, _mm_shuffle_ps(z, z, 1));
+  _mm_store_ss(&o[2]->localPosition.z, _mm_movehl_ps(z, z));
+  _mm_store_ss(&o[3]->localPosition.z, _mm_shuffle_ps(z, z, 3));
+}
 }  // namespace
 
 // Pull for four springs at a time, lane by lane the scalar code's operations (see Pull).
 bool PhysicsWorld::PullSprings(ParentFrame& frame) {
   bool children = false;
   const auto n = static_cast<uint32_t>(links_.size());
-  for (uint32_t first = 0; first < n; first += 4) {
-    const uint32_t count = std::min<uint32_t>(4, n - first);
+  // Four springs from `first` on; `full` says at compile time that there are four.
+  auto pull = [&](uint32_t first, auto full) {
+    const uint32_t count = decltype(full)::value ? 4 : n - first;
     const int valid = (1 << count) - 1;
     const Link* link = links_.data() + first;
     const GameObject* o[4];
     Gather(link, count, o);
     __m128 px, py, pz, sx, sy, has;
+    bool under = false;  // all four under one parent
     const GameObject* parent = o[0]->parent();
     if (o[1]->parent() == parent && o[2]->parent() == parent && o[3]->parent() == parent) {
       frame.For(parent);
-      px = _mm_set1_ps(frame.position.x);
-      py = _mm_set1_ps(frame.position.y);
-      pz = _mm_set1_ps(frame.position.z);
-      sx = _mm_set1_ps(frame.scale.x);
-      sy = _mm_set1_ps(frame.scale.y);
-      has = Bits(frame.hasParent);
+      px = frame.px, py = frame.py, pz = frame.pz, sx = frame.sx, sy = frame.sy, has = frame.has;
+      under = frame.hasParent;
     } else {
       alignas(16) float f[6][4];
       for (int i = 0; i < 4; ++i) {
@@ -321,15 +365,11 @@ bool PhysicsWorld::PullSprings(ParentFrame& frame) {
     SyncLanes& g = sync_[first / 4];
     const __m128 zero = _mm_setzero_ps();
     const __m128 carriedX = _mm_sub_ps(px, _mm_load_ps(g.parentX)), carriedY = _mm_sub_ps(py, _mm_load_ps(g.parentY));
-    const __m128 lx =
-        _mm_setr_ps(o[0]->localPosition.x, o[1]->localPosition.x, o[2]->localPosition.x, o[3]->localPosition.x);
-    const __m128 ly =
-        _mm_setr_ps(o[0]->localPosition.y, o[1]->localPosition.y, o[2]->localPosition.y, o[3]->localPosition.y);
-    const __m128 lz =
-        _mm_setr_ps(o[0]->localPosition.z, o[1]->localPosition.z, o[2]->localPosition.z, o[3]->localPosition.z);
-    const __m128 nowX = Select(has, _mm_add_ps(px, _mm_mul_ps(lx, sx)), lx);
-    const __m128 nowY = Select(has, _mm_add_ps(py, _mm_mul_ps(ly, sy)), ly);
-    const __m128 nowZ = Select(has, _mm_add_ps(pz, lz), lz);
+    __m128 lx, ly, lz;
+    LoadLocal(o, lx, ly, lz);
+    __m128 nowX = _mm_add_ps(px, _mm_mul_ps(lx, sx)), nowY = _mm_add_ps(py, _mm_mul_ps(ly, sy));
+    __m128 nowZ = _mm_add_ps(pz, lz);
+    if (!under) nowX = Select(has, nowX, lx), nowY = Select(has, nowY, ly), nowZ = Select(has, nowZ, lz);
     const int carried =
         _mm_movemask_ps(_mm_or_ps(_mm_cmpneq_ps(carriedX, zero), _mm_cmpneq_ps(carriedY, zero))) & valid;
     if (carried) {
@@ -338,9 +378,17 @@ bool PhysicsWorld::PullSprings(ParentFrame& frame) {
       alignas(16) float cx[4], cy[4];
       _mm_store_ps(cx, carriedX);
       _mm_store_ps(cy, carriedY);
+      SpringSet::Four group = springs_.four(first);
       for (uint32_t i = 0; i < count; ++i) {
         Rigidbody& r = *link[i].body;
-        if ((carried >> i & 1) && r.hasTarget_) r.SetTarget({r.target_.x + cx[i], r.target_.y + cy[i]});
+        if (!(carried >> i & 1) || !r.hasTarget_) continue;
+        const Vec2 target{r.target_.x + cx[i], r.target_.y + cy[i]};
+        if (group.hasJoint(i)) {
+          r.target_ = target;  // what SetTarget does to a spring with its joint
+          group.Retarget(i, target.x, target.y);
+        } else {
+          r.SetTarget(target);
+        }
       }
     }
     const __m128 moved =
@@ -350,8 +398,9 @@ bool PhysicsWorld::PullSprings(ParentFrame& frame) {
       alignas(16) float x[4], y[4];
       _mm_store_ps(x, nowX);
       _mm_store_ps(y, nowY);
+      SpringSet::Four group = springs_.four(first);
       for (uint32_t i = 0; i < count; ++i)
-        if (teleported >> i & 1) springs_.Teleport(first + i, x[i], y[i]);
+        if (teleported >> i & 1) group.Teleport(i, x[i], y[i]);
     }
     _mm_store_ps(g.parentX, px);
     _mm_store_ps(g.parentY, py);
@@ -362,46 +411,57 @@ bool PhysicsWorld::PullSprings(ParentFrame& frame) {
     // A spare lane's object is a real one's again: asking it too changes nothing.
     children |= !o[0]->children().empty() || !o[1]->children().empty() || !o[2]->children().empty() ||
                 !o[3]->children().empty();
-  }
+  };
+  uint32_t first = 0;
+  for (; first + 4 <= n; first += 4) pull(first, std::true_type{});
+  if (first < n) pull(first, std::false_type{});
   return children;
 }
 
 // Push for four springs at a time, from the parents PullSprings found (nothing moved them since).
 void PhysicsWorld::PushSprings() {
   const auto n = static_cast<uint32_t>(links_.size());
-  for (uint32_t first = 0; first < n; first += 4) {
-    const uint32_t count = std::min<uint32_t>(4, n - first);
+  // As in PullSprings.
+  auto push = [&](uint32_t first, auto full) {
+    const uint32_t count = decltype(full)::value ? 4 : n - first;
     Link* link = links_.data() + first;
     GameObject* o[4];
     Gather(link, count, o);
     SyncLanes& g = sync_[first / 4];
     const float* at = springs_.centres(first);
-    const __m128 toX = _mm_loadu_ps(at), toY = _mm_loadu_ps(at + 4);
+    const __m128 toX = _mm_loadu_ps(at), toY = _mm_loadu_ps(at + SpringSet::kWidth);
     const __m128 z =
         _mm_setr_ps(o[0]->localPosition.z, o[1]->localPosition.z, o[2]->localPosition.z, o[3]->localPosition.z);
     const __m128 px = _mm_load_ps(g.parentX), py = _mm_load_ps(g.parentY), pz = _mm_load_ps(g.parentZ);
     const __m128 sx = _mm_load_ps(g.scaleX), sy = _mm_load_ps(g.scaleY), has = _mm_load_ps(g.hasParent);
     const __m128 zero = _mm_setzero_ps();
     // x and y over a scale that is not zero (else +0), z back out of the parent's.
-    const __m128 localX = _mm_and_ps(_mm_cmpneq_ps(sx, zero), _mm_div_ps(_mm_sub_ps(toX, px), sx));
-    const __m128 localY = _mm_and_ps(_mm_cmpneq_ps(sy, zero), _mm_div_ps(_mm_sub_ps(toY, py), sy));
-    const __m128 localZ = _mm_sub_ps(_mm_add_ps(pz, z), pz);
-    alignas(16) float x[4], y[4], w[4];
-    _mm_store_ps(x, Select(has, localX, toX));
-    _mm_store_ps(y, Select(has, localY, toY));
-    _mm_store_ps(w, Select(has, localZ, z));
-    _mm_store_ps(g.lastX, Select(has, _mm_add_ps(px, _mm_mul_ps(localX, sx)), toX));
-    _mm_store_ps(g.lastY, Select(has, _mm_add_ps(py, _mm_mul_ps(localY, sy)), toY));
-    _mm_store_ps(g.lastZ, Select(has, _mm_add_ps(pz, localZ), z));
-    if (count == 4) {
-      o[0]->localPosition = {x[0], y[0], w[0]};
-      o[1]->localPosition = {x[1], y[1], w[1]};
-      o[2]->localPosition = {x[2], y[2], w[2]};
-      o[3]->localPosition = {x[3], y[3], w[3]};
-    } else {
-      for (uint32_t i = 0; i < count; ++i) o[i]->localPosition = {x[i], y[i], w[i]};
+    __m128 x = _mm_and_ps(_mm_cmpneq_ps(sx, zero), _mm_div_ps(_mm_sub_ps(toX, px), sx));
+    __m128 y = _mm_and_ps(_mm_cmpneq_ps(sy, zero), _mm_div_ps(_mm_sub_ps(toY, py), sy));
+    __m128 w = _mm_sub_ps(_mm_add_ps(pz, z), pz);
+    __m128 lastX = _mm_add_ps(px, _mm_mul_ps(x, sx)), lastY = _mm_add_ps(py, _mm_mul_ps(y, sy));
+    __m128 lastZ = _mm_add_ps(pz, w);
+    if (_mm_movemask_ps(has) != 0xF) {
+      // Some lane has no parent: its world position is its local one.
+      x = Select(has, x, toX), y = Select(has, y, toY), w = Select(has, w, z);
+      lastX = Select(has, lastX, toX), lastY = Select(has, lastY, toY), lastZ = Select(has, lastZ, z);
     }
-  }
+    _mm_store_ps(g.lastX, lastX);
+    _mm_store_ps(g.lastY, lastY);
+    _mm_store_ps(g.lastZ, lastZ);
+    if (count == 4) {
+      StoreLocal(o, x, y, w);
+    } else {
+      alignas(16) float xs[4], ys[4], ws[4];
+      _mm_store_ps(xs, x);
+      _mm_store_ps(ys, y);
+      _mm_store_ps(ws, w);
+      for (uint32_t i = 0; i < count; ++i) o[i]->localPosition = {xs[i], ys[i], ws[i]};
+    }
+  };
+  uint32_t first = 0;
+  for (; first + 4 <= n; first += 4) push(first, std::true_type{});
+  if (first < n) push(first, std::false_type{});
 }
 #else
 bool PhysicsWorld::PullSprings(ParentFrame& frame) {
@@ -430,14 +490,18 @@ void PhysicsWorld::PushSprings() {
 #endif
 
 void PhysicsWorld::CloseUp() {
-  size_t to = 0;
-  for (Rigidbody* r : bodies_) {
+  if (holes_ == 0) return;
+  // The bodies before the first hole stay where they are.
+  size_t to = firstHole_;
+  for (size_t from = firstHole_; from < bodies_.size(); ++from) {
+    Rigidbody* r = bodies_[from];
     if (!r) continue;
     r->index_ = static_cast<uint32_t>(to);
     bodies_[to++] = r;
   }
   bodies_.resize(to);
   holes_ = 0;
+  firstHole_ = UINT32_MAX;
 }
 
 void PhysicsWorld::Step(float dt) {

@@ -28,14 +28,17 @@ void RandomSource::InitState(int seed) {
     seededWith_ = s;
     haveSeeded_ = true;
   }
-  engine_ = seeded_;
-  firstPending_ = true;
+  firstPending_ = copyPending_ = true;
 }
 
 uint32_t RandomSource::Next() {
   if (firstPending_) {
     firstPending_ = false;
     return seededFirst_;
+  }
+  if (copyPending_) {
+    engine_ = seeded_;
+    copyPending_ = false;
   }
   return static_cast<uint32_t>(engine_());
 }

@@ -29,6 +29,8 @@ class RandomSource {
   uint32_t seededWith_ = 0, seededFirst_ = 0;
   bool haveSeeded_ = false;
   bool firstPending_ = false;  // the next draw is seededFirst_
+  // The state is copied from seeded_ only at the second draw: most reseeds see no draw at all.
+  bool copyPending_ = false;
   uint32_t Next();
 };
 

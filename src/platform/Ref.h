@@ -47,7 +47,9 @@ class Ref {
   void Reset(T* target = nullptr) {
     raw_ = target;
     if (target) {
-      weak_ = std::static_pointer_cast<T>(static_cast<Object*>(target)->shared_from_this());
+      // The weak count alone, of the same type as the object's own: no owner is made and let go
+      // of for it (nor for a Ref of another type made from this one).
+      weak_ = static_cast<Object*>(const_cast<std::remove_const_t<T>*>(target))->weak_from_this();
       generation_ = static_cast<const Object*>(target)->generation_;
     } else {
       weak_.reset();
@@ -58,7 +60,7 @@ class Ref {
  private:
   template <class U>
   friend class Ref;
-  std::weak_ptr<T> weak_;
+  std::weak_ptr<Object> weak_;  // only asked whether the memory is still there
   T* raw_ = nullptr;
   uint32_t generation_ = 0;
 };

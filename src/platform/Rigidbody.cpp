@@ -63,26 +63,9 @@ void Rigidbody::SetTarget(Vec2 p) {
     SpringSet& set = engine().physics().springs_;
     if (set.hasJoint(slot_)) {
       set.Retarget(slot_, p.x, p.y);
-      return;
+    } else {
+      JoinSpring(set, p);
     }
-    // b2MouseJoint's constructor: the anchor is the target in the body's frame (angle 0),
-    // the spring constants as b2LinearStiffness gives them against the static ground.
-    SpringSet::Spring s = set.Get(slot_);
-    s.joint = true;
-    s.targetX = p.x;
-    s.targetY = p.y;
-    b2Rot q(s.a);
-    b2Vec2 local = b2MulT(b2Transform(b2Vec2(s.cx, s.cy), q), b2Vec2(p.x, p.y));
-    s.anchorX = local.x;
-    s.anchorY = local.y;
-    s.impulseX = s.impulseY = 0;
-    s.maxForce = jointMaxForce * mass;
-    const float omega = 2.0f * b2_pi * jointFrequency;
-    s.stiffness = s.mass * omega * omega;
-    s.damping = 2.0f * s.mass * jointDamping * omega;
-    s.awake = true;  // b2Body::SetAwake(true)
-    s.sleepTime = 0;
-    set.Put(slot_, s);
     return;
   }
   auto* body = static_cast<b2Body*>(body_);
@@ -93,6 +76,17 @@ void Rigidbody::SetTarget(Vec2 p) {
     static_cast<b2MouseJoint*>(joint_)->SetTarget(b2Vec2(p.x, p.y));
   }
   body->SetAwake(true);
+}
+
+void Rigidbody::JoinSpring(SpringSet& set, Vec2 p) {
+  // b2MouseJoint's constructor: the anchor is the target in the body's frame (angle 0),
+  // the spring constants as b2LinearStiffness gives them against the static ground.
+  const b2Rot q(set.angle(slot_));
+  const b2Vec2 local = b2MulT(b2Transform(b2Vec2(set.x(slot_), set.y(slot_)), q), b2Vec2(p.x, p.y));
+  const float m = set.mass(slot_);
+  const float omega = 2.0f * b2_pi * jointFrequency;
+  set.Join(slot_,
+           {p.x, p.y, local.x, local.y, jointMaxForce * mass, m * omega * omega, 2.0f * m * jointDamping * omega});
 }
 
 Vec2 Rigidbody::velocity() const {

@@ -9,6 +9,7 @@
 namespace brisolia {
 
 class PhysicsWorld;
+class SpringSet;
 
 /// A 2D physics body on its object, with a box collider that can be switched off and a
 /// target joint (a spring) that pulls it toward a world point. The body follows its parent
@@ -41,6 +42,8 @@ class Rigidbody : public Component {
 
  private:
   friend class PhysicsWorld;
+  /// The first target of a spring: its joint comes on (kept out of SetTarget's way for the others).
+  [[gnu::noinline]] void JoinSpring(SpringSet& set, Vec2 p);
   void* body_ = nullptr;   // b2Body
   void* joint_ = nullptr;  // b2MouseJoint
   uint32_t slot_ = 0;      // in the world's SpringSet while springed_

@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/SpringLanes.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -29,7 +31,7 @@ void SpringSet::Remove(uint32_t slot) {
     const float* from = Lane(last);
     // The state alone, unrolled (a gem blasted is a spring removed): what a step works out from it
     // is worked out again at the next step.
-    [&]<size_t... F>(std::index_sequence<F...>) { ((to[4 * F] = from[4 * F]), ...); }
+    [&]<size_t... F>(std::index_sequence<F...>) { ((to[kWidth * F] = from[kWidth * F]), ...); }
     (std::make_index_sequence<kFields>{});
     SetFlag(kKnown, slot, false);
     slotOf_[slot] = slotOf_[last];
@@ -45,7 +47,9 @@ SpringSet::Spring SpringSet::Get(uint32_t i) const {
   Spring s;
   static_assert(sizeof(Spring) == sizeof(float) * kAwake + 4, "a field of Spring missing from the table");
   // Unrolled at compile time: a spring comes and goes with every gem.
-  [&]<size_t... I>(std::index_sequence<I...>) { ((s.*kFloatFields[I].member = l[4 * kFloatFields[I].field]), ...); }
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    ((s.*kFloatFields[I].member = l[kWidth * kFloatFields[I].field]), ...);
+  }
   (std::make_index_sequence<kAwake>{});
   s.awake = Flag(kAwake, i);
   s.joint = Flag(kJoint, i);
@@ -54,7 +58,9 @@ SpringSet::Spring SpringSet::Get(uint32_t i) const {
 
 void SpringSet::Put(uint32_t i, const Spring& s) {
   float* l = Lane(i);
-  [&]<size_t... I>(std::index_sequence<I...>) { ((l[4 * kFloatFields[I].field] = s.*kFloatFields[I].member), ...); }
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    ((l[kWidth * kFloatFields[I].field] = s.*kFloatFields[I].member), ...);
+  }
   (std::make_index_sequence<kAwake>{});
   SetFlag(kAwake, i, s.awake);
   SetFlag(kJoint, i, s.joint);
@@ -188,6 +194,49 @@ void SpringSet::StepFallback(uint32_t slot, float h, float dtRatio) {
   Put(slot, s);
 }
 
+#if defined(__SSE2__)
+namespace {
+// The four-lane pack: SSE2, the x86-64 baseline.
+struct Pack4 {
+  using V = __m128;
+  static constexpr int kLanes = 4;
+  static V Load(const float* p) { return _mm_loadu_ps(p); }
+  static void Store(float* p, V v) { _mm_storeu_ps(p, v); }
+  static V Set1(float f) { return _mm_set1_ps(f); }
+  static V Zero() { return _mm_setzero_ps(); }
+  static V Add(V a, V b) { return _mm_add_ps(a, b); }
+  static V Sub(V a, V b) { return _mm_sub_ps(a, b); }
+  static V Mul(V a, V b) { return _mm_mul_ps(a, b); }
+  static V Div(V a, V b) { return _mm_div_ps(a, b); }
+  static V Sqrt(V a) { return _mm_sqrt_ps(a); }
+  static V And(V a, V b) { return _mm_and_ps(a, b); }
+  static V Or(V a, V b) { return _mm_or_ps(a, b); }
+  static V AndNot(V a, V b) { return _mm_andnot_ps(a, b); }  // b without a
+  static V Xor(V a, V b) { return _mm_xor_ps(a, b); }
+  static V CmpNeq(V a, V b) { return _mm_cmpneq_ps(a, b); }  // true for NaN, as != is
+  static V CmpEq(V a, V b) { return _mm_cmpeq_ps(a, b); }
+  static V CmpGt(V a, V b) { return _mm_cmpgt_ps(a, b); }
+  static V CmpGe(V a, V b) { return _mm_cmpge_ps(a, b); }
+  static V SameBits(V a, V b) { return _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(a), _mm_castps_si128(b))); }
+  static V NotNegativeBits(V a) {  // the sign bit clear
+    return _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_castps_si128(a), _mm_set1_epi32(-1)));
+  }
+  static int Mask(V a) { return _mm_movemask_ps(a); }
+  static bool All(V a, V, int lanes) { return (Mask(a) & lanes) == lanes; }
+  static bool Any(V a, V, int lanes) { return (Mask(a) & lanes) != 0; }
+  static int Count(int mask) {  // lanes in a mask
+    constexpr int kCount[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+    return kCount[mask];
+  }
+};
+}  // namespace
+#endif
+
+bool SpringSet::wideAvailable() {
+  static const bool run = SpringLanesWideRun();
+  return run;
+}
+
 void SpringSet::Step(float h, float dtRatio) {
 #if defined(__SSE2__)
   if (std::isfinite(h)) {
@@ -195,203 +244,29 @@ void SpringSet::Step(float h, float dtRatio) {
       for (uint32_t i = 0; i < slotOf_.size(); ++i) SetFlag(kKnown, i, false);
       knownFor_ = std::bit_cast<uint32_t>(h);
     }
-    StepLanes(h, dtRatio);
+    // The parts that are the same for every spring, worked out as StepOne works them out.
+    const float invI = 0, linearDamping = 0, angularDamping = 0, torque = 0;
+    const SpringLaneStep k{h,
+                           dtRatio,
+                           h * invI * torque,
+                           1.0f / (1.0f + h * linearDamping),
+                           1.0f / (1.0f + h * angularDamping),
+                           b2Max(0.0f, 1.0f - 0.02f * (60.0f * h)),
+                           b2_linearSleepTolerance * b2_linearSleepTolerance,
+                           b2_maxTranslation,
+                           b2_maxTranslationSquared,
+                           b2_timeToSleep};
+    const size_t n = slotOf_.size();
+    if (handOver_.size() < n) handOver_.resize(std::max<size_t>(n, 2 * handOver_.size()));
+    size_t handed = 0;
+    laneSteps_ += wide_ ? StepSpringLanesWide(lanes_.data(), n, k, handOver_.data(), &handed)
+                        : StepSpringLanes<Pack4>(lanes_.data(), n, k, handOver_.data(), &handed);
+    for (size_t i = 0; i < handed; ++i) StepFallback(handOver_[i], h, dtRatio);
     return;
   }
 #endif
   for (uint32_t i = 0; i < slotOf_.size(); ++i)
     if (Flag(kAwake, i)) StepFallback(i, h, dtRatio);
 }
-
-#if defined(__SSE2__)
-namespace {
-using V = __m128;
-inline V Plus(V a, V b) { return _mm_add_ps(a, b); }
-inline V Minus(V a, V b) { return _mm_sub_ps(a, b); }
-inline V Times(V a, V b) { return _mm_mul_ps(a, b); }
-inline V Over(V a, V b) { return _mm_div_ps(a, b); }
-inline V Neg(V a) { return _mm_xor_ps(a, _mm_set1_ps(-0.0f)); }  // what unary minus does: the sign bit
-inline V Select(V mask, V yes, V no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); }
-inline V SameBits(V a, V b) { return _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(a), _mm_castps_si128(b))); }
-inline V IsPlusZero(V a) { return SameBits(a, _mm_setzero_ps()); }
-inline V IsZero(V a) { return _mm_cmpeq_ps(a, _mm_setzero_ps()); }                                  // +0 or -0
-inline V IsFinite(V a) { return _mm_cmpeq_ps(_mm_mul_ps(a, _mm_setzero_ps()), _mm_setzero_ps()); }  // inf, NaN: NaN
-inline V NotNegativeFinite(V a) {
-  return _mm_and_ps(IsFinite(a), _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_castps_si128(a), _mm_set1_epi32(-1))));
-}
-inline int Lanes(V mask) { return _mm_movemask_ps(mask); }
-}  // namespace
-
-// StepOne on four springs at once, for the springs StepOne would take through its still
-// branch (angle and spin +0, everything finite); each lane does StepOne's operations in its
-// order, branches become masks. A lane past its bit-exact fixed point stays where it is, so the
-// iterations run until every lane is there. Any other awake spring goes through StepOne.
-void SpringSet::StepLanes(float h, float dtRatio) {
-  const V zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), vh = _mm_set1_ps(h);
-  const float invI = 0, gravityScale = 1, linearDamping = 0, angularDamping = 0, torque = 0;
-  // The parts that are the same for every spring, worked out as StepOne works them out.
-  const float wAdd = h * invI * torque;
-  const float vScale = 1.0f / (1.0f + h * linearDamping), wScale = 1.0f / (1.0f + h * angularDamping);
-  const float wDamp = b2Max(0.0f, 1.0f - 0.02f * (60.0f * h));
-  const V linTolSqr = _mm_set1_ps(b2_linearSleepTolerance * b2_linearSleepTolerance);
-  const size_t n = slotOf_.size();
-  for (size_t i = 0; i < n; i += 4) {
-    float* const group = lanes_.data() + i * kAllFields;
-    auto load = [group](Field f) { return _mm_loadu_ps(group + 4 * f); };
-    auto store = [group](Field f, V value) { _mm_storeu_ps(group + 4 * f, value); };
-    const V awake = load(kAwake);
-    if (!Lanes(awake)) continue;
-    V cx = load(kCx), cy = load(kCy), vx = load(kVx), vy = load(kVy), w = load(kW);
-    const V invMass = load(kInvMass);
-    V sleepTime = load(kSleepTime);
-    V still = _mm_and_ps(_mm_and_ps(awake, load(kJoint)), IsPlusZero(load(kA)));
-    if ((Lanes(load(kKnown)) & Lanes(still)) != Lanes(still)) {
-      // v += h * invMass * (gravityScale * mass * gravity + force): the pull
-      const V hm = Times(vh, invMass);
-      const V pull = Plus(Times(Times(_mm_set1_ps(gravityScale), load(kMass)), zero), zero);
-      store(kPull, Times(hm, pull));
-      // The joint: qB(+0) is (sin 0, cos 1).
-      const V d = load(kDamping), k = load(kStiffness);
-      V gamma = Times(vh, Plus(d, Times(vh, k)));
-      gamma = Select(_mm_cmpneq_ps(gamma, zero), Over(one, gamma), gamma);
-      store(kGamma, gamma);
-      store(kBeta, Times(Times(vh, k), gamma));
-      const V lx = Minus(load(kAnchorX), zero), ly = Minus(load(kAnchorY), zero);
-      const V rx = Minus(Times(one, lx), Times(zero, ly)), ry = Plus(Times(zero, lx), Times(one, ly));
-      store(kRx, rx);
-      store(kRy, ry);
-      const V vInvI = _mm_set1_ps(invI), vNegInvI = _mm_set1_ps(-invI);
-      const V kxx = Plus(Plus(invMass, Times(Times(vInvI, ry), ry)), gamma);
-      const V kxy = Times(Times(vNegInvI, rx), ry);
-      const V kyx = kxy;
-      const V kyy = Plus(Plus(invMass, Times(Times(vInvI, rx), rx)), gamma);
-      V det = Minus(Times(kxx, kyy), Times(kyx, kxy));
-      det = Select(_mm_cmpneq_ps(det, zero), Over(one, det), det);
-      store(kMxx, Times(det, kyy));
-      store(kMyx, Times(Neg(det), kyx));
-      store(kMxy, Times(Neg(det), kxy));
-      store(kMyy, Times(det, kxx));
-      const V maxImpulse = Times(vh, load(kMaxForce));
-      store(kMaxImpulse, maxImpulse);
-      store(kMaxImpulseSq, Times(maxImpulse, maxImpulse));
-      // b2Cross(w, rB) for a spin of +0, the only one the lanes take.
-      const V spinX = Times(Neg(zero), ry);
-      store(kSpinX, spinX);
-      store(kSpinY, Times(zero, rx));
-      store(kSteady, _mm_and_ps(IsFinite(rx), IsFinite(ry)));
-      // A spring that goes straight up or down (nothing across: v.x, impulse.x and C.x zeros) keeps
-      // v.x and impulse.x at +0 through the iterations, and the across terms add nothing to the
-      // rest: the x lane's step comes out as -0 plus a zero, the y lane's as -0 plus M.ey.y times
-      // its own. So only the y lane is worked. Why each condition: tx stays -0 (zeros in, gamma
-      // finite), sx stays a zero (M.ex.x finite, M.ey.x a zero), the clamp and v's update keep +0
-      // (max impulse not negative, 1/m finite), M.ex.y * -0 is -0 (M.ex.y not negative).
-      const V mxx = load(kMxx), myx = load(kMyx), mxy = load(kMxy);
-      store(kUpright, _mm_and_ps(_mm_and_ps(IsZero(spinX), _mm_and_ps(IsFinite(gamma), IsFinite(mxx))),
-                                 _mm_and_ps(_mm_and_ps(IsZero(myx), NotNegativeFinite(maxImpulse)),
-                                            _mm_and_ps(IsFinite(invMass), NotNegativeFinite(mxy)))));
-      store(kKnown, _mm_castsi128_ps(_mm_set1_epi32(-1)));
-    }
-    const V rx = load(kRx), ry = load(kRy), gamma = load(kGamma), beta = load(kBeta);
-    vx = Plus(vx, load(kPull));
-    vy = Plus(vy, load(kPull));
-    w = Plus(w, _mm_set1_ps(wAdd));
-    vx = Times(vx, _mm_set1_ps(vScale));
-    vy = Times(vy, _mm_set1_ps(vScale));
-    w = Times(w, _mm_set1_ps(wScale));
-    const V bx = Times(Minus(Plus(cx, rx), load(kTargetX)), beta);
-    const V by = Times(Minus(Plus(cy, ry), load(kTargetY)), beta);
-    w = Times(w, _mm_set1_ps(wDamp));
-    const V ratio = _mm_set1_ps(dtRatio);
-    V ix = Times(load(kImpulseX), ratio), iy = Times(load(kImpulseY), ratio);
-    vx = Plus(vx, Times(invMass, ix));
-    vy = Plus(vy, Times(invMass, iy));
-    w = Plus(w, Times(_mm_set1_ps(invI), Minus(Times(rx, iy), Times(ry, ix))));
-    still = _mm_and_ps(still, _mm_and_ps(IsPlusZero(w), load(kSteady)));
-    const int stillLanes = Lanes(still);
-    if (stillLanes) {
-      const V spinX = load(kSpinX), spinY = load(kSpinY), mxx = load(kMxx), myx = load(kMyx), mxy = load(kMxy),
-              myy = load(kMyy), maxImpulse = load(kMaxImpulse), maxImpulseSq = load(kMaxImpulseSq);
-      // Upright now: nothing across in v, the warm-started impulse or C.
-      const V upright = _mm_and_ps(load(kUpright), _mm_and_ps(_mm_and_ps(IsPlusZero(vx), IsPlusZero(ix)), IsZero(bx)));
-      if ((Lanes(upright) & stillLanes) == stillLanes) {
-        for (int it = 0; it < 8; ++it) {
-          const V vy0 = vy, iy0 = iy;
-          const V ty = Neg(Plus(Plus(Plus(vy, spinY), by), Times(gamma, iy)));
-          iy = Plus(iy, Times(myy, ty));
-          const V lengthSq = Times(iy, iy);
-          const V clamp = _mm_cmpgt_ps(lengthSq, maxImpulseSq);
-          if (Lanes(clamp) & stillLanes) iy = Select(clamp, Times(iy, Over(maxImpulse, _mm_sqrt_ps(lengthSq))), iy);
-          vy = Plus(vy, Times(invMass, Minus(iy, iy0)));
-          if ((Lanes(_mm_and_ps(SameBits(vy, vy0), SameBits(iy, iy0))) & stillLanes) == stillLanes) break;
-        }
-      } else {
-        for (int it = 0; it < 8; ++it) {
-          const V vx0 = vx, vy0 = vy, ix0 = ix, iy0 = iy;
-          const V tx = Neg(Plus(Plus(Plus(vx, spinX), bx), Times(gamma, ix)));
-          const V ty = Neg(Plus(Plus(Plus(vy, spinY), by), Times(gamma, iy)));
-          V sx = Plus(Times(mxx, tx), Times(myx, ty)), sy = Plus(Times(mxy, tx), Times(myy, ty));
-          ix = Plus(ix, sx);
-          iy = Plus(iy, sy);
-          const V lengthSq = Plus(Times(ix, ix), Times(iy, iy));
-          const V clamp = _mm_cmpgt_ps(lengthSq, maxImpulseSq);
-          if (Lanes(clamp) & stillLanes) {
-            const V scale = Over(maxImpulse, _mm_sqrt_ps(lengthSq));
-            ix = Select(clamp, Times(ix, scale), ix);
-            iy = Select(clamp, Times(iy, scale), iy);
-          }
-          sx = Minus(ix, ix0);
-          sy = Minus(iy, iy0);
-          vx = Plus(vx, Times(invMass, sx));
-          vy = Plus(vy, Times(invMass, sy));
-          const V fixed = _mm_and_ps(_mm_and_ps(SameBits(vx, vx0), SameBits(vy, vy0)),
-                                     _mm_and_ps(SameBits(ix, ix0), SameBits(iy, iy0)));
-          if ((Lanes(fixed) & stillLanes) == stillLanes) break;
-        }
-      }
-      still =
-          _mm_and_ps(still, _mm_and_ps(_mm_and_ps(IsFinite(vx), IsFinite(vy)), _mm_and_ps(IsFinite(ix), IsFinite(iy))));
-    }
-    const int lanes = Lanes(still);
-    if (lanes) {
-      constexpr int kCount[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
-      laneSteps_ += static_cast<size_t>(kCount[lanes]);
-      // The translation limit; the rotation one never applies to a spin of +0.
-      const V tx = Times(vh, vx), ty = Times(vh, vy);
-      const V travelSq = Plus(Times(tx, tx), Times(ty, ty));
-      const V far = _mm_cmpgt_ps(travelSq, _mm_set1_ps(b2_maxTranslationSquared));
-      if (Lanes(far) & lanes) {
-        const V scale = Over(_mm_set1_ps(b2_maxTranslation), _mm_sqrt_ps(travelSq));
-        vx = Select(far, Times(vx, scale), vx);
-        vy = Select(far, Times(vy, scale), vy);
-      }
-      cx = Plus(cx, Times(vh, vx));
-      cy = Plus(cy, Times(vh, vy));
-      // The angle stays +0 (+0 plus h times a spin of +0), and w * w is never above the
-      // angular tolerance.
-      const V moving = _mm_cmpgt_ps(Plus(Times(vx, vx), Times(vy, vy)), linTolSqr);
-      sleepTime = Select(moving, zero, Plus(sleepTime, vh));
-      const V sleep = _mm_andnot_ps(moving, _mm_cmpge_ps(sleepTime, _mm_set1_ps(b2_timeToSleep)));
-      sleepTime = Select(sleep, zero, sleepTime);
-      vx = Select(sleep, zero, vx);
-      vy = Select(sleep, zero, vy);
-      w = Select(sleep, zero, w);
-      const V stillAwake = _mm_andnot_ps(sleep, awake);
-      const bool whole = lanes == 0xF;
-      auto keep = [&](Field f, V value) { store(f, whole ? value : Select(still, value, load(f))); };
-      keep(kCx, cx);
-      keep(kCy, cy);
-      keep(kVx, vx);
-      keep(kVy, vy);
-      keep(kW, w);
-      keep(kImpulseX, ix);
-      keep(kImpulseY, iy);
-      keep(kSleepTime, sleepTime);
-      store(kAwake, Select(still, stillAwake, awake));
-    }
-    for (int rest = Lanes(awake) & ~lanes, lane = 0; rest; rest >>= 1, ++lane)
-      if (rest & 1) StepFallback(static_cast<uint32_t>(i + lane), h, dtRatio);
-  }
-}
-#endif
 
 }  // namespace brisolia

@@ -1,6 +1,7 @@
 #include "platform/Tween.h"
 
 #include <limits>
+#include <utility>
 
 #include <algorithm>
 #include <cmath>
@@ -144,7 +145,7 @@ void Tween::Stop(const Object& target) { Engine::Current().tweens().Stop(target)
 
 void TweenManager::Stop(const Object& target) {
   for (auto& s : tweens_)
-    if (s->hasTarget && s->target.Is(&target)) s->finished = true;
+    if (s->hasTarget && s->target.Is(&target)) s->finished = sweep_ = true;
 }
 
 std::shared_ptr<TweenState> TweenManager::Add(TweenState state) {
@@ -176,7 +177,7 @@ void TweenManager::Advance(double now) {
     TweenState* s = tweens_[i].get();
     if (s->finished) continue;
     if (s->hasTarget && !s->target.get()) {
-      s->finished = true;  // the target is gone: stop quietly, no completion
+      s->finished = sweep_ = true;  // the target is gone: stop quietly, no completion
       continue;
     }
     if (now + 1e-9 < s->start) continue;
@@ -188,12 +189,13 @@ void TweenManager::Advance(double now) {
     // Durations arrive as floats: allow their rounding so a 0.3 s tween ends on the 0.3 s frame.
     if (t >= 1.0 - 1e-5) {
       s->set(s->to);
-      s->finished = true;
+      s->finished = sweep_ = true;
       if (s->onComplete) s->onComplete();
     } else {
       s->set(s->from + (s->to - s->from) * Ease(static_cast<float>(t)));
     }
   }
+  if (!std::exchange(sweep_, false)) return;
   std::erase_if(tweens_, [](const auto& s) { return s->finished; });
 }
 

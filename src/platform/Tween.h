@@ -72,6 +72,7 @@ class TweenManager {
 
  private:
   std::vector<std::shared_ptr<TweenState>> tweens_;
+  bool sweep_ = false;  // some tween finished since the last pass let them go
 };
 
 }  // namespace brisolia

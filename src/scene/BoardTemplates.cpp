@@ -100,8 +100,12 @@ Template MakeGemTemplate(Engine& engine) {
   auto bigSound = engine.audio().Load("Sounds/GemDestroyBig");
   auto hugeSound = engine.audio().Load("Sounds/GemDestroyHuge");
   // Built once: refills make many gems in one step.
-  auto types = std::make_shared<const std::vector<std::string>>(Numbered("Sprites/Gems/gem"));
-  auto targetTypes = std::make_shared<const std::vector<std::string>>(Numbered("Sprites/Gems/gem", "_target"));
+  auto look = std::make_shared<const GemLook>(GemLook{.types = Numbered("Sprites/Gems/gem"),
+                                                      .targetTypes = Numbered("Sprites/Gems/gem", "_target"),
+                                                      .destroySound = destroySound,
+                                                      .destroySoundBig = bigSound,
+                                                      .destroySoundHuge = hugeSound,
+                                                      .invalidSound = invalidSound});
   auto destroyClip = std::make_shared<const Animator::ClipSet>(Animator::ClipSet{{"Destroy", DestroyClip()}});
   // What a new gem's components are given, and a kept one's again.
   auto dress = [=](SpriteRenderer& sprite, Rigidbody& body, Animator& animator, Gem& gem) {
@@ -112,15 +116,10 @@ Template MakeGemTemplate(Engine& engine) {
     // Gems only follow their joints: contacts would let falling columns shove each other around.
     body.SetColliderEnabled(false);
     animator.clips = destroyClip;
-    gem.types = types;
-    gem.targetTypes = targetTypes;
+    gem.look = look;
     gem.spriteRenderer = &sprite;
     gem.body = &body;
     gem.animator = &animator;
-    gem.destroySound = destroySound;
-    gem.invalidSound = invalidSound;
-    gem.destroySoundBig = bigSound;
-    gem.destroySoundHuge = hugeSound;
   };
   auto build = [dress](GameObject* parent) -> GameObject& {
     auto& object = Engine::Current().CreateObject("Gem", parent);

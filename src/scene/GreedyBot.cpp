@@ -53,44 +53,47 @@ bool GreedyBot::TapLargestGroup() {
   // list alone tells that the board is not whole.
   if (grid->gems.size() + grid->emptyCells.size() < static_cast<size_t>(n)) return false;
   // The values by cell and the count of gems on the board, in one pass (a later gem of a cell
-  // wins, as it would be read last).
+  // wins, as it would be read last). The board sits in a frame of -1 one cell wide, so that the
+  // search needs no edge tests; a cell taken into a group is set to -1 as well.
+  const int stride = w + 2;
   auto& values = values_;
-  values.assign(static_cast<size_t>(n), -1);
+  values.assign(static_cast<size_t>(stride * (h + 2)), -1);
   int placed = 0;
   for (auto& ref : grid->gems)
     if (Gem* gem = ref.get(); gem && gem->cell.x >= 0 && gem->cell.x < w && gem->cell.y >= 0 && gem->cell.y < h) {
-      values[static_cast<size_t>(gem->cell.y * w + gem->cell.x)] = gem->value;
+      values[static_cast<size_t>((gem->cell.y + 1) * stride + gem->cell.x + 1)] = gem->value;
       ++placed;
     }
   if (placed + static_cast<int>(grid->emptyCells.size()) != n) return false;
-  auto& seen = seen_;
-  seen.assign(values.size(), 0);
-  stack_.resize(values.size());  // each cell goes on it at most once
+  stack_.resize(static_cast<size_t>(n));  // each cell goes on it at most once
   int* const stack = stack_.data();
+  int* const cells = values.data();
   int best = -1, bestSize = 1;
-  for (int start = 0; start < n; ++start) {
-    const int v = values[start];
-    if (v < 0 || seen[start]) continue;
-    int size = 0, top = 0;
-    stack[top++] = start;
-    seen[start] = 1;
-    auto visit = [&](int j) {
-      if (!seen[j] && values[j] == v) {
-        seen[j] = 1;
-        stack[top++] = j;
+  // Cell order (row by row), so the first of the largest groups wins.
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int start = (y + 1) * stride + x + 1;
+      const int v = cells[start];
+      if (v < 0) continue;
+      int size = 0, top = 0;
+      stack[top++] = start;
+      cells[start] = -1;
+      auto visit = [&](int j) {
+        if (cells[j] == v) {
+          cells[j] = -1;
+          stack[top++] = j;
+        }
+      };
+      while (top > 0) {
+        const int i = stack[--top];
+        ++size;
+        visit(i - 1);
+        visit(i + 1);
+        visit(i - stride);
+        visit(i + stride);
       }
-    };
-    while (top > 0) {
-      const int i = stack[--top];
-      ++size;
-      const int x = i % w;
-      if (x > 0) visit(i - 1);
-      if (x + 1 < w) visit(i + 1);
-      if (i >= w) visit(i - w);
-      if (i + w < n) visit(i + w);
+      if (size > bestSize) bestSize = size, best = y * w + x;
     }
-    if (size > bestSize) bestSize = size, best = start;
-  }
   if (best < 0) return false;
   auto pixel = CellToPixel(engine_, best % w, best / w);
   if (!pixel) return false;

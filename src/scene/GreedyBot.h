@@ -33,7 +33,7 @@ class GreedyBot {
   bool TapLargestGroup();
   bool ClickIn(const char* window, const char* button);
   Engine& engine_;
-  std::vector<int> values_, seen_, stack_;  // kept between taps: no new storage each look
+  std::vector<int> values_, stack_;  // kept between taps: no new storage each look
 };
 
 }  // namespace brisolia

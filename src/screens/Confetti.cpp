@@ -6,6 +6,7 @@
 
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/ObjectPool.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
@@ -25,40 +26,22 @@ const Color kColours[] = {Color::Rgb(0xff5fa2), Color::Rgb(0xffd23f), Color::Rgb
 
 void Confetti::Awake() { Singleton = this; }
 
-GameObject* Confetti::Shelf() {
-  if (!shelf_) {
-    // Beside the layer, switched off: what it holds is neither drawn nor hit, and the layer
-    // holds only the bits in flight.
-    auto* area = layer.get();
-    auto& shelf = engine().CreateObject("confettiShelf", area ? area->parent() : nullptr);
-    shelf.SetActive(false);
-    shelf_ = &shelf;
-  }
-  return shelf_.get();
+Template Confetti::BitTemplate() {
+  auto build = [](GameObject* parent) -> GameObject& {
+    auto& o = Engine::Current().CreateObject("confetti", parent);
+    o.AddComponent<RectTransform>();
+    o.AddComponent<Image>().raycastTarget = false;
+    return o;
+  };
+  // Its components are the two above, in that order (the pool keeps only such).
+  return ObjectPool::Pooled(build,
+                            [](GameObject& o) { static_cast<Image&>(*o.components()[1]).raycastTarget = false; });
 }
 
 void Confetti::PutAway() {
   if (leaving_.empty()) return;
-  GameObject::SetParentOfAll(leaving_, Shelf());
-  for (GameObject* o : leaving_) spare_.emplace_back(o);
+  engine().DestroyAll(leaving_);
   leaving_.clear();
-}
-
-GameObject& Confetti::MakeBit(GameObject& area) {
-  while (!spare_.empty()) {
-    GameObject* o = spare_.back().get();
-    spare_.pop_back();
-    if (!o || !o->GetComponent<RectTransform>() || !o->GetComponent<Image>()) continue;
-    // Last under the layer, as a new one, and as a new one looks before its first flight.
-    o->SetParent(&area, false);
-    o->localScale = {1, 1, 1};
-    o->GetComponent<Image>()->rotation = 0;
-    return *o;
-  }
-  auto& o = engine().CreateObject("confetti", &area);
-  o.AddComponent<RectTransform>();
-  o.AddComponent<Image>().raycastTarget = false;
-  return o;
 }
 
 void Confetti::Clear() {
@@ -86,7 +69,7 @@ void Confetti::Burst() {
     const float angle = (left ? 66.f : 114.f) + (u(random_) - 0.5f) * 30.f;
     const float speed = 2600 + u(random_) * 1500;
     const float rad = angle * 3.14159265f / 180;
-    auto& o = MakeBit(*area);
+    auto& o = engine().Instantiate(bits, area);
     auto& rect = *o.GetComponent<RectTransform>();
     const Vec2 start{left ? -20.f : size.x + 20, size.y * 0.18f};
     rect.Anchor({0, 0}, start, {22 + u(random_) * 14, 34 + u(random_) * 18});

@@ -5,6 +5,7 @@
 
 #include "platform/Component.h"
 #include "platform/Ref.h"
+#include "platform/Template.h"
 #include "platform/Vec.h"
 
 namespace brisolia {
@@ -22,6 +23,10 @@ class Confetti : public Component {
   static constexpr float kLife = 2.6f;  ///< seconds from burst to the last bit gone
 
   Ref<GameObject> layer;  ///< a full-screen rectangle on a canvas above the windows
+  /// One paper bit (a RectTransform and an Image), pooled: making ninety objects for every win,
+  /// and freeing them again, cost more than the shower's whole flight.
+  static Template BitTemplate();
+  Template bits = BitTemplate();
 
   void Burst();
   int pieces() const { return static_cast<int>(pieces_.size()); }
@@ -42,13 +47,7 @@ class Confetti : public Component {
     float flownAge = 0;  // the age its flight has been worked out to
   };
   void Clear();
-  // Bits over wait on a shelf for the next shower: making ninety objects for every win, and
-  // freeing them again, cost more than the shower's whole flight.
-  GameObject& MakeBit(GameObject& area);
-  GameObject* Shelf();
-  void PutAway();  // the bits in leaving_ onto the shelf, in their order
-  Ref<GameObject> shelf_;
-  std::vector<Ref<GameObject>> spare_;
+  void PutAway();  // destroys the bits in leaving_, in their order: their pool keeps them
   std::vector<GameObject*> leaving_;
   std::vector<Piece> pieces_;
   // All bits age alike, so they keep their order of age: the ones still to fire are the youngest,

@@ -19,7 +19,11 @@ void Switch::Start() {
 }
 
 bool Switch::IsOn(PreferenceStore& preferences, const std::string& key, bool defaultValue) {
-  return preferences.GetInt("switch_" + key, defaultValue ? 1 : 0) == 1;
+  return IsOnStored(preferences, StoredAs(key), defaultValue);
+}
+
+bool Switch::IsOnStored(const PreferenceStore& preferences, const std::string& storedAs, bool defaultValue) {
+  return preferences.GetInt(storedAs, defaultValue ? 1 : 0) == 1;
 }
 
 void Switch::Toggle() {

@@ -26,6 +26,10 @@ class Switch : public Component {
   /// Whether the switch `key` is on as stored: what the control shows and what every reader
   /// of the setting (each sound before it plays) goes by. Only a stored 1 is on.
   static bool IsOn(PreferenceStore& preferences, const std::string& key, bool defaultValue = true);
+  /// Where the switch `key` is stored.
+  static std::string StoredAs(const std::string& key) { return "switch_" + key; }
+  /// IsOn by the stored name, made once by a reader that asks every frame.
+  static bool IsOnStored(const PreferenceStore& preferences, const std::string& storedAs, bool defaultValue = true);
 
  protected:
   void Start() override;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <memory>
 
 #include "board/BoardFixture.h"
 #include "board/BoardLayout.h"
@@ -122,13 +123,13 @@ void ExpectSameGem(const Gem& a, const Gem& b) {
   }
   EXPECT_EQ(aa.playing(), ab.playing());
   EXPECT_EQ(aa.current(), ab.current());
-  ASSERT_TRUE(a.types && b.types && a.targetTypes && b.targetTypes);
-  EXPECT_EQ(*a.types, *b.types);
-  EXPECT_EQ(*a.targetTypes, *b.targetTypes);
-  EXPECT_EQ(a.destroySound, b.destroySound);
-  EXPECT_EQ(a.destroySoundBig, b.destroySoundBig);
-  EXPECT_EQ(a.destroySoundHuge, b.destroySoundHuge);
-  EXPECT_EQ(a.invalidSound, b.invalidSound);
+  ASSERT_TRUE(a.look && b.look);
+  EXPECT_EQ(a.look->types, b.look->types);
+  EXPECT_EQ(a.look->targetTypes, b.look->targetTypes);
+  EXPECT_EQ(a.look->destroySound, b.look->destroySound);
+  EXPECT_EQ(a.look->destroySoundBig, b.look->destroySoundBig);
+  EXPECT_EQ(a.look->destroySoundHuge, b.look->destroySoundHuge);
+  EXPECT_EQ(a.look->invalidSound, b.look->invalidSound);
   EXPECT_EQ(!a.audioSource, !b.audioSource);
   EXPECT_EQ(a.cell, b.cell);
   EXPECT_EQ(a.isTarget, b.isTarget);
@@ -142,8 +143,10 @@ TEST(GemPool, AGemTakenUpAgainIsAsAGemMadeNewAndOldRefsToItStayNull) {
   struct Case {
     const char* way;
     bool blast;
+    bool sounded;  // its sound gave it an AudioSource the template never made
   };
-  for (Case c : {Case{"blasted", true}, Case{"fallen out of the board", false}}) {
+  for (Case c : {Case{"blasted", true, false}, Case{"blasted after a sound", true, true},
+                 Case{"fallen out of the board", false, false}}) {
     SCOPED_TRACE(c.way);
     BoardWorld w;
     auto rows = BoardWorld::NoPairs();
@@ -151,13 +154,19 @@ TEST(GemPool, AGemTakenUpAgainIsAsAGemMadeNewAndOldRefsToItStayNull) {
     w.Play(BoardWorld::Level(rows));
     std::vector<Ref<Gem>> old{w.At(0, 0), w.At(1, 0)};
     std::vector<GameObject*> objects;
+    std::vector<std::weak_ptr<Object>> memory;  // expired once freed, though the heap may hand the address out again
     for (auto& ref : old) {
       // A life that leaves marks: a target look, a swing, a mid-way pop, a joint pulled elsewhere.
       ref->isTarget = true;
       ref->Wobble();
       ref->gameObject().SetLocalScale(0.6f);
       ref->spriteRenderer->color.a = 0.5f;
+      if (c.sounded) {
+        ref->PlayDestroySound();
+        ASSERT_TRUE(ref->audioSource);
+      }
       objects.push_back(&ref->gameObject());
+      memory.push_back(static_cast<Object&>(ref->gameObject()).weak_from_this());
     }
     w.engine->Step(1.0 / 60);
     if (c.blast) {
@@ -170,7 +179,9 @@ TEST(GemPool, AGemTakenUpAgainIsAsAGemMadeNewAndOldRefsToItStayNull) {
     for (auto& ref : old) ASSERT_FALSE(ref);
 
     Gem& reused = w.grid().CreateGem({5, 4}, 3);
-    ASSERT_NE(std::find(objects.begin(), objects.end(), &reused.gameObject()), objects.end()) << "neither gem was kept";
+    const auto kept = std::find(objects.begin(), objects.end(), &reused.gameObject());
+    ASSERT_TRUE(kept != objects.end() && !memory[static_cast<size_t>(kept - objects.begin())].expired())
+        << "neither gem was kept";
     GameObject& made = w.engine->Instantiate(MakeGemTemplate(*w.engine), w.grid().container.get(),
                                              {layout::kCellSize * 5, layout::kCellSize * 4, 1});
     Gem& fresh = *made.GetComponent<Gem>();

@@ -54,11 +54,12 @@ struct ObjectPoolTest : ::testing::Test {
   void SetUp() override { journal = &log; }
   void TearDown() override { journal = nullptr; }
 
-  Template PieceTemplate(const std::string& tag) {
-    auto build = [this, tag](GameObject* parent) -> GameObject& {
+  Template PieceTemplate(const std::string& tag, bool withPlain = false) {
+    auto build = [this, tag, withPlain](GameObject* parent) -> GameObject& {
       ++builds;
       auto& o = Engine::Current().CreateObject("Piece", parent);
       o.AddComponent<Piece>().tag = tag;
+      if (withPlain) o.AddComponent<Plain>();
       return o;
     };
     auto renew = [tag](GameObject& o) { o.GetComponent<Piece>()->tag = tag; };
@@ -134,26 +135,38 @@ TEST_F(ObjectPoolTest, ATakenUpObjectLivesAsANewOne) {
 TEST_F(ObjectPoolTest, OnlyAnObjectLeftAsTheTemplateMadeItAndHeldByNoneIsKept) {
   struct Case {
     const char* what;
+    bool plainInTemplate;
     void (*change)(GameObject&);
+    bool kept;
   };
   const std::vector<Case> cases = {
-      {"as made", [](GameObject&) {}},
-      {"a component that cannot be reset", [](GameObject& o) { o.AddComponent<Plain>(); }},
-      {"a child", [](GameObject& o) { Engine::Current().CreateObject("child", &o); }},
-      {"one of its components destroyed", [](GameObject& o) { Engine::Current().Destroy(*o.GetComponent<Piece>()); }},
-      {"a sequence of it still running", [](GameObject& o) { o.GetComponent<Piece>()->Linger(); }},
+      {"as made", false, [](GameObject&) {}, true},
+      // Freed on the way into the pool, as with its object: the one taken up has only the template's.
+      {"a component added since", false, [](GameObject& o) { o.AddComponent<Plain>(); }, true},
+      {"a component added since and still held", false, [](GameObject& o) { o.AddComponent<Piece>().Linger(); }, false},
+      {"a component of the template that cannot be reset", true, [](GameObject&) {}, false},
+      {"a child", false, [](GameObject& o) { Engine::Current().CreateObject("child", &o); }, false},
+      {"one of its components destroyed", false,
+       [](GameObject& o) { Engine::Current().Destroy(*o.GetComponent<Piece>()); }, false},
+      {"a sequence of it still running", false, [](GameObject& o) { o.GetComponent<Piece>()->Linger(); }, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const int before = builds;
-    auto tmpl = PieceTemplate("k");
+    auto tmpl = PieceTemplate("k", c.plainInTemplate);
     GameObject& o = engine.Instantiate(tmpl, nullptr);
+    const size_t components = o.components().size();
     c.change(o);
     Frame();
     engine.Destroy(o);
     Frame();
-    engine.Instantiate(tmpl, nullptr);
-    EXPECT_EQ(builds - before, std::string(c.what) == "as made" ? 1 : 2);
+    GameObject& again = engine.Instantiate(tmpl, nullptr);
+    EXPECT_EQ(builds - before, c.kept ? 1 : 2);
+    if (c.kept) {
+      EXPECT_EQ(&again, &o);  // (a freed one's memory may come back from the heap: builds tell)
+    }
+    EXPECT_EQ(again.components().size(), components);
+    EXPECT_EQ(again.GetComponent<Plain>() != nullptr, c.plainInTemplate);
   }
 }
 

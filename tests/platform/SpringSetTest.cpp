@@ -1,5 +1,6 @@
-// The four-lane pass must leave every spring with the bits StepOne (Box2D's arithmetic for one
-// body) gives it: through gem-like lives, and on odd states where the pass hands over to StepOne.
+// The lane passes (four lanes, and eight where the processor has AVX2) must leave every spring with
+// the bits StepOne (Box2D's arithmetic for one body) gives it: through gem-like lives, and on odd
+// states where a pass hands over to StepOne.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -56,11 +57,26 @@ Spring Gem(float x, float from, float targetY, float mass = 1) {
   return s;
 }
 
-TEST(SpringSetTest, FourLanesGiveStepOnesBitsThroughGemLikeLives) {
+/// Each case once with the four-lane pass and once with the eight-lane one.
+class SpringSetTest : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (GetParam() && !SpringSet::wideAvailable()) GTEST_SKIP() << "no AVX2 here";
+  }
+  /// A set stepped by the pass under test.
+  SpringSet Set() const {
+    SpringSet set;
+    set.UseWide(GetParam());
+    return set;
+  }
+};
+
+TEST_P(SpringSetTest, LanesGiveStepOnesBitsThroughGemLikeLives) {
   std::mt19937 random(16);
   std::uniform_int_distribution<int> percent(0, 999), column(0, 7), row(0, 8);
   auto cellY = [](int y) { return -3.6f + 0.9f * static_cast<float>(y); };
-  SpringSet set;
+  SpringSet set = Set();
+  ASSERT_EQ(set.wide(), GetParam());
   // Slots move when springs leave, so each one is followed by its own number.
   std::vector<std::unique_ptr<uint32_t>> slots;
   std::vector<Spring> mirror;
@@ -109,9 +125,8 @@ TEST(SpringSetTest, FourLanesGiveStepOnesBitsThroughGemLikeLives) {
       const Spring before = mirror[i];
       SpringSet::StepOne(mirror[i], 0.02f, step == 0 ? 0.0f : dtRatio);
       const Spring ours = set.Get(*slots[i]);
-      ASSERT_EQ(Bits(ours), Bits(mirror[i]))
-          << "spring " << i << " at step " << step << " from " << Describe(before)
-          << "\n four lanes: " << Describe(ours) << "\n   StepOne: " << Describe(mirror[i]);
+      ASSERT_EQ(Bits(ours), Bits(mirror[i])) << "spring " << i << " at step " << step << " from " << Describe(before)
+                                             << "\n lanes: " << Describe(ours) << "\n StepOne: " << Describe(mirror[i]);
       if (before.awake) ++steps;
       if (!ours.awake) ++asleep;
     }
@@ -120,7 +135,7 @@ TEST(SpringSetTest, FourLanesGiveStepOnesBitsThroughGemLikeLives) {
   EXPECT_GT(asleep, 10000u);                   // and the run went through sleep and waking
 }
 
-TEST(SpringSetTest, OddStatesGiveStepOnesBits) {
+TEST_P(SpringSetTest, OddStatesGiveStepOnesBits) {
   const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
   const float tiny = std::numeric_limits<float>::denorm_min(), huge = std::numeric_limits<float>::max();
   // Values each field is drawn from: ordinary ones most of the time, the edges now and then.
@@ -140,7 +155,7 @@ TEST(SpringSetTest, OddStatesGiveStepOnesBits) {
   const Case cases[] = {{0.02f, 1.0f},  {0.02f, 0.0f}, {0.02f, 0.5f}, {0.0f, 1.0f}, {1e-30f, 1.0f}, {5.0f, 1.0f},
                         {-0.02f, 1.0f}, {0.02f, inf},  {0.02f, nan},  {inf, 1.0f},  {nan, 1.0f}};
   for (const Case& c : cases) {
-    SpringSet set;
+    SpringSet set = Set();
     std::vector<uint32_t> slots(4001);
     std::vector<Spring> mirror;
     for (auto& slot : slots) {
@@ -178,7 +193,7 @@ TEST(SpringSetTest, OddStatesGiveStepOnesBits) {
         const Spring ours = set.Get(slots[i]);
         ASSERT_EQ(Bits(ours), Bits(mirror[i]))
             << "h " << c.h << " ratio " << c.dtRatio << " spring " << i << " step " << step << " from "
-            << Describe(before) << "\n four lanes: " << Describe(ours) << "\n   StepOne: " << Describe(mirror[i]);
+            << Describe(before) << "\n lanes: " << Describe(ours) << "\n StepOne: " << Describe(mirror[i]);
       }
     }
     if (std::isfinite(c.h) && std::isfinite(c.dtRatio)) {
@@ -187,7 +202,7 @@ TEST(SpringSetTest, OddStatesGiveStepOnesBits) {
   }
 }
 
-TEST(SpringSetTest, UprightSpringsWithOddConstantsGiveStepOnesBits) {
+TEST_P(SpringSetTest, UprightSpringsWithOddConstantsGiveStepOnesBits) {
   // Springs with nothing across (x on its target, no speed or impulse across), the ones the
   // pass works in the y lane alone, each with one odd constant or sign of zero.
   const float masses[] = {1.0f, 0.25f, -1.0f};
@@ -197,7 +212,7 @@ TEST(SpringSetTest, UprightSpringsWithOddConstantsGiveStepOnesBits) {
   const float offsets[] = {0.0f, 0.5f, -2.0f, 30.0f};
   const float columns[] = {0.0f, -0.0f, 1.5f};
   const float impulses[] = {0.0f, -0.0f, -0.01f};
-  SpringSet set;
+  SpringSet set = Set();
   std::vector<Spring> mirror;
   for (float mass : masses)
     for (float maxForce : maxForces)
@@ -224,13 +239,15 @@ TEST(SpringSetTest, UprightSpringsWithOddConstantsGiveStepOnesBits) {
       const Spring before = mirror[i];
       SpringSet::StepOne(mirror[i], 0.02f, dtRatio);
       const Spring ours = set.Get(slots[i]);
-      ASSERT_EQ(Bits(ours), Bits(mirror[i]))
-          << "spring " << i << " step " << step << " from " << Describe(before) << "\n four lanes: " << Describe(ours)
-          << "\n   StepOne: " << Describe(mirror[i]);
+      ASSERT_EQ(Bits(ours), Bits(mirror[i])) << "spring " << i << " step " << step << " from " << Describe(before)
+                                             << "\n lanes: " << Describe(ours) << "\n StepOne: " << Describe(mirror[i]);
     }
   }
   EXPECT_GT(set.laneSteps(), mirror.size() * 20);
 }
+
+INSTANTIATE_TEST_SUITE_P(Widths, SpringSetTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Eight" : "Four"; });
 
 }  // namespace
 }  // namespace brisolia

@@ -101,8 +101,9 @@ TEST(LevelEndShowTest, ConfettiFlownOnlyForAPictureLandsWhereFlownEveryFrame) {
   EXPECT_EQ(flight(false), everyFrame);  // to the bit
 }
 
-// The bits of a shower over wait for the next one: a later win's bits look, frame by frame, as
-// bits made new would (a bit taken up still turned, narrowed or faded, or out of its order, fails).
+// The bits of a shower over are kept for the next one: a later win's bits look, frame by frame, as
+// bits made new would (a bit taken up still turned, narrowed, faded, moved or sized, or out of its
+// order, fails).
 TEST(LevelEndShowTest, ALaterShowerLooksAsIfEveryBitWereMadeNew) {
   auto shower = [](double gap, bool madeNew) {
     Flow f;
@@ -116,11 +117,11 @@ TEST(LevelEndShowTest, ALaterShowerLooksAsIfEveryBitWereMadeNew) {
     }
     GameObject* layer = e.Find("CanvasConfetti/confetti");
     if (madeNew) {
-      // Nothing of the first shower left to take up: neither bits in flight nor kept ones.
-      auto bits = layer->children(), others = layer->parent()->children();  // Destroy detaches
+      // Nothing of the first shower left to take up: neither bits in flight nor kept ones (a
+      // fresh pool; the old one goes with what it kept).
+      auto bits = layer->children();  // Destroy detaches
       for (auto& bit : bits) e.Destroy(*bit);
-      for (auto& other : others)
-        if (other.get() != layer) e.Destroy(*other);
+      Confetti::Singleton->bits = Confetti::BitTemplate();
     }
     Confetti::Singleton->Burst();
     std::vector<float> seen;

@@ -10,6 +10,9 @@ class Canvas : public Component {
  public:
   Vec2 referenceResolution{1080, 1920};
   int sortingOrder = 0;
+
+ protected:
+  void Awake() override;  // the interface knows it from here on
 };
 
 }  // namespace brisolia

@@ -23,6 +23,22 @@ class Image : public Component {
   float rotation = 0;         ///< degrees, clockwise, around the centre
   float sliceFraction = 0;    ///< 9-slice corners as a fraction of the picture
   float sliceUnits = 0;       ///< 9-slice corners in canvas units
+
+ protected:
+  bool ResetForReuse() override {
+    sprite.clear();
+    color = Color{};
+    raycastTarget = true;
+    countsAsInterface = true;
+    preserveAspect = false;
+    aspect = 1;
+    cover = false;
+    coverAnchor = {0.5f, 0};
+    rotation = 0;
+    sliceFraction = 0;
+    sliceUnits = 0;
+    return true;
+  }
 };
 
 }  // namespace brisolia

@@ -31,6 +31,14 @@ class RectTransform : public Component {
     sizeDelta = {-(left + right), -(bottom + top)};
     return *this;
   }
+
+ protected:
+  bool ResetForReuse() override {
+    anchorMin = anchorMax = pivot = {0.5f, 0.5f};
+    anchoredPosition = {};
+    sizeDelta = {100, 100};
+    return true;
+  }
 };
 
 }  // namespace brisolia

@@ -1,6 +1,7 @@
 #include "platform/ui/UiSystem.h"
 
 #include <limits>
+#include <optional>
 
 #include <algorithm>
 #include <limits>
@@ -24,7 +25,7 @@ namespace {
 
 /// `drawn`: the placement as drawn, with a held button's shrink; hit tests use the resting one,
 /// so a release at the button's edge still lands on it.
-UiPlacement Child(const GameObject& child, const UiPlacement& parent, bool drawn = false) {
+UiPlacement Child(const GameObject& child, const FadeGroup* fade, const UiPlacement& parent, bool drawn) {
   UiPlacement p = parent;
   Vec2 pivotPos;
   if (auto* r = child.GetComponent<RectTransform>()) {
@@ -55,28 +56,55 @@ UiPlacement Child(const GameObject& child, const UiPlacement& parent, bool drawn
       p.sx *= k;
       p.sy *= k;
     }
-  if (auto* fade = child.GetComponent<FadeGroup>()) {
+  if (fade) {
     p.alpha *= std::clamp(fade->alpha, 0.f, 1.f);
     if (fade->alpha <= 0.001f || !fade->blocksRaycasts) p.takesTaps = false;
   }
   return p;
 }
 
+UiPlacement Child(const GameObject& child, const UiPlacement& parent, bool drawn = false) {
+  return Child(child, child.GetComponent<FadeGroup>(), parent, drawn);
+}
+
+/// An object on the way down a tap walk, placed only once something under it is picked: most
+/// holders hold nothing a walk looks for.
+struct Lazy {
+  const Lazy* up;
+  const GameObject* object;  // null: the canvas, placed from the start
+  const FadeGroup* fade;     // the object's, looked up already
+  mutable std::optional<UiPlacement> p;
+  const UiPlacement& Placement() const {
+    if (!p) p = Child(*object, fade, up->Placement(), false);
+    return *p;
+  }
+};
+
 /// Visits the active objects under `object` that take taps and that `wanted` picks, depth first
 /// in drawing order (nothing under a subtree that does not take taps can take them: a fade group
-/// only ever turns taps off for what it holds). An object neither picked nor holding others is
-/// not placed at all. Templates: no call through a std::function for each object a walk meets.
+/// only ever turns taps off for what it holds). An object is placed only when it or something
+/// under it is picked. Templates: no call through a std::function for each object a walk meets.
 template <class Wanted, class Visit>
-void WalkTaps(GameObject& object, const UiPlacement& parent, const Wanted& wanted, const Visit& visit) {
+void WalkTaps(const GameObject& object, const Lazy& at, const Wanted& wanted, const Visit& visit) {
   for (auto& child : object.children()) {
     if (!child->activeSelf() || !child->exists()) continue;
     auto* const picked = wanted(*child);
-    if (!picked && child->children().empty()) continue;
-    UiPlacement p = Child(*child, parent);
-    if (!p.takesTaps) continue;
-    if (picked) visit(*child, *picked, p);
-    WalkTaps(*child, p, wanted, visit);
+    const bool holds = !child->children().empty();
+    if (!picked && !holds) continue;
+    // What a placement would say of taps: the walk only goes down where the parent takes them.
+    auto* const fade = child->GetComponent<FadeGroup>();
+    if (fade && (fade->alpha <= 0.001f || !fade->blocksRaycasts)) continue;
+    const Lazy here{&at, child.get(), fade, std::nullopt};
+    if (picked) visit(*child, *picked, here.Placement());
+    if (holds) WalkTaps(*child, here, wanted, visit);
   }
+}
+
+/// From a canvas placed as `root`.
+template <class Wanted, class Visit>
+void WalkTaps(const GameObject& canvas, const UiPlacement& root, const Wanted& wanted, const Visit& visit) {
+  const Lazy top{nullptr, nullptr, nullptr, root};
+  WalkTaps(canvas, top, wanted, visit);
 }
 
 }  // namespace
@@ -133,14 +161,29 @@ Vec2 UiSystem::PixelCentre(const GameObject& object) const {
   return {r.x + r.w / 2, r.y + r.h / 2};
 }
 
+void UiSystem::NoteCanvas(Canvas& canvas) { canvases_.emplace_back(&canvas); }
+
 std::vector<Canvas*> UiSystem::SortedCanvases() const {
+  const auto byOrder = [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; };
+  // Each root's first canvas, if it is awake, enabled and active: only a canvas that woke can be.
+  std::erase_if(canvases_, [](const Ref<Canvas>& ref) { return !ref.get(); });
   std::vector<Canvas*> canvases;
+  for (const auto& ref : canvases_) {
+    Canvas* c = ref.get();
+    const GameObject& o = c->gameObject();
+    if (!o.parent() && c->isActiveAndEnabled() && o.GetComponent<Canvas>() == c) canvases.push_back(c);
+  }
+  std::sort(canvases.begin(), canvases.end(), byOrder);
+  if (std::adjacent_find(canvases.begin(), canvases.end(),
+                         [](Canvas* a, Canvas* b) { return a->sortingOrder == b->sortingOrder; }) == canvases.end())
+    return canvases;
+  // Canvases of one order keep the roots' order.
+  canvases.clear();
   for (auto& root : engine_.roots()) {
     if (!root->activeInHierarchy()) continue;
     if (auto* c = root->GetComponent<Canvas>(); c && c->isActiveAndEnabled()) canvases.push_back(c);
   }
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::stable_sort(canvases.begin(), canvases.end(), byOrder);
   return canvases;
 }
 

@@ -5,7 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Ref.h"
 #include "platform/Vec.h"
+#include "platform/ui/Canvas.h"
 
 namespace brisolia {
 
@@ -74,8 +76,14 @@ class UiSystem {
   /// Moves `object` under `newParent` keeping its place and size on screen.
   void SetParentKeepScreen(GameObject& object, GameObject& newParent) const;
 
+  /// A canvas that woke: only an awake one is ever drawn or hit.
+  void NoteCanvas(Canvas& canvas);
+
  private:
   std::vector<Canvas*> SortedCanvases() const;
+  // Every canvas that woke (the dead are let go of as they are met): every tap asks for the
+  // canvases in order, and the scene's roots are many more.
+  mutable std::vector<Ref<Canvas>> canvases_;
   void DrawObject(GameObject& object, const UiPlacement& p, float pixelsPerUnit, DrawList& out) const;
   Engine& engine_;
 };

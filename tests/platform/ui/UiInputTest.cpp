@@ -166,6 +166,85 @@ TEST_F(UiTest, AHitFindsTheLastPictureUnderTheTapWhereverItLiesInTheTree) {
   }
 }
 
+// Each scene root's first canvas, if awake, enabled and active, is a canvas of its own; they are
+// walked by sorting order, and those of one order in the roots' order (the later root on top).
+// A canvas below another object is only part of that object's tree.
+TEST_F(UiTest, TheTopCanvasUnderATapIsARootsFirstLiveCanvasByOrderThenByRoot) {
+  struct Case {
+    const char* name;
+    const char* hit;
+  };
+  auto plate = [&](GameObject& parent, const char* name) -> GameObject& {
+    auto& o = engine.CreateObject(name, &parent);
+    o.AddComponent<RectTransform>().Anchor({0, 0}, {100, 1720}, {200, 100}, {0, 0});
+    o.AddComponent<Image>();
+    return o;
+  };
+  auto root = [&](const char* name, int order, GameObject* parent = nullptr) -> GameObject& {
+    auto& o = engine.CreateObject(name, parent);
+    o.AddComponent<Canvas>().sortingOrder = order;
+    return o;
+  };
+  const Case cases[] = {{"a later root of the same order", "later"},
+                        {"a later root of a lower order", "base"},
+                        {"an earlier root of the same order", "base"},
+                        {"a canvas under an object of the base canvas", "sibling"},
+                        {"a root whose first canvas is switched off", "base"},
+                        {"a canvas moved up to the scene's top", "moved"},
+                        {"a canvas made while its root is inactive, then shown", "shown"},
+                        {"a higher canvas destroyed", "base"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (auto& r : std::vector(engine.roots()))
+      if (r.get() != &canvas) engine.Destroy(*r);
+    for (auto& child : std::vector(canvas.children())) engine.Destroy(*child);
+    engine.Step(1.0 / 60);
+    const std::string name = c.name;
+    if (name == "an earlier root of the same order") {
+      // The base canvas goes after a new one: made again, last among the roots.
+      auto& early = root("early", 0);
+      plate(early, "early");
+      canvas.SetParent(&early, false);
+      canvas.SetParent(nullptr, false);
+    }
+    plate(canvas, "base");
+    if (name == "a later root of the same order") {
+      plate(root("later", 0), "later");
+    } else if (name == "a later root of a lower order") {
+      plate(root("lower", -1), "lower");
+    } else if (name == "a canvas under an object of the base canvas") {
+      auto& holder = engine.CreateObject("holder", &canvas);
+      holder.AddComponent<RectTransform>().Stretch();
+      plate(root("nested", 5, &holder), "nested");
+      plate(canvas, "sibling");  // drawn after the holder's tree, so on top of it
+    } else if (name == "a root whose first canvas is switched off") {
+      auto& off = root("off", 3);
+      off.GetComponent<Canvas>()->SetEnabled(false);
+      off.AddComponent<Canvas>().sortingOrder = 3;
+      plate(off, "off");
+    } else if (name == "a canvas moved up to the scene's top") {
+      auto& holder = engine.CreateObject("holder", &canvas);
+      auto& moved = root("moved", 2, &holder);
+      plate(moved, "moved");
+      moved.SetParent(nullptr, false);
+    } else if (name == "a canvas made while its root is inactive, then shown") {
+      auto& shown = engine.CreateObject("shown");
+      shown.SetActive(false);
+      shown.AddComponent<Canvas>().sortingOrder = 2;
+      plate(shown, "shown");
+      EXPECT_EQ(engine.ui().HitTest({100, 75}).object->name, "base");
+      shown.SetActive(true);
+    } else if (name == "a higher canvas destroyed") {
+      auto& high = root("high", 4);
+      plate(high, "high");
+      EXPECT_EQ(engine.ui().HitTest({100, 75}).object->name, "high");
+      engine.Destroy(*high.GetComponent<Canvas>());
+    }
+    const auto hit = engine.ui().HitTest({100, 75});
+    EXPECT_EQ(hit.object ? hit.object->name : std::string(), c.hit);
+  }
+}
+
 TEST_F(UiTest, ScaledParentScalesChildRectanglesAroundItsPivot) {
   auto& panel = engine.CreateObject("panel", &canvas);
   panel.AddComponent<RectTransform>().Anchor({0.5f, 0.5f}, {0, 0}, {1000, 1000});
