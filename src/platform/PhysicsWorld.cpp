@@ -295,7 +295,6 @@ namespace {
 inline __m128 Select(__m128 mask, __m128 yes, __m128 no) {
   return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
 }
-inline __m128 Bits(bool on) { return _mm_castsi128_ps(_mm_set1_epi32(on ? -1 : 0)); }
 // The objects of four springs; past the last spring a lane repeats the last one's.
 template <class Link, class Object>
 inline void Gather(const Link* link, uint32_t count, Object* (&o)[4]) {
