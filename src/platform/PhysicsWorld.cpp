@@ -59,6 +59,7 @@ void PhysicsWorld::Remove(Rigidbody& body) {
   // A blast removes a board's worth at once: the list is closed up once, at the next step.
   bodies_[body.index_] = nullptr;
   ++holes_;
+  firstHole_ = std::min(firstHole_, body.index_);
   if (body.body_) {
     impl_->world.DestroyBody(static_cast<b2Body*>(body.body_));  // takes its joint too
     --boxed_;
@@ -377,13 +378,14 @@ bool PhysicsWorld::PullSprings(ParentFrame& frame) {
       alignas(16) float cx[4], cy[4];
       _mm_store_ps(cx, carriedX);
       _mm_store_ps(cy, carriedY);
+      SpringSet::Four group = springs_.four(first);
       for (uint32_t i = 0; i < count; ++i) {
         Rigidbody& r = *link[i].body;
         if (!(carried >> i & 1) || !r.hasTarget_) continue;
         const Vec2 target{r.target_.x + cx[i], r.target_.y + cy[i]};
-        if (springs_.hasJoint(first + i)) {
+        if (group.hasJoint(i)) {
           r.target_ = target;  // what SetTarget does to a spring with its joint
-          springs_.Retarget(first + i, target.x, target.y);
+          group.Retarget(i, target.x, target.y);
         } else {
           r.SetTarget(target);
         }
@@ -396,8 +398,9 @@ bool PhysicsWorld::PullSprings(ParentFrame& frame) {
       alignas(16) float x[4], y[4];
       _mm_store_ps(x, nowX);
       _mm_store_ps(y, nowY);
+      SpringSet::Four group = springs_.four(first);
       for (uint32_t i = 0; i < count; ++i)
-        if (teleported >> i & 1) springs_.Teleport(first + i, x[i], y[i]);
+        if (teleported >> i & 1) group.Teleport(i, x[i], y[i]);
     }
     _mm_store_ps(g.parentX, px);
     _mm_store_ps(g.parentY, py);
@@ -487,14 +490,18 @@ void PhysicsWorld::PushSprings() {
 #endif
 
 void PhysicsWorld::CloseUp() {
-  size_t to = 0;
-  for (Rigidbody* r : bodies_) {
+  if (holes_ == 0) return;
+  // The bodies before the first hole stay where they are.
+  size_t to = firstHole_;
+  for (size_t from = firstHole_; from < bodies_.size(); ++from) {
+    Rigidbody* r = bodies_[from];
     if (!r) continue;
     r->index_ = static_cast<uint32_t>(to);
     bodies_[to++] = r;
   }
   bodies_.resize(to);
   holes_ = 0;
+  firstHole_ = UINT32_MAX;
 }
 
 void PhysicsWorld::Step(float dt) {

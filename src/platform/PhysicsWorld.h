@@ -51,9 +51,10 @@ class PhysicsWorld {
   void CloseUp();
   struct Impl;
   std::unique_ptr<Impl> impl_;
-  std::vector<Rigidbody*> bodies_;  // in the order they came; a removed one leaves a null
-  size_t holes_ = 0;                // closed up at the next step, in order
-  SpringSet springs_;               // the bodies without a collider
+  std::vector<Rigidbody*> bodies_;   // in the order they came; a removed one leaves a null
+  size_t holes_ = 0;                 // closed up at the next step, in order
+  uint32_t firstHole_ = UINT32_MAX;  // where the first of them is
+  SpringSet springs_;                // the bodies without a collider
   /// A spring's object, by the spring's slot (moved as slots move): the passes over springs walk
   /// these in a row instead of visiting each body.
   struct Link {

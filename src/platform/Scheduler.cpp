@@ -71,6 +71,7 @@ void Scheduler::Wake(unsigned long long id) {
 }
 
 void Scheduler::RunDue(double now) {
+  if (timed_.empty() || timed_.front().time > now + kEpsilon) return;  // most frames: nothing due
   const auto limit = next_;  // entries made while this runs wait for the next pass
   // Those are taken out on the way and go back at the end, however this pass ends.
   struct PutBack {

@@ -41,12 +41,7 @@ class SpringSet {
   bool awake(uint32_t slot) const { return Flag(kAwake, slot); }
   bool anyAwake() const;
   /// b2MouseJoint::SetTarget on a spring that has its joint, and b2Body::SetAwake(true).
-  void Retarget(uint32_t slot, float x, float y) {
-    At(kTargetX, slot) = x;
-    At(kTargetY, slot) = y;
-    SetFlag(kAwake, slot, true);
-    At(kSleepTime, slot) = 0;
-  }
+  void Retarget(uint32_t slot, float x, float y) { Four(Lane(slot)).Retarget(0, x, y); }
   bool hasJoint(uint32_t slot) const { return Flag(kJoint, slot); }
   float angle(uint32_t slot) const { return At(kA, slot); }
   float mass(uint32_t slot) const { return At(kMass, slot); }
@@ -71,11 +66,31 @@ class SpringSet {
     SetFlag(kKnown, slot, false);
   }
   /// b2Body::SetTransform to (x, y) at angle 0: the centre moves, the velocity stays.
-  void Teleport(uint32_t slot, float x, float y) {
-    At(kCx, slot) = x;
-    At(kCy, slot) = y;
-    At(kA, slot) = 0;
-  }
+  void Teleport(uint32_t slot, float x, float y) { Four(Lane(slot)).Teleport(0, x, y); }
+
+  /// Four slots from `first` (a multiple of 4) found once, for a pass over them: lane i is slot
+  /// first + i, with the slot's Retarget, Teleport and hasJoint.
+  class Four {
+   public:
+    bool hasJoint(uint32_t i) const { return std::bit_cast<uint32_t>(l_[i + kWidth * kJoint]) != 0; }
+    void Retarget(uint32_t i, float x, float y) {
+      l_[i + kWidth * kTargetX] = x;
+      l_[i + kWidth * kTargetY] = y;
+      l_[i + kWidth * kAwake] = std::bit_cast<float>(~0u);
+      l_[i + kWidth * kSleepTime] = 0;
+    }
+    void Teleport(uint32_t i, float x, float y) {
+      l_[i + kWidth * kCx] = x;
+      l_[i + kWidth * kCy] = y;
+      l_[i + kWidth * kA] = 0;
+    }
+
+   private:
+    friend class SpringSet;
+    explicit Four(float* l) : l_(l) {}
+    float* l_;
+  };
+  Four four(uint32_t first) { return Four(Lane(first)); }
 
   /// One b2Island::Solve for every awake spring.
   void Step(float h, float dtRatio);

@@ -49,7 +49,10 @@ size_t StepSpringLanesWide(float* lanes, size_t slots, const SpringLaneStep& k, 
   return StepSpringLanes<Pack8>(lanes, slots, k, handOver, handed);
 }
 
-bool SpringLanesWideRun() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"); }
+bool SpringLanesWideRun() {
+  __builtin_cpu_init();  // may be asked before the constructors that would have done it ran
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+}
 #else
 size_t StepSpringLanesWide(float*, size_t, const SpringLaneStep&, uint32_t*, size_t*) { return 0; }
 bool SpringLanesWideRun() { return false; }
