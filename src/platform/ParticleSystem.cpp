@@ -50,6 +50,7 @@ AgeSums& SumsFor(float dt) {
 void ParticleSystem::Play() {
   played_ = true;
   playedFrame_ = engine().frameCount();
+  playedAt_ = engine().time();
   particles_.clear();
   pendingSteps_.clear();
   age_ = 0;
@@ -181,12 +182,25 @@ void ParticleSystem::Update(float dt) {
   else pendingSteps_.push_back({dt, 1});
 }
 
+bool ParticleSystem::SurelyInFlight() const {
+  if (!following_ || !live()) return false;
+  // The age is at most the time gone by since Play, give or take the floats' rounding of each
+  // frame's step and sum: well short of the longest life, the burst is still in flight.
+  const double elapsed = engine().time() - playedAt_;
+  const double frames = static_cast<double>(engine().frameCount() - playedFrame_);
+  const double slack = 1e-4 + (frames * longestLife_ + elapsed) * 2.4e-7;
+  return elapsed + slack < longestLife_;
+}
+
 bool ParticleSystem::isStopped() const {
+  // A look that only asks whether it is over need not age it yet: the next look does.
+  if (SurelyInFlight()) return false;
   CatchUp();
   return played_ && !live();
 }
 
 bool ParticleSystem::isPlaying() const {
+  if (SurelyInFlight()) return true;
   CatchUp();
   return played_ && live();
 }

@@ -51,6 +51,8 @@ class ParticleSystem : public Component {
   void Settle() const;
   void Emit() const;  // makes the particles Play announced
   bool live() const { return unborn_ || !particles_.empty(); }
+  /// Following the frame log and surely short of its end, without aging it.
+  bool SurelyInFlight() const;
   mutable std::vector<Particle> particles_;
   struct Steps {
     float dt;
@@ -62,6 +64,7 @@ class ParticleSystem : public Component {
   mutable uint32_t evenDt_ = 0;
   float longestLife_ = 0;
   unsigned long long playedFrame_ = 0;     // a burst's first step is the frame after Play
+  double playedAt_ = 0;                    // the engine's clock at Play
   bool following_ = false;                 // ages from the frame log, not stepped
   bool listed_ = false;                    // among the engine's followers
   mutable unsigned long long agedTo_ = 0;  // following: the frames up to here are in age_

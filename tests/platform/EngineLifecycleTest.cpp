@@ -617,6 +617,30 @@ TEST_F(EngineTest, BurstsAgedAtEvenFramesEndOnTheFrameSteppedOnesDo) {
   }
 }
 
+// Asked only whether it is over, a burst answers from the clock while it is surely short of its
+// end: on every frame, for frames of any length, it says what a burst stepped every frame says.
+TEST_F(EngineTest, ABurstAskedWhetherItIsOverAnswersAsASteppedOneOnEveryFrame) {
+  for (double frame : {1.0 / 60, 1.0 / 7, 1e-4, 1.0 / 60 + 3e-7}) {
+    SCOPED_TRACE(::testing::Message() << "frames of " << frame << " s");
+    Engine e{EngineConfig{}};
+    ParticleSystem* two[2];
+    for (int i = 0; i < 2; ++i) {
+      auto& ps = e.CreateObject("burst").AddComponent<ParticleSystem>();
+      ps.ageFromFrameLog = i == 0;
+      ps.minLife = ps.maxLife = 0.05f;
+      two[i] = &ps;
+    }
+    e.Step(frame);
+    for (auto* ps : two) ps->Play();
+    for (int n = 0; n < 2000 && two[1]->isPlaying(); ++n) {
+      e.Step(frame);
+      ASSERT_EQ(two[0]->isStopped(), two[1]->isStopped()) << "frame " << n;
+      ASSERT_EQ(two[0]->isPlaying(), two[1]->isPlaying()) << "frame " << n;
+    }
+    EXPECT_TRUE(two[0]->isStopped());
+  }
+}
+
 TEST_F(EngineTest, ABurstAgedFromTheFrameLogKeepsFramesFromBeingSkippedUntilItsEnd) {
   auto& burst = engine.CreateObject("burst").AddComponent<ParticleSystem>();
   engine.Step(1.0 / 60);
