@@ -6,6 +6,7 @@
 #include <csignal>
 #include <iostream>
 #include "app/FramePacer.h"
+#include "app/FrameStep.h"
 #include "app/WindowPlacement.h"
 #include "platform/AppEvents.h"
 #include "platform/AudioDevice.h"
@@ -99,12 +100,13 @@ int RunWindow(const WindowOptions& o) {
     events.clear();
     backend->PollEvents(events, hidden ? 1000 : std::max(0, waitMs));
     bool quit = interrupted != 0;
+    bool pointer = false;
     for (auto& e : events) {
       switch (e.kind) {
         case InputEvent::Quit: quit = true; break;
-        case InputEvent::Tap: engine.input().DeliverTap(e.position); break;
-        case InputEvent::Press: engine.input().Press(e.position); break;
-        case InputEvent::Release: engine.input().CancelPress(); break;
+        case InputEvent::Tap:
+        case InputEvent::Press:
+        case InputEvent::Release: pointer = true; break;  // handed in once the clock has caught up
         case InputEvent::Resize:
           // The renderer may take the new size a little after the event: a picture drawn meanwhile
           // has the old size, and an unchanged scene would never draw it again.
@@ -133,7 +135,17 @@ int RunWindow(const WindowOptions& o) {
       }
     }
     if (quit || app.quitRequested()) break;
+    const auto deliver = [&] {
+      if (!pointer) return;
+      pointer = false;
+      for (auto& e : events) {
+        if (e.kind == InputEvent::Tap) engine.input().DeliverTap(e.position);
+        else if (e.kind == InputEvent::Press) engine.input().Press(e.position);
+        else if (e.kind == InputEvent::Release) engine.input().CancelPress();
+      }
+    };
     if (hidden) {
+      deliver();
       last = Clock::now();  // no catching up on the time away
       pacer.Restart(last);
       continue;
@@ -148,13 +160,8 @@ int RunWindow(const WindowOptions& o) {
       engine.SetScreenSize(size);
       redrawUntil = now + std::chrono::milliseconds(500);
     }
-    double dt = std::chrono::duration<double>(now - last).count();
+    const double dt = StepFrame(engine, std::chrono::duration<double>(now - last).count(), frameSeconds, deliver);
     last = now;
-    // After a quiet sleep the clock catches up without computing the frames in which nothing
-    // happened (a frame's step is capped, so a long sleep would otherwise lose game time).
-    if (dt > 2 * frameSeconds)
-      dt -= frameSeconds * static_cast<double>(engine.SkipQuietFrames(engine.time() + dt - frameSeconds, frameSeconds));
-    engine.Step(dt);
     engine.BuildDrawList(building);
     // Draw only frames that change (or were uncovered). While nothing moves and nothing is due,
     // sleep until the next thing is: a label that changes once a second draws one frame a second.

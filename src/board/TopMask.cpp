@@ -1,6 +1,7 @@
 #include "board/TopMask.h"
 
 #include <limits>
+#include <utility>
 
 #include "platform/Camera.h"
 #include "platform/Engine.h"
@@ -27,6 +28,8 @@ bool TopMask::Wanted(Vec2& offset, Vec2& size) const {
 }
 
 double TopMask::QuietUntil(double now) const {
+  // A picture to come follows the header anyway: a frame's Update would change nothing.
+  if (waitsForPicture_) return std::numeric_limits<double>::infinity();
   Vec2 offset, size;
   if (!Wanted(offset, size)) return std::numeric_limits<double>::infinity();
   const SpriteMask* m = mask.get();
@@ -36,6 +39,23 @@ double TopMask::QuietUntil(double now) const {
 }
 
 void TopMask::Update(float) {
+  // Only a picture reads the mask. In a window every frame is drawn, so it follows the header as
+  // it stands at this point of the frame; headless a picture may never come, and one that does
+  // takes the header where it stands then.
+  if (engine().headless()) {
+    waitsForPicture_ = true;
+    DrawSoon();
+    return;
+  }
+  Follow();
+}
+
+void TopMask::BeforeDraw() {
+  if (!std::exchange(waitsForPicture_, false)) return;
+  Follow();
+}
+
+void TopMask::Follow() {
   Vec2 offset, size;
   if (!Wanted(offset, size)) return;
   SpriteMask* m = mask.get();

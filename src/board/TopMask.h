@@ -20,8 +20,11 @@ class TopMask : public Component {
 
  protected:
   void Update(float) override;
+  void BeforeDraw() override;
 
  private:
+  void Follow();
+  bool waitsForPicture_ = false;  // headless: followed at the next picture, if one ever comes
   /// Where the mask's offset and size belong now; false without a mask or header.
   bool Wanted(Vec2& offset, Vec2& size) const;
 };

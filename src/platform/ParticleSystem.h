@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,8 @@ class ParticleSystem : public Component {
   };
   mutable std::vector<Steps> pendingSteps_;
   mutable float age_ = 0;
+  mutable long evenSteps_ = -1;  // >= 0: age_ is that many steps of evenDt_ added to 0
+  mutable uint32_t evenDt_ = 0;
   float longestLife_ = 0;
   unsigned long long playedFrame_ = 0;     // a burst's first step is the frame after Play
   bool following_ = false;                 // ages from the frame log, not stepped

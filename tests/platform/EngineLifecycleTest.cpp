@@ -569,6 +569,54 @@ TEST_F(EngineTest, ABurstAgedFromTheFrameLogIsAtEveryLookWhereABurstSteppedEvery
   }
 }
 
+// Frames of one length: the ages come from sums kept for every burst (long or short, earlier or
+// later, before and after the length changes); each burst still ends on the frame a stepped one does.
+TEST_F(EngineTest, BurstsAgedAtEvenFramesEndOnTheFrameSteppedOnesDo) {
+  struct Case {
+    const char* name;
+    int lookEvery;  // 0: only at the end
+    int changeAt;   // the frames are 1/50 s from here on; -1: never
+  };
+  const Case cases[] = {
+      {"looked at every frame", 1, -1},
+      {"looked at now and then", 5, -1},
+      {"looked at only at the end", 0, -1},
+      {"the frame length changes in flight", 3, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine e{EngineConfig{}};
+    std::vector<std::pair<ParticleSystem*, ParticleSystem*>> pairs;
+    e.Step(1.0 / 60);
+    for (int frame = 1; frame <= 130; ++frame) {
+      // A new pair now and then, a long one first and shorter ones after it.
+      if (frame % 15 == 1 && frame < 80) {
+        const float life = 1.2f - 0.15f * static_cast<float>(pairs.size());
+        ParticleSystem* two[2];
+        for (int i = 0; i < 2; ++i) {
+          auto& ps = e.CreateObject("burst").AddComponent<ParticleSystem>();
+          ps.gameObject().localPosition = {static_cast<float>(frame), 2, 0};
+          ps.ageFromFrameLog = i == 0;
+          ps.minLife = life / 2;
+          ps.maxLife = life;
+          two[i] = &ps;
+        }
+        e.Step(1.0 / 60);  // started
+        for (auto* ps : two) ps->Play();
+        pairs.emplace_back(two[0], two[1]);
+      }
+      e.Step(c.changeAt >= 0 && frame >= c.changeAt ? 1.0 / 50 : 1.0 / 60);
+      if (c.lookEvery && frame % c.lookEvery == 0) {
+        for (auto& [aged, stepped] : pairs) EXPECT_TRUE(SameBursts(*aged, *stepped)) << "frame " << frame;
+      }
+    }
+    for (auto& [aged, stepped] : pairs) {
+      EXPECT_TRUE(SameBursts(*aged, *stepped));
+      EXPECT_TRUE(aged->isStopped());
+    }
+  }
+}
+
 TEST_F(EngineTest, ABurstAgedFromTheFrameLogKeepsFramesFromBeingSkippedUntilItsEnd) {
   auto& burst = engine.CreateObject("burst").AddComponent<ParticleSystem>();
   engine.Step(1.0 / 60);
