@@ -29,13 +29,11 @@ class ComponentType {
       if (!c) return nullptr;
       const int id = c->typeId_;
       auto& answers = answers_<T>;
-      // One compare for the common case: an unknown class (-1) wraps past any table's end.
+      // One compare for the common case: an unknown class (-1) wraps past the table's end.
       const auto slot = static_cast<size_t>(id);
-      if (slot < answers.size())
-        if (const signed char known = answers[slot]) return known > 0 ? static_cast<T*>(c) : nullptr;
-      if (id < 0) return dynamic_cast<T*>(c);
+      if (slot >= kSlots) return dynamic_cast<T*>(c);
+      if (const signed char known = answers[slot]) return known > 0 ? static_cast<T*>(c) : nullptr;
       T* t = dynamic_cast<T*>(c);
-      if (answers.size() <= slot) answers.resize(slot + 1, 0);
       answers[slot] = t ? 1 : -1;
       return t;
     }
@@ -67,10 +65,12 @@ class ComponentType {
     c.noUpdate_ = (hooks & kNoUpdate) != 0;
     c.noStart_ = (hooks & kNoStart) != 0;
   }
-  // Which classes (by number) are a T: 0 not asked yet, 1 yes, -1 no. A variable, not a
-  // function's static: no guard is asked on every look-up.
+  // Which classes (by number) are a T: 0 not asked yet, 1 yes, -1 no. A fixed table, not a
+  // function's static or a vector: neither a guard nor a size is read on every look-up (a
+  // class numbered past it is asked of dynamic_cast each time).
+  static constexpr size_t kSlots = 256;
   template <class T>
-  static inline std::vector<signed char> answers_;
+  static inline signed char answers_[kSlots] = {};
   static inline int next_ = 0;
 };
 

@@ -39,9 +39,17 @@ void TouchInput::DeliverTap(Vec2 pixel) {
   Release();
   if (hit.button && sameButton) hit.button->Click();
   Tap tap{pixel, hit.overInterface};
-  auto handlers = handlers_;  // a handler may unsubscribe
-  for (auto& [id, fn] : handlers)
-    if (handlers_.count(id)) fn(tap);
+  // Those subscribed now hear it, unless unsubscribed on the way; the ids are copied, not the
+  // map. Each handler runs from a copy: it may unsubscribe itself.
+  std::vector<int> ids = std::move(spareIds_);
+  ids.clear();
+  for (const auto& entry : handlers_) ids.push_back(entry.first);
+  for (const int id : ids)
+    if (auto it = handlers_.find(id); it != handlers_.end()) {
+      const auto fn = it->second;
+      fn(tap);
+    }
+  spareIds_ = std::move(ids);
 }
 
 }  // namespace brisolia

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "platform/Ref.h"
 #include "platform/Vec.h"
@@ -38,6 +39,7 @@ class TouchInput {
   bool pressing_ = false;
   Ref<Button> pressed_;  ///< the button the current press began on
   std::map<int, std::function<void(const Tap&)>> handlers_;
+  std::vector<int> spareIds_;  // a tap's list of subscribers, kept for the next
   int next_ = 1;
 };
 

@@ -382,3 +382,26 @@ TEST_F(UiTest, WorldPicturesGoBySortingOrderThenAsMetAndTheLiftedOnesBetweenTheC
   engine.SetWorldLift(Engine::WorldLift{0, 10});
   EXPECT_EQ(order(), names({{"ui0", "ui10", "0", "1c", "1a", "1b"}, evens, odds, {"3a", "3b", "3c"}}));
 }
+
+TEST_F(UiTest, ATapReachesThoseSubscribedBeforeItUnlessUnsubscribedOnTheWay) {
+  std::vector<std::string> heard;
+  auto& input = engine.input();
+  int c = 0, d = 0;
+  // The name lives in the handler: one that unsubscribes itself must still run to its end.
+  int a = input.Subscribe([&, name = std::string(40, 'a')](const Tap&) {
+    input.Unsubscribe(a);
+    heard.push_back(name.substr(0, 1));
+  });
+  input.Subscribe([&](const Tap&) {
+    heard.push_back("b");
+    input.Unsubscribe(c);
+    if (!d) d = input.Subscribe([&](const Tap&) { heard.push_back("d"); });
+  });
+  c = input.Subscribe([&](const Tap&) { heard.push_back("c"); });
+  input.DeliverTap({10, 10});
+  EXPECT_EQ(heard, (std::vector<std::string>{"a", "b"}));
+  heard.clear();
+  input.DeliverTap({10, 10});
+  EXPECT_EQ(heard, (std::vector<std::string>{"b", "d"}));
+  EXPECT_EQ(taps.size(), 2u);
+}
