@@ -291,7 +291,9 @@ void Engine::Renew(Component& c) {
 }
 
 void Engine::Compact(TickList& list, TickSlot slot) {
-  if (list.items.size() <= 64 || list.holes * 2 <= list.items.size()) return;
+  // Once a quarter are gaps: a frame loop passes every gap, a board of gems leaves a few dozen,
+  // and closing up costs one pass, rarely.
+  if (list.looping || list.holes < 8 || list.holes * 4 <= list.items.size()) return;
   size_t kept = 0;
   for (Component* c : list.items)
     if (c) {

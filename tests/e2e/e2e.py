@@ -193,8 +193,10 @@ class Display:
             # Its own words are kept: when a client cannot reach it, they tell whether it died and why.
             self.log = os.path.join(temp_folder(), "xvfb.log")
             with open(self.log, "w") as log:
+                # No reset when the last client leaves: a client connecting during one (the game
+                # right after a check's xdotool, say) could be turned away on a loaded machine.
                 self.p = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", size + "x24", "-nolisten",
-                                           "tcp"], stdout=subprocess.DEVNULL, stderr=log, pass_fds=(w,))
+                                           "tcp", "-noreset"], stdout=subprocess.DEVNULL, stderr=log, pass_fds=(w,))
             os.close(w)
             with os.fdopen(r) as f:
                 number = f.readline().strip()

@@ -166,13 +166,19 @@ void UiSystem::NoteCanvas(Canvas& canvas) { canvases_.emplace_back(&canvas); }
 std::vector<Canvas*> UiSystem::SortedCanvases() const {
   const auto byOrder = [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; };
   // Each root's first canvas, if it is awake, enabled and active: only a canvas that woke can be.
-  std::erase_if(canvases_, [](const Ref<Canvas>& ref) { return !ref.get(); });
-  std::vector<Canvas*> canvases;
+  std::vector<Canvas*> canvases = std::move(spareSorted_);
+  canvases.clear();
+  bool dead = false;
   for (const auto& ref : canvases_) {
     Canvas* c = ref.get();
+    if (!c) {
+      dead = true;
+      continue;
+    }
     const GameObject& o = c->gameObject();
     if (!o.parent() && c->isActiveAndEnabled() && o.GetComponent<Canvas>() == c) canvases.push_back(c);
   }
+  if (dead) std::erase_if(canvases_, [](const Ref<Canvas>& ref) { return !ref.get(); });
   std::sort(canvases.begin(), canvases.end(), byOrder);
   if (std::adjacent_find(canvases.begin(), canvases.end(),
                          [](Canvas* a, Canvas* b) { return a->sortingOrder == b->sortingOrder; }) == canvases.end())
@@ -186,6 +192,13 @@ std::vector<Canvas*> UiSystem::SortedCanvases() const {
   std::stable_sort(canvases.begin(), canvases.end(), byOrder);
   return canvases;
 }
+
+/// A sorted canvas list that gives its storage back when done with.
+struct UiSystem::Sorted {
+  const UiSystem& ui;
+  std::vector<Canvas*> list = ui.SortedCanvases();
+  ~Sorted() { ui.spareSorted_ = std::move(list); }
+};
 
 namespace {
 
@@ -359,7 +372,8 @@ void UiSystem::Draw(DrawList& out, int fromOrder, int toOrder) const {
       tree(*l.object, l.placement, l.f, draw);
     }
   };
-  for (Canvas* canvas : SortedCanvases()) {
+  const Sorted sorted{*this};
+  for (Canvas* canvas : sorted.list) {
     drawLifted(canvas->sortingOrder);
     UiPlacement root;
     if (!Place(canvas->gameObject(), root)) continue;
@@ -370,8 +384,8 @@ void UiSystem::Draw(DrawList& out, int fromOrder, int toOrder) const {
 }
 
 UiSystem::Hit UiSystem::HitTest(Vec2 pixel) const {
-  auto canvases = SortedCanvases();
-  for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+  const Sorted sorted{*this};
+  for (auto it = sorted.list.rbegin(); it != sorted.list.rend(); ++it) {
     Canvas* canvas = *it;
     UiPlacement root;
     if (!Place(canvas->gameObject(), root) || !root.takesTaps) continue;
@@ -402,7 +416,8 @@ std::vector<UiButtonInfo> UiSystem::Buttons() const { return Buttons({}); }
 
 std::vector<UiButtonInfo> UiSystem::Buttons(std::string_view nameEnd) const {
   std::vector<UiButtonInfo> result;
-  for (Canvas* canvas : SortedCanvases()) {
+  const Sorted sorted{*this};
+  for (Canvas* canvas : sorted.list) {
     UiPlacement root;
     if (!Place(canvas->gameObject(), root) || !root.takesTaps) continue;
     const auto usable = [&](GameObject& o) -> Button* {

@@ -81,6 +81,9 @@ class UiSystem {
 
  private:
   std::vector<Canvas*> SortedCanvases() const;
+  // The last sorted list's storage, handed to the next (a tap asks for the canvases every time).
+  mutable std::vector<Canvas*> spareSorted_;
+  struct Sorted;
   // Every canvas that woke (the dead are let go of as they are met): every tap asks for the
   // canvases in order, and the scene's roots are many more.
   mutable std::vector<Ref<Canvas>> canvases_;
