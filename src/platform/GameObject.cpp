@@ -57,8 +57,9 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
   if (newParent == parent_ || newParent == this) return;
   for (GameObject* o = newParent; o; o = o->parent_)
     if (o == this) return;  // never under its own descendant
-  Vec3 world = position();
-  Vec3 lossy = lossyScale();
+  // Only a move that keeps the world placement needs it: pools reparent with it off.
+  const Vec3 world = worldPositionStays ? position() : Vec3{};
+  const Vec3 lossy = worldPositionStays ? lossyScale() : Vec3{};
   bool wasActive = activeInHierarchy();
   auto self = std::static_pointer_cast<GameObject>(shared_from_this());
   auto& from = parent_ ? parent_->children_ : engine_->roots_;
