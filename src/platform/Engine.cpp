@@ -519,26 +519,31 @@ inline bool Running(const Component& c, const GameObject& o) {
 }  // namespace
 
 // By index, through the list as it stands: what a hook creates starts ticking next frame (only
-// RunStarts adds new ones); a component woken from idle comes back in its place.
-void Engine::RunFixedUpdate() {
-  auto& list = fixedUpdates_;
+// RunStarts adds new ones); a component woken from idle comes back in its place. The list and the
+// cursor are read again only after a hook ran: the entries passed over (gaps, idle ones) cannot
+// have moved anything.
+template <class Hook>
+void Engine::RunTicks(TickList& list, bool Component::*without, TickSlot slot, Hook&& hook) {
   list.looping = true;
-  // As RunUpdate: the list and the cursor are read again only after a hook ran.
   for (size_t i = 0;; ++i) {
     Component* const* items = list.items.data();
     const size_t n = list.items.size();
     Component* c = nullptr;
     for (; i < n; ++i) {
       c = items[i];
-      if (c && !c->noFixedUpdate_ && !c->idle_ && c->started_ && Running(*c, *c->gameObject_)) break;
+      if (c && !(c->*without) && !c->idle_ && c->started_ && Running(*c, *c->gameObject_)) break;
     }
     list.cursor = i;
     if (i >= n) break;
-    c->FixedUpdate();
-    if (c->noFixedUpdate_) DropFrom(list, &Component::fixedSlot_, *c);
+    hook(*c);
+    if (c->*without) DropFrom(list, slot, *c);
     i = list.cursor;
   }
   list.looping = false;
+}
+
+void Engine::RunFixedUpdate() {
+  RunTicks(fixedUpdates_, &Component::noFixedUpdate_, &Component::fixedSlot_, [](Component& c) { c.FixedUpdate(); });
 }
 
 bool Engine::StillFollows(const Ref<Component>& ref, bool catchUp) {
@@ -573,25 +578,7 @@ void Engine::RunUpdate(float dt) {
     frameLog_.Clear();
   }
   frameLog_.Add(frameCount_, dt);
-  auto& list = updates_;
-  list.looping = true;
-  // The list and the cursor are read again only after a hook ran: the entries passed over (gaps,
-  // idle ones) cannot have moved anything.
-  for (size_t i = 0;; ++i) {
-    Component* const* items = list.items.data();
-    const size_t n = list.items.size();
-    Component* c = nullptr;
-    for (; i < n; ++i) {
-      c = items[i];
-      if (c && !c->noUpdate_ && !c->idle_ && c->started_ && Running(*c, *c->gameObject_)) break;
-    }
-    list.cursor = i;
-    if (i >= n) break;
-    c->Update(dt);
-    if (c->noUpdate_) DropFrom(list, &Component::tickerSlot_, *c);
-    i = list.cursor;
-  }
-  list.looping = false;
+  RunTicks(updates_, &Component::noUpdate_, &Component::tickerSlot_, [dt](Component& c) { c.Update(dt); });
   updatedFrame_ = frameCount_;
 }
 

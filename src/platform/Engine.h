@@ -219,6 +219,9 @@ class Engine {
   void AddTo(TickList& list, TickSlot slot, Component& c);
   static bool DropFrom(TickList& list, TickSlot slot, Component& c);
   static void Compact(TickList& list, TickSlot slot);
+  /// One frame loop: each running component of LIST with its hook (WITHOUT unset) through HOOK.
+  template <class Hook>
+  void RunTicks(TickList& list, bool Component::*without, TickSlot slot, Hook&& hook);
   void AddTicker(Component& component);
   void DropTicker(Component& component);
   void Renew(Component& component);
