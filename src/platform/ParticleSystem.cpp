@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <vector>
 
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -18,33 +17,6 @@ float Hash(unsigned& state) {
   state = state * 1664525u + 1013904223u;
   return static_cast<float>(state >> 8) / 16777216.f;
 }
-
-// A burst's age is its frames' steps added one by one from 0. Frames mostly last alike, so the
-// sums for one step length are kept once for every burst: the same floats as adding them again.
-struct AgeSums {
-  static constexpr size_t kMost = 4096;  // longer than any burst at a frame's step
-  uint32_t dt = 0;
-  std::vector<float> at{0.f};  // at[k]: k steps of dt added to 0
-  // Sums up to index `upTo` or the first one at `life` or past it, whichever comes first; false
-  // if that would take more than kMost.
-  bool Reach(size_t upTo, float life) {
-    const float step = std::bit_cast<float>(dt);
-    while (at.size() <= upTo && at.back() < life) {
-      if (at.size() >= kMost) return false;
-      at.push_back(at.back() + step);
-    }
-    return true;
-  }
-};
-
-AgeSums& SumsFor(float dt) {
-  thread_local AgeSums sums;
-  if (sums.dt != std::bit_cast<uint32_t>(dt)) {
-    sums.dt = std::bit_cast<uint32_t>(dt);
-    sums.at.assign(1, 0.f);
-  }
-  return sums;
-}
 }  // namespace
 
 void ParticleSystem::Play() {
@@ -54,7 +26,6 @@ void ParticleSystem::Play() {
   particles_.clear();
   pendingSteps_.clear();
   age_ = 0;
-  evenSteps_ = 0;
   longestLife_ = 0;
   // The particles themselves are made on the first look; how long the burst lasts is known now
   // (the same draws, without the angles' sines and cosines).
@@ -84,32 +55,6 @@ void ParticleSystem::CatchUp() const {
   if (upTo <= agedTo_) return;
   // The steps Update would have taken, in order: the age first, the particles' steps queued.
   engine().frameLog().Each(agedTo_, upTo, [&](float dt, long frames) {
-    // Still the sum of equal steps from 0: the kept sums tell the age, and the end comes within
-    // these frames if the age after all of them reaches the longest life (sums never fall).
-    if (evenSteps_ >= 0 && dt > 0 && (evenSteps_ == 0 || std::bit_cast<uint32_t>(dt) == evenDt_)) {
-      AgeSums& sums = SumsFor(dt);
-      const size_t steps = static_cast<size_t>(evenSteps_) + static_cast<size_t>(frames);
-      if (sums.Reach(steps, longestLife_)) {
-        const size_t last = std::min(steps, sums.at.size() - 1);
-        if (sums.at[last] >= longestLife_) {
-          // Where the steps one by one would have stopped: the first sum at the longest life.
-          const auto from = sums.at.begin() + evenSteps_ + 1, to = sums.at.begin() + static_cast<long>(last) + 1;
-          age_ = *std::lower_bound(from, to, longestLife_);
-          particles_.clear();
-          pendingSteps_.clear();
-          unborn_ = false;
-          return false;
-        }
-        evenDt_ = std::bit_cast<uint32_t>(dt);
-        evenSteps_ = static_cast<long>(steps);
-        age_ = sums.at[steps];
-        if (!pendingSteps_.empty() && std::bit_cast<uint32_t>(pendingSteps_.back().dt) == evenDt_)
-          pendingSteps_.back().count += static_cast<int>(frames);
-        else pendingSteps_.push_back({dt, static_cast<int>(frames)});
-        return true;
-      }
-    }
-    evenSteps_ = -1;
     long taken = 0;
     bool over = false;
     for (; taken < frames; ++taken) {
@@ -168,7 +113,6 @@ void ParticleSystem::Update(float dt) {
   // Played earlier in this frame: it steps from the next one, as a burst made now would.
   if (!live() || playedFrame_ == engine().frameCount()) return;
   age_ += dt;
-  evenSteps_ = -1;
   if (age_ >= longestLife_) {
     particles_.clear();
     pendingSteps_.clear();

@@ -1,5 +1,4 @@
 #pragma once
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -60,8 +59,6 @@ class ParticleSystem : public Component {
   };
   mutable std::vector<Steps> pendingSteps_;
   mutable float age_ = 0;
-  mutable long evenSteps_ = -1;  // >= 0: age_ is that many steps of evenDt_ added to 0
-  mutable uint32_t evenDt_ = 0;
   float longestLife_ = 0;
   unsigned long long playedFrame_ = 0;     // a burst's first step is the frame after Play
   double playedAt_ = 0;                    // the engine's clock at Play

@@ -569,8 +569,8 @@ TEST_F(EngineTest, ABurstAgedFromTheFrameLogIsAtEveryLookWhereABurstSteppedEvery
   }
 }
 
-// Frames of one length: the ages come from sums kept for every burst (long or short, earlier or
-// later, before and after the length changes); each burst still ends on the frame a stepped one does.
+// Frames of one length, a burst looked at now and then (long or short, earlier or later, before and
+// after the length changes): each burst ends on the frame a stepped one does.
 TEST_F(EngineTest, BurstsAgedAtEvenFramesEndOnTheFrameSteppedOnesDo) {
   struct Case {
     const char* name;
