@@ -120,12 +120,12 @@ Sequence Gem::DestroySelf() {
   if (exists()) engine().Destroy(gameObject());
 }
 
-bool Gem::BeginDestroy() {
+bool Gem::BeginDestroy(bool unlist) {
   // A second call while the first runs would burst and credit the gem twice.
   if (!exists() || !gameObject().exists() || destroying_) return false;
   destroying_ = true;
   if (auto* fx = ClickFx::Singleton.get()) fx->Show(gameObject().position(), value, blastSize);
-  if (auto* grid = Grid::Singleton.get()) {
+  if (auto* grid = Grid::Singleton.get(); grid && unlist) {
     // It is in the list once (Awake put it there): stop at it.
     auto& gems = grid->gems;
     if (auto it = std::find_if(gems.begin(), gems.end(), [this](const Ref<Gem>& g) { return g.Is(this); });

@@ -412,13 +412,19 @@ Sequence Grid::DestroyGems(std::vector<Ref<Gem>> list, bool canAlert) {
     Gem* gem = ref.get();
     if (!gem) continue;
     gem->blastSize = blastSize;
-    const bool begun = gem->BeginDestroy();
+    const bool begun = gem->BeginDestroy(false);
     if (!gem->initial) ++refillGems;
     if (!begun) continue;
     if (&list[going] != &ref) list[going] = std::move(ref);
     ++going;
   }
   list.resize(going);
+  // Nothing a removal sets off reads the board's list, so its gems leave it together, in one pass.
+  if (going > 0)
+    std::erase_if(gems, [](const Ref<Gem>& ref) {
+      const Gem* gem = ref.get();
+      return gem && gem->destroying();
+    });
   Gem::DestroyAfter(std::move(list), Gem::kRemovalTime);
   if (canAlert && refillGems >= kAlertCount)
     if (auto* alert = Alert::Singleton.get()) alert->Show(refillGems);
