@@ -69,6 +69,7 @@ class Gem : public Component {
   void Awake() override;
   void Start() override;
   void FixedUpdate() override;
+  void OnDestroy() override;
   double QuietUntil(double now) const override;
   bool ResetForReuse() override;
 
