@@ -129,17 +129,25 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
       // (Both +0: no bit set in either.)
       const V upright = P::And(load(S::kUpright), P::And(isPlusZero(P::Or(vx, ix)), isZero(bx)));
       if ((P::Mask(upright) & stillLanes) == stillLanes) {
+        V vy1 = vy, iy1 = iy;  // the state one iteration back
 #pragma GCC unroll 8
         for (int it = 0; it < 8; ++it) {
-          const V vy0 = vy, iy0 = iy;
+          const V vy2 = vy1, iy2 = iy1;
+          vy1 = vy, iy1 = iy;
           const V ty = neg(P::Add(P::Add(P::Add(vy, spinY), by), P::Mul(gamma, iy)));
           iy = P::Add(iy, P::Mul(myy, ty));
           const V lengthSq = P::Mul(iy, iy);
           const V clamp = P::CmpGt(lengthSq, maxImpulseSq);
           if (P::Any(clamp, still, stillLanes))
             iy = select(clamp, P::Mul(iy, P::Div(maxImpulse, P::Sqrt(lengthSq))), iy);
-          vy = P::Add(vy, P::Mul(invMass, P::Sub(iy, iy0)));
-          if (P::All(P::And(P::SameBits(vy, vy0), P::SameBits(iy, iy0)), still, stillLanes)) break;
+          vy = P::Add(vy, P::Mul(invMass, P::Sub(iy, iy1)));
+          // A state that came back after two iterations swings between the two from then on (an
+          // iteration is a function of the state), or stands still: the eighth is known. Asked
+          // from the third on, where it first can hold, up to the seventh.
+          if (it >= 2 && it < 7 && P::All(P::And(P::SameBits(vy, vy2), P::SameBits(iy, iy2)), still, stillLanes)) {
+            if ((7 - it) % 2) vy = vy1, iy = iy1;  // an odd number left: they end one back
+            break;
+          }
         }
       } else {
         const V spinX = load(S::kSpinX), mxx = load(S::kMxx), myx = load(S::kMyx), mxy = load(S::kMxy);
