@@ -151,9 +151,11 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
         }
       } else {
         const V spinX = load(S::kSpinX), mxx = load(S::kMxx), myx = load(S::kMyx), mxy = load(S::kMxy);
+        V vx1 = vx, vy1 = vy, ix1 = ix, iy1 = iy;
 #pragma GCC unroll 8
         for (int it = 0; it < 8; ++it) {
-          const V vx0 = vx, vy0 = vy, ix0 = ix, iy0 = iy;
+          const V vx2 = vx1, vy2 = vy1, ix2 = ix1, iy2 = iy1;
+          vx1 = vx, vy1 = vy, ix1 = ix, iy1 = iy;
           const V tx = neg(P::Add(P::Add(P::Add(vx, spinX), bx), P::Mul(gamma, ix)));
           const V ty = neg(P::Add(P::Add(P::Add(vy, spinY), by), P::Mul(gamma, iy)));
           V sx = P::Add(P::Mul(mxx, tx), P::Mul(myx, ty)), sy = P::Add(P::Mul(mxy, tx), P::Mul(myy, ty));
@@ -166,13 +168,18 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
             ix = select(clamp, P::Mul(ix, scale), ix);
             iy = select(clamp, P::Mul(iy, scale), iy);
           }
-          sx = P::Sub(ix, ix0);
-          sy = P::Sub(iy, iy0);
+          sx = P::Sub(ix, ix1);
+          sy = P::Sub(iy, iy1);
           vx = P::Add(vx, P::Mul(invMass, sx));
           vy = P::Add(vy, P::Mul(invMass, sy));
-          const V fixed = P::And(P::And(P::SameBits(vx, vx0), P::SameBits(vy, vy0)),
-                                 P::And(P::SameBits(ix, ix0), P::SameBits(iy, iy0)));
-          if (P::All(fixed, still, stillLanes)) break;
+          if (it >= 2 && it < 7) {  // as upright
+            const V back = P::And(P::And(P::SameBits(vx, vx2), P::SameBits(vy, vy2)),
+                                  P::And(P::SameBits(ix, ix2), P::SameBits(iy, iy2)));
+            if (P::All(back, still, stillLanes)) {
+              if ((7 - it) % 2) vx = vx1, vy = vy1, ix = ix1, iy = iy1;
+              break;
+            }
+          }
         }
       }
       // All four finite, asked at once: a sum of finite floats that comes out infinite only hands the
