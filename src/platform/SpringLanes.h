@@ -31,7 +31,8 @@ namespace {
 // order, branches become masks. A lane past its bit-exact fixed point stays where it is, so the
 // iterations run until every lane is there. Any other awake spring is handed over to StepOne.
 // P is the pack: its type V, its width kLanes and its operations (the SSE ones by their names;
-// All and Any ask a mask about the lanes of another, given as a vector and as Mask's bits).
+// All and Any ask a mask about the lanes of another, given as a vector and as Mask's bits; Select
+// takes yes where a mask, all ones or zero in each lane, is set).
 template <class P>
 size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t* handOver, size_t* handed) {
   using V = typename P::V;
@@ -46,7 +47,7 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
   auto isZero = [&](V a) { return P::CmpEq(a, zero); };                  // +0 or -0
   auto isFinite = [&](V a) { return P::CmpEq(P::Mul(a, zero), zero); };  // inf, NaN: NaN
   auto notNegativeFinite = [&](V a) { return P::And(isFinite(a), P::NotNegativeBits(a)); };
-  auto select = [](V mask, V yes, V no) { return P::Or(P::And(mask, yes), P::AndNot(mask, no)); };
+  auto select = [](V mask, V yes, V no) { return P::Select(mask, yes, no); };
   auto neg = [](V a) { return P::Xor(a, P::Set1(-0.0f)); };  // what unary minus does: the sign bit
   size_t steps = 0;
   for (size_t i = 0; i < n; i += P::kLanes) {
@@ -211,7 +212,10 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
       w = select(sleep, zero, w);
       const V stillAwake = P::AndNot(sleep, awake);
       const bool whole = lanesStill == kAll;
-      auto keep = [&](S::Field f, V value) { store(f, whole ? value : select(still, value, load(f))); };
+      // The lanes not stepped keep what they hold (asked that way round, the old value can come
+      // straight from memory).
+      const V unstepped = P::Xor(still, P::CmpEq(zero, zero));
+      auto keep = [&](S::Field f, V value) { store(f, whole ? value : select(unstepped, load(f), value)); };
       keep(S::kCx, cx);
       keep(S::kCy, cy);
       keep(S::kVx, vx);
