@@ -124,7 +124,9 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
     still = P::And(still, P::And(isPlusZero(w), load(S::kSteady)));
     const int stillLanes = P::Mask(still);
     if (stillLanes) {
-      const V spinY = load(S::kSpinY), myy = load(S::kMyy), maxImpulse = load(S::kMaxImpulse),
+      // M * -t is -M * t to the bit (a product's rounding does not see signs): the iterations take
+      // the matrix negated, once, rather than negating t each time.
+      const V spinY = load(S::kSpinY), negMyy = neg(load(S::kMyy)), maxImpulse = load(S::kMaxImpulse),
               maxImpulseSq = load(S::kMaxImpulseSq);
       // Upright now: nothing across in v, the warm-started impulse or C.
       // (Both +0: no bit set in either.)
@@ -135,8 +137,8 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
         for (int it = 0; it < 8; ++it) {
           const V vy2 = vy1, iy2 = iy1;
           vy1 = vy, iy1 = iy;
-          const V ty = neg(P::Add(P::Add(P::Add(vy, spinY), by), P::Mul(gamma, iy)));
-          iy = P::Add(iy, P::Mul(myy, ty));
+          const V ty = P::Add(P::Add(P::Add(vy, spinY), by), P::Mul(gamma, iy));  // negated
+          iy = P::Add(iy, P::Mul(negMyy, ty));
           const V lengthSq = P::Mul(iy, iy);
           const V clamp = P::CmpGt(lengthSq, maxImpulseSq);
           if (P::Any(clamp, still, stillLanes))
@@ -151,15 +153,16 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
           }
         }
       } else {
-        const V spinX = load(S::kSpinX), mxx = load(S::kMxx), myx = load(S::kMyx), mxy = load(S::kMxy);
+        const V spinX = load(S::kSpinX), negMxx = neg(load(S::kMxx)), negMyx = neg(load(S::kMyx)),
+                negMxy = neg(load(S::kMxy));
         V vx1 = vx, vy1 = vy, ix1 = ix, iy1 = iy;
 #pragma GCC unroll 8
         for (int it = 0; it < 8; ++it) {
           const V vx2 = vx1, vy2 = vy1, ix2 = ix1, iy2 = iy1;
           vx1 = vx, vy1 = vy, ix1 = ix, iy1 = iy;
-          const V tx = neg(P::Add(P::Add(P::Add(vx, spinX), bx), P::Mul(gamma, ix)));
-          const V ty = neg(P::Add(P::Add(P::Add(vy, spinY), by), P::Mul(gamma, iy)));
-          V sx = P::Add(P::Mul(mxx, tx), P::Mul(myx, ty)), sy = P::Add(P::Mul(mxy, tx), P::Mul(myy, ty));
+          const V tx = P::Add(P::Add(P::Add(vx, spinX), bx), P::Mul(gamma, ix));  // negated, as ty
+          const V ty = P::Add(P::Add(P::Add(vy, spinY), by), P::Mul(gamma, iy));
+          V sx = P::Add(P::Mul(negMxx, tx), P::Mul(negMyx, ty)), sy = P::Add(P::Mul(negMxy, tx), P::Mul(negMyy, ty));
           ix = P::Add(ix, sx);
           iy = P::Add(iy, sy);
           const V lengthSq = P::Add(P::Mul(ix, ix), P::Mul(iy, iy));
