@@ -469,8 +469,21 @@ void Grid::UnlistDestroying() {
 
 void Grid::CalcFalling() {
   if (!indexed_) IndexCells();
-  for (int x = 0; x < size.x; ++x) CallFallingByX(x);
+  for (int x = 0; x < size.x; ++x)
+    if (!ColumnFull(x)) CallFallingByX(x);
   settleCheck_ = true;
+}
+
+// A gem in each of a column's cells: nothing in it falls or is made (most columns after a blast).
+bool Grid::ColumnFull(int x) const {
+  if (!indexed_ || x < 0 || x >= size.x) return false;
+  for (int y = 0; y < size.y; ++y) {
+    const int slot = CellSlot({x, y});
+    if (cellEmpty_[slot]) continue;
+    const Gem* gem = cellGems_[slot];
+    if (!gem || !gem->exists()) return false;
+  }
+  return true;
 }
 
 void Grid::CallFallingByX(int x) {

@@ -105,6 +105,7 @@ class Grid : public Component {
   std::vector<char> cellEmpty_;
   bool indexed_ = false;
   size_t indexedCount_ = 0;
+  bool ColumnFull(int x) const;
   void CallFallingByX(int x);
   void CreateFalledGems(int x);
   void UseBooster(BoosterType type, CellPos cell);
