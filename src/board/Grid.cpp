@@ -364,8 +364,7 @@ Gem* Grid::SearchGem(CellPos cell) const {
 }
 
 Vec3 Grid::GetWorldCellPosition(CellPos cell) const {
-  Vec3 c = container ? container->position() : Vec3{};
-  return {c.x + cellSize * cell.x, c.y + cellSize * cell.y, c.z};
+  return CellPositionFrom(container ? container->position() : Vec3{}, cell);
 }
 
 // ---------------------------------------------------------------- taps and blasts
@@ -487,6 +486,7 @@ bool Grid::ColumnFull(int x) const {
 }
 
 void Grid::CallFallingByX(int x) {
+  const Vec3 boardAt = container ? container->position() : Vec3{};
   int holes = 0;
   for (int y = 0; y < size.y; ++y) {
     if (IndexedEmpty({x, y})) continue;
@@ -500,7 +500,7 @@ void Grid::CallFallingByX(int x) {
     int destination = y;
     for (int left = holes; left > 0;)
       if (!IndexedEmpty({x, --destination})) --left;
-    gem->Fall(destination);
+    gem->Fall(destination, boardAt);
   }
   if (holes > 0) CreateFalledGems(x);
 }
@@ -511,13 +511,16 @@ void Grid::CreateFalledGems(int x) {
     Log::Error("board: no refill values; column ", x, " stays open");
     return;
   }
+  // Every gem made here is under the container: its frame once for all of them.
+  const Vec3 at = container->position();
+  const Vec3 scale = container->lossyScale();
   int k = 0;
   for (int y = 0; y < size.y; ++y) {
     const CellPos cell{x, y};
     if (IndexedEmpty(cell) || IndexedGem(cell)) continue;
     const int value = gemValues[Random::Range(0, static_cast<int>(gemValues.size()))];
     Gem& gem = CreateGem(cell, value);
-    gem.FallFrom(cellSize * static_cast<float>(size.y + k));
+    gem.FallFrom(cellSize * static_cast<float>(size.y + k), at, scale);
     ++k;
   }
 }

@@ -51,6 +51,10 @@ class Grid : public Component {
   Gem& CreateGem(CellPos cell, int value);
   Gem* GetGem(CellPos cell) const;
   Vec3 GetWorldCellPosition(CellPos cell) const;
+  /// GetWorldCellPosition with the container's world position already at hand.
+  Vec3 CellPositionFrom(Vec3 boardAt, CellPos cell) const {
+    return {boardAt.x + cellSize * cell.x, boardAt.y + cellSize * cell.y, boardAt.z};
+  }
 
   void TryDestroyGem(Gem& gem);
   Sequence DestroyGems(std::vector<Ref<Gem>> list, bool canAlert = true);
