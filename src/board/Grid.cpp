@@ -394,6 +394,7 @@ void Grid::TryDestroyGem(Gem& gem) {
 
 std::vector<Gem*> Grid::GetNearGems(Gem& gem, std::vector<char>& excluded, std::vector<Gem*>& strays) {
   std::vector<Gem*> group;
+  group.reserve(gems.size());  // at most the whole board: one allocation, not one per doubling
   CollectNearGems(gem, excluded, strays, group);
   return group;
 }
