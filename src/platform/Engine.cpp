@@ -158,7 +158,7 @@ void Engine::EnableComponent(Component& c) {
       return;
     }
     c.startQueued_ = true;
-    startQueue_.push_back(Ref<Component>(&c));
+    startQueue_.push_back(&c);
   }
 }
 
@@ -328,6 +328,7 @@ void Engine::FlushDestroyed() {
     // Plain pointers: the dead objects and components hold them until the list is cleared.
     std::vector<Component*> comps;
     comps.swap(spareDying_);
+    bool queuedDie = false;  // one waiting for its start: its place in the queue goes before it does
     for (auto& obj : dead) {
       comps.clear();
       if (GameObject* go = obj.object.get()) {
@@ -337,6 +338,7 @@ void Engine::FlushDestroyed() {
           // never wakes on a destroyed object, so it has no hooks due).
           for (size_t i = 0, n = go->components_.size(); i < n; ++i) {
             Component& c = *go->components_[i];
+            queuedDie |= c.startQueued_;
             if (c.enableCalled_) {
               c.enableCalled_ = false;
               c.OnDisable();
@@ -352,6 +354,7 @@ void Engine::FlushDestroyed() {
         comps.push_back(obj.component.get());
       }
       for (auto& c : comps) {
+        queuedDie |= c->startQueued_;
         if (c->enableCalled_) {
           c->enableCalled_ = false;
           c->OnDisable();
@@ -364,6 +367,10 @@ void Engine::FlushDestroyed() {
     }
     comps.clear();
     spareDying_.swap(comps);
+    // A gap, not a removal: the queue reads as busy until the next frame's starts, as it did.
+    if (queuedDie)
+      for (Component*& c : startQueue_)
+        if (c && !c->exists()) c = nullptr;
     for (auto& obj : dead)
       if (obj.object) KeepInPools(obj.object);
     dead.clear();  // the objects are freed here, as before
@@ -495,11 +502,10 @@ void Engine::DrainPosted() { posted_->Drain(); }
 
 void Engine::RunStarts() {
   // Swapped with last frame's emptied list: no new storage every frame.
-  std::vector<Ref<Component>> queue;
+  std::vector<Component*> queue;
   queue.swap(spareStartQueue_);
   queue.swap(startQueue_);
-  for (auto& ref : queue) {
-    Component* c = ref.get();
+  for (Component* c : queue) {
     if (!c) continue;
     c->startQueued_ = false;
     if (c->started_ || !c->isActiveAndEnabled()) continue;  // re-queued when enabled again
