@@ -277,8 +277,9 @@ bool Engine::DropFrom(TickList& list, TickSlot slot, Component& c) {
 }
 
 void Engine::DropTicker(Component& c) {
-  DropFrom(updates_, &Component::tickerSlot_, c);
-  DropFrom(fixedUpdates_, &Component::fixedSlot_, c);
+  // A class found to lack the hook is never in its list (the loop drops it on finding out).
+  if (!c.noUpdate_) DropFrom(updates_, &Component::tickerSlot_, c);
+  if (!c.noFixedUpdate_) DropFrom(fixedUpdates_, &Component::fixedSlot_, c);
 }
 
 void Engine::Renew(Component& c) {
