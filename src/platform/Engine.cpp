@@ -518,13 +518,6 @@ void Engine::RunStarts() {
   if (spareStartQueue_.capacity() < queue.capacity()) spareStartQueue_.swap(queue);
 }
 
-namespace {
-// Component::isActiveAndEnabled for a started one, inline for the frame loops.
-inline bool Running(const Component& c, const GameObject& o) {
-  return c.exists() && c.enabled() && o.activeInHierarchy();
-}
-}  // namespace
-
 // By index, through the list as it stands: what a hook creates starts ticking next frame (only
 // RunStarts adds new ones); a component woken from idle comes back in its place. The list and the
 // cursor are read again only after a hook ran: the entries passed over (gaps, idle ones) cannot
@@ -538,7 +531,10 @@ void Engine::RunTicks(TickList& list, bool Component::*without, TickSlot slot, H
     Component* c = nullptr;
     for (; i < n; ++i) {
       c = items[i];
-      if (c && !(c->*without) && !c->idle_ && c->started_ && Running(*c, *c->gameObject_)) break;
+      // Only started ones that are neither idle nor gone are listed (an object's end marks its
+      // components gone), and one whose class lacks the hook leaves right after it ran: what is
+      // left to ask is whether it is enabled on an active object.
+      if (c && c->enabled_ && c->gameObject_->activeChain_) break;
     }
     list.cursor = i;
     if (i >= n) break;
