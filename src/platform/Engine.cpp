@@ -383,7 +383,7 @@ void Engine::FlushDestroyed() {
 }
 
 void Engine::KeepInPools(std::shared_ptr<GameObject>& object) {
-  if (!object->pool_.expired() && KeepInPool(object)) return;
+  if (KeepInPool(object)) return;
   // Freed with it, as nothing else holds it: what a pool made under it is kept all the same (a
   // board's gems go with their container at the end of a level).
   if (object.use_count() != 1) return;
@@ -392,11 +392,11 @@ void Engine::KeepInPools(std::shared_ptr<GameObject>& object) {
 }
 
 bool Engine::KeepInPool(std::shared_ptr<GameObject>& object) {
-  // Single-threaded: a pool that has not expired is there until this returns.
-  ObjectPool* pool = object->pool_.expired() ? nullptr : object->poolAt_;
   GameObject& o = *object;
+  // Single-threaded: a pool that has not expired is there until this returns.
+  ObjectPool* pool = o.poolAt_;
   // Nothing else may hold it (a sequence of it still running would see the next life as its own).
-  if (!pool || !pool->fresh_ || object.use_count() != 1 || !o.children_.empty() ||
+  if (!pool || o.pool_.expired() || !pool->fresh_ || object.use_count() != 1 || !o.children_.empty() ||
       pool->spare_.size() >= pool->capacity_ || o.components_.size() < pool->fresh_->types.size())
     return false;
   const size_t made = pool->fresh_->types.size();
@@ -410,13 +410,13 @@ bool Engine::KeepInPool(std::shared_ptr<GameObject>& object) {
     k.awoken_ = k.started_ = k.startQueued_ = k.enableCalled_ = k.idle_ = k.drawSoon_ = false;
     k.serial_ = 0;
     k.tickerSlot_ = k.fixedSlot_ = 0;
+    ++k.generation_;  // one that cannot reset is freed with its object all the same
     if (!k.ResetForReuse()) return false;
   }
   // What was added to it since (a gem's sound) is freed here, as it would be with the object:
   // its hooks have run, and nothing else holds it.
   o.components_.resize(made);
   ++o.generation_;
-  for (auto& c : o.components_) ++c->generation_;
   pool->spare_.push_back(std::move(object));
   return true;
 }
