@@ -168,7 +168,8 @@ void Engine::DisableComponent(Component& c) {
   c.OnDisable();
 }
 
-void Engine::WakeTree(GameObject& object) {
+// With the waking and enabling of each component built in: a refill wakes hundreds in a row.
+[[gnu::flatten]] void Engine::WakeTree(GameObject& object) {
   if (!object.exists()) return;
   bool active = object.activeInHierarchy();
   // By index: hooks may add components or children while this walks (no copies on the hot path).
