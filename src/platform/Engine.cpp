@@ -321,7 +321,8 @@ void Engine::CutTree(GameObject& g) {
   g.parent_ = nullptr;
 }
 
-void Engine::FlushDestroyed() {
+// With its helpers built in, as the waking is: a blast's worth of objects goes through it at once.
+[[gnu::flatten]] void Engine::FlushDestroyed() {
   while (!graveyard_.empty()) {
     // Swapped with last frame's emptied list: no new storage every frame.
     std::vector<Dead> dead;
@@ -392,7 +393,8 @@ void Engine::KeepInPools(std::shared_ptr<GameObject>& object) {
     if (child) KeepInPools(child);
 }
 
-bool Engine::KeepInPool(std::shared_ptr<GameObject>& object) {
+// The same for the keep (called on its own for what a freed object held).
+[[gnu::flatten]] bool Engine::KeepInPool(std::shared_ptr<GameObject>& object) {
   GameObject& o = *object;
   // Single-threaded: a pool that has not expired is there until this returns.
   ObjectPool* pool = o.poolAt_;
