@@ -146,8 +146,8 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
           vy = P::Add(vy, P::Mul(invMass, P::Sub(iy, iy1)));
           // A state that came back after two iterations swings between the two from then on (an
           // iteration is a function of the state), or stands still: the eighth is known. Asked
-          // from the third on, where it first can hold, up to the seventh.
-          if (it >= 2 && it < 7 && P::All(P::And(P::SameBits(vy, vy2), P::SameBits(iy, iy2)), still, stillLanes)) {
+          // after the fifth and the sixth alone, where the asking pays most on a board's springs.
+          if (it >= 4 && it < 6 && P::All(P::And(P::SameBits(vy, vy2), P::SameBits(iy, iy2)), still, stillLanes)) {
             if ((7 - it) % 2) vy = vy1, iy = iy1;  // an odd number left: they end one back
             break;
           }
@@ -176,7 +176,7 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
           sy = P::Sub(iy, iy1);
           vx = P::Add(vx, P::Mul(invMass, sx));
           vy = P::Add(vy, P::Mul(invMass, sy));
-          if (it >= 2 && it < 7) {  // as upright
+          if (it >= 4 && it < 6) {  // as upright
             const V back = P::And(P::And(P::SameBits(vx, vx2), P::SameBits(vy, vy2)),
                                   P::And(P::SameBits(ix, ix2), P::SameBits(iy, iy2)));
             if (P::All(back, still, stillLanes)) {
