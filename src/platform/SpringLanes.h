@@ -212,7 +212,6 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
       sleepTime = select(sleep, zero, sleepTime);
       vx = select(sleep, zero, vx);
       vy = select(sleep, zero, vy);
-      w = select(sleep, zero, w);
       const V stillAwake = P::AndNot(sleep, awake);
       const bool whole = lanesStill == kAll;
       // The lanes not stepped keep what they hold (asked that way round, the old value can come
@@ -223,7 +222,7 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
       keep(S::kCy, cy);
       keep(S::kVx, vx);
       keep(S::kVy, vy);
-      keep(S::kW, w);
+      keep(S::kW, zero);  // the spin of a lane that went through is +0, asleep or not
       keep(S::kImpulseX, ix);
       keep(S::kImpulseY, iy);
       keep(S::kSleepTime, sleepTime);
