@@ -43,6 +43,9 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
   const V zero = P::Zero(), one = P::Set1(1.0f), vh = P::Set1(k.h);
   const float invI = 0, gravityScale = 1;
   const V linTolSqr = P::Set1(k.linTolSqr);
+  const V wAdd = P::Set1(k.wAdd), vScale = P::Set1(k.vScale), wScale = P::Set1(k.wScale), wDamp = P::Set1(k.wDamp);
+  const V ratio = P::Set1(k.dtRatio), maxTranslationSq = P::Set1(k.maxTranslationSq);
+  const V timeToSleep = P::Set1(k.timeToSleep);
   auto isPlusZero = [&](V a) { return P::SameBits(a, zero); };
   auto isZero = [&](V a) { return P::CmpEq(a, zero); };                  // +0 or -0
   auto isFinite = [&](V a) { return P::CmpEq(P::Mul(a, zero), zero); };  // inf, NaN: NaN
@@ -109,14 +112,13 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
     const V rx = load(S::kRx), ry = load(S::kRy), gamma = load(S::kGamma), beta = load(S::kBeta);
     vx = P::Add(vx, load(S::kPull));
     vy = P::Add(vy, load(S::kPull));
-    w = P::Add(w, P::Set1(k.wAdd));
-    vx = P::Mul(vx, P::Set1(k.vScale));
-    vy = P::Mul(vy, P::Set1(k.vScale));
-    w = P::Mul(w, P::Set1(k.wScale));
+    w = P::Add(w, wAdd);
+    vx = P::Mul(vx, vScale);
+    vy = P::Mul(vy, vScale);
+    w = P::Mul(w, wScale);
     const V bx = P::Mul(P::Sub(P::Add(cx, rx), load(S::kTargetX)), beta);
     const V by = P::Mul(P::Sub(P::Add(cy, ry), load(S::kTargetY)), beta);
-    w = P::Mul(w, P::Set1(k.wDamp));
-    const V ratio = P::Set1(k.dtRatio);
+    w = P::Mul(w, wDamp);
     V ix = P::Mul(load(S::kImpulseX), ratio), iy = P::Mul(load(S::kImpulseY), ratio);
     vx = P::Add(vx, P::Mul(invMass, ix));
     vy = P::Add(vy, P::Mul(invMass, iy));
@@ -196,7 +198,7 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
       // The translation limit; the rotation one never applies to a spin of +0.
       const V tx = P::Mul(vh, vx), ty = P::Mul(vh, vy);
       const V travelSq = P::Add(P::Mul(tx, tx), P::Mul(ty, ty));
-      const V far = P::CmpGt(travelSq, P::Set1(k.maxTranslationSq));
+      const V far = P::CmpGt(travelSq, maxTranslationSq);
       if (P::Mask(far) & lanesStill) {
         const V scale = P::Div(P::Set1(k.maxTranslation), P::Sqrt(travelSq));
         vx = select(far, P::Mul(vx, scale), vx);
@@ -208,7 +210,7 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
       // angular tolerance.
       const V moving = P::CmpGt(P::Add(P::Mul(vx, vx), P::Mul(vy, vy)), linTolSqr);
       sleepTime = select(moving, zero, P::Add(sleepTime, vh));
-      const V sleep = P::AndNot(moving, P::CmpGe(sleepTime, P::Set1(k.timeToSleep)));
+      const V sleep = P::AndNot(moving, P::CmpGe(sleepTime, timeToSleep));
       sleepTime = select(sleep, zero, sleepTime);
       vx = select(sleep, zero, vx);
       vy = select(sleep, zero, vy);
