@@ -51,7 +51,8 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
   auto isFinite = [&](V a) { return P::CmpEq(P::Mul(a, zero), zero); };  // inf, NaN: NaN
   auto notNegativeFinite = [&](V a) { return P::And(isFinite(a), P::NotNegativeBits(a)); };
   auto select = [](V mask, V yes, V no) { return P::Select(mask, yes, no); };
-  auto neg = [](V a) { return P::Xor(a, P::Set1(-0.0f)); };  // what unary minus does: the sign bit
+  auto zeroWhere = [](V mask, V a) { return P::AndNot(mask, a); };  // +0 where the mask is set
+  auto neg = [](V a) { return P::Xor(a, P::Set1(-0.0f)); };         // what unary minus does: the sign bit
   size_t steps = 0;
   for (size_t i = 0; i < n; i += P::kLanes) {
     float* const group = lanes + i / kW * S::kAllFields * kW + i % kW;
@@ -209,11 +210,11 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
       // The angle stays +0 (+0 plus h times a spin of +0), and w * w is never above the
       // angular tolerance.
       const V moving = P::CmpGt(P::Add(P::Mul(vx, vx), P::Mul(vy, vy)), linTolSqr);
-      sleepTime = select(moving, zero, P::Add(sleepTime, vh));
+      sleepTime = zeroWhere(moving, P::Add(sleepTime, vh));
       const V sleep = P::AndNot(moving, P::CmpGe(sleepTime, timeToSleep));
-      sleepTime = select(sleep, zero, sleepTime);
-      vx = select(sleep, zero, vx);
-      vy = select(sleep, zero, vy);
+      sleepTime = zeroWhere(sleep, sleepTime);
+      vx = zeroWhere(sleep, vx);
+      vy = zeroWhere(sleep, vy);
       const V stillAwake = P::AndNot(sleep, awake);
       const bool whole = lanesStill == kAll;
       // The lanes not stepped keep what they hold (asked that way round, the old value can come
