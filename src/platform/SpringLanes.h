@@ -64,7 +64,9 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
     const V invMass = load(S::kInvMass);
     V sleepTime = load(S::kSleepTime);
     V still = P::And(P::And(awake, load(S::kJoint)), isPlusZero(load(S::kA)));
-    if ((P::Mask(load(S::kKnown)) & P::Mask(still)) != P::Mask(still)) {
+    // Worked out for every lane of the group at once, until one changes (none of it depends on
+    // the angle or the joint).
+    if (P::Mask(load(S::kKnown)) != kAll) {
       // v += h * invMass * (gravityScale * mass * gravity + force): the pull
       const V hm = P::Mul(vh, invMass);
       const V pull = P::Add(P::Mul(P::Mul(P::Set1(gravityScale), load(S::kMass)), zero), zero);
