@@ -54,8 +54,11 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
   auto zeroWhere = [](V mask, V a) { return P::AndNot(mask, a); };  // +0 where the mask is set
   auto neg = [](V a) { return P::Xor(a, P::Set1(-0.0f)); };         // what unary minus does: the sign bit
   size_t steps = 0;
+  // A pack is a group, or half of one: the next pack lies the pack's width on, or past the group.
+  float* next = lanes;
   for (size_t i = 0; i < n; i += P::kLanes) {
-    float* const group = lanes + i / kW * S::kAllFields * kW + i % kW;
+    float* const group = next;
+    next += (i + P::kLanes) % kW ? P::kLanes : S::kAllFields * kW - (kW - P::kLanes);
     auto load = [group](S::Field f) { return P::Load(group + kW * f); };
     auto store = [group](S::Field f, V value) { P::Store(group + kW * f, value); };
     const V awake = load(S::kAwake);
