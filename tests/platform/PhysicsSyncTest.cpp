@@ -149,7 +149,7 @@ TEST_P(PhysicsSyncTest, ObjectsEndWhereTheModelPutsThem) {
 
   auto addPlain = [&](int parent, Vec3 at, Vec3 scale) {
     GameObject& o = engine.CreateObject("Board", parent >= 0 ? objects[parent] : nullptr);
-    o.localPosition = at;
+    o.SetLocalPosition(at);
     o.localScale = scale;
     objects.push_back(&o);
     model.nodes.push_back({parent, at, scale});
@@ -220,16 +220,19 @@ TEST_P(PhysicsSyncTest, ObjectsEndWhereTheModelPutsThem) {
         model.SetTarget(b, {t.x, t.y});
       } else if (r < 70) {
         // The game puts the object somewhere: the body follows at the next step.
-        n.local = o.localPosition = spot();
+        n.local = spot();
+        o.SetLocalPosition(n.local);
       } else if (r < 75) {
-        n.local.z = o.localPosition.z = place(random) / 7;  // its depth alone: the body is put where it is
+        n.local.z = place(random) / 7;  // its depth alone: the body is put where it is
+        o.SetLocalPosition({o.localPosition().x, o.localPosition().y, n.local.z});
       } else if (r < 80) {
-        n.local.x = o.localPosition.x = -0.0f;
+        n.local.x = -0.0f;
+        o.SetLocalPosition({-0.0f, o.localPosition().y, o.localPosition().z});
       } else if (r < 100 && step % 300 < 40) {
         // The board slides in: its bodies and their targets travel along.
         float& along = step < 600 ? model.nodes[board].local.x : model.nodes[board].local.y;
         along += 0.125f;
-        objects[board]->localPosition = model.nodes[board].local;
+        objects[board]->SetLocalPosition(model.nodes[board].local);
       } else if (r < 103) {
         const Vec3 scale{r == 100 ? 0.0f : 0.8f, 1.1f, 1};  // a scale of 0 leaves the bodies at its origin
         model.nodes[tray].scale = scale;
@@ -254,7 +257,7 @@ TEST_P(PhysicsSyncTest, ObjectsEndWhereTheModelPutsThem) {
     }
     for (const Pair& p : pairs) {
       const Model::Body& b = model.bodies[p.theirs];
-      const Vec3 ours = p.ours->gameObject().localPosition, theirs = model.nodes[static_cast<size_t>(b.node)].local;
+      const Vec3 ours = p.ours->gameObject().localPosition(), theirs = model.nodes[static_cast<size_t>(b.node)].local;
       const Vec2 v = p.ours->velocity();
       const b2Vec2 u = b.body->GetLinearVelocity();
       ASSERT_TRUE(SameBits(ours, theirs) && v.x == u.x && v.y == u.y)
@@ -292,11 +295,11 @@ TEST(PhysicsSyncListTest, BodiesThatComeAndGoBetweenStepsLeaveTheRestInPlay) {
   for (GameObject* o : objects) {
     // A joint takes hold where its first target is; the second pulls.
     auto* r = o->GetComponent<Rigidbody>();
-    r->SetTarget({o->localPosition.x, 0});
-    r->SetTarget({o->localPosition.x, 5});
+    r->SetTarget({o->localPosition().x, 0});
+    r->SetTarget({o->localPosition().x, 5});
   }
   engine.Advance(3.0, 0.02);
-  for (GameObject* o : objects) EXPECT_NEAR(o->localPosition.y, 5.0f, 0.01f) << o->localPosition.x;
+  for (GameObject* o : objects) EXPECT_NEAR(o->localPosition().y, 5.0f, 0.01f) << o->localPosition().x;
 }
 
 }  // namespace
