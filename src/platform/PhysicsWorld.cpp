@@ -359,20 +359,18 @@ bool PhysicsWorld::PullSprings(ParentFrame& frame) {
     SyncLanes& g = sync_[first / 4];
     if (unordered_ && !g.fresh && g.together) {
       // Nobody touched the four since the last step left them, and their parent's frame is as it
-      // was: the pass would carry nothing and find each where it left it.
+      // was: the pass would carry nothing and find each where it left it. None has children
+      // either: none had at the last step (it wrote in any order), and a child given since
+      // touches its parent.
       frame.For(g.parent);
-      if (frame.Same(g.framePosition, g.frameScale)) {
-        children |= g.children;
-        return;
-      }
+      if (frame.Same(g.framePosition, g.frameScale)) return;
     }
     const Link* link = links_.data() + first;
     GameObject* o[4];
     Gather(link, count, o);
     // A spare lane's object is a real one's again: asking it too changes nothing.
-    g.children =
+    children |=
         !o[0]->children_.empty() || !o[1]->children_.empty() || !o[2]->children_.empty() || !o[3]->children_.empty();
-    children |= g.children;
     const GameObject* parent = o[0]->parent_;
     const bool together = o[1]->parent_ == parent && o[2]->parent_ == parent && o[3]->parent_ == parent;
     __m128 px, py, pz, sx, sy, has;

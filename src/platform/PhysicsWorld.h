@@ -75,7 +75,6 @@ class PhysicsWorld {
     alignas(16) float framePosition[4], frameScale[4];
     const GameObject* parent = nullptr;
     bool together = false;  // the four had `parent` at the last full pass
-    bool children = false;  // one of them had children then (or has since: its object was touched)
     bool fresh = true;      // an object touched, a lane made or handed over: the next pass does them all
   };
   std::vector<SyncLanes> sync_;
