@@ -98,6 +98,7 @@ GameObject& Engine::CreateObject(const std::string& name, GameObject* parent) {
   // Under a parent destroyed this frame the object is gone from the start: it goes with its parent
   // at the end of the frame, and nothing of it ever runs.
   if (parent && !parent->exists()) object->destroyed_ = true;
+  if (parent && !parent->touched_) parent->Touch();
   (parent ? parent->children_ : roots_).push_back(object);
   return *object;
 }
@@ -111,7 +112,7 @@ GameObject& Engine::Instantiate(const Template& tmpl, GameObject* parent, Vec3 l
     --building_;
     throw;
   }
-  made->localPosition = localPosition;
+  made->SetLocalPosition(localPosition);
   --building_;
   if (building_ == 0 && pendingAwake_.empty()) {
     WakeTree(*made);  // the usual one: nothing built inside it waits to wake
@@ -428,11 +429,12 @@ GameObject& Engine::TakeUp(std::shared_ptr<GameObject> object, GameObject* paren
   GameObject& o = *object;
   o.destroyed_ = false;
   if (o.name != fresh.name) o.name = fresh.name;  // mostly as it was: a compare costs less than a copy
-  o.localPosition = {};
+  o.SetLocalPosition({});
   o.localScale = fresh.localScale;
   o.activeSelf_ = fresh.active;
   o.moving_ = false;
   o.parent_ = parent;
+  if (parent && !parent->touched_) parent->Touch();
   o.activeChain_ = o.activeSelf_ && (!parent || parent->activeChain_);
   // Last among its siblings, as a new one: drawn above the older ones.
   (parent ? parent->children_ : roots_).push_back(std::move(object));

@@ -195,13 +195,13 @@ TEST_F(EngineTest, RefReadsNullFromTheMomentOfDestroy) {
 
 TEST_F(EngineTest, ChildWorldPositionFollowsParentAndScale) {
   auto& parent = engine.CreateObject("p");
-  parent.localPosition = {10, 5, 1};
+  parent.SetLocalPosition({10, 5, 1});
   parent.localScale = {2, 2, 1};
   auto& child = engine.CreateObject("c", &parent);
-  child.localPosition = {1, 1, 0};
+  child.SetLocalPosition({1, 1, 0});
   EXPECT_EQ(child.position(), (Vec3{12, 7, 1}));
   child.SetPosition({0, 0, 1});
-  EXPECT_EQ(child.localPosition, (Vec3{-5, -2.5f, 0}));
+  EXPECT_EQ(child.localPosition(), (Vec3{-5, -2.5f, 0}));
   child.SetParent(nullptr);
   EXPECT_EQ(child.position(), (Vec3{0, 0, 1}));
 }
@@ -414,7 +414,7 @@ TEST_F(EngineTest, AComponentWokenFromIdleRunsInCreationOrderFromThePassItWouldH
 TEST_F(EngineTest, ParticlesSeenOnlyAtTheEndAreWhereParticlesSeenEveryFrameAre) {
   auto burst = [&](float x) -> ParticleSystem& {
     auto& ps = engine.CreateObject("burst").AddComponent<ParticleSystem>();
-    ps.gameObject().localPosition = {x, 2, 0};
+    ps.gameObject().SetLocalPosition({x, 2, 0});
     ps.count = 12;
     ps.Play();
     return ps;
@@ -423,7 +423,7 @@ TEST_F(EngineTest, ParticlesSeenOnlyAtTheEndAreWhereParticlesSeenEveryFrameAre) 
   ParticleSystem& unwatched = burst(1.f);
   // A burst is made as things stood at Play, whenever it is first looked at.
   unwatched.maxSpeed = 99;
-  unwatched.gameObject().localPosition = {5, 5, 0};
+  unwatched.gameObject().SetLocalPosition({5, 5, 0});
   size_t seen = 0;
   for (int frame = 0; frame < 30; ++frame) {
     engine.Step(frame % 3 ? 1.0 / 60 : 1.0 / 45);
@@ -538,7 +538,7 @@ TEST_F(EngineTest, ABurstAgedFromTheFrameLogIsAtEveryLookWhereABurstSteppedEvery
     BurstSwitch* sw = c.switchFirst ? makeSwitch() : nullptr;
     auto burst = [&](bool fromLog) -> ParticleSystem& {
       auto& ps = e.CreateObject(fromLog ? "aged" : "stepped").AddComponent<ParticleSystem>();
-      ps.gameObject().localPosition = {1, 2, 0};
+      ps.gameObject().SetLocalPosition({1, 2, 0});
       ps.ageFromFrameLog = fromLog;
       ps.minLife = c.life / 2;
       ps.maxLife = c.life;
@@ -595,7 +595,7 @@ TEST_F(EngineTest, BurstsAgedAtEvenFramesEndOnTheFrameSteppedOnesDo) {
         ParticleSystem* two[2];
         for (int i = 0; i < 2; ++i) {
           auto& ps = e.CreateObject("burst").AddComponent<ParticleSystem>();
-          ps.gameObject().localPosition = {static_cast<float>(frame), 2, 0};
+          ps.gameObject().SetLocalPosition({static_cast<float>(frame), 2, 0});
           ps.ageFromFrameLog = i == 0;
           ps.minLife = life / 2;
           ps.maxLife = life;
@@ -727,7 +727,7 @@ TEST_F(EngineTest, AJumpStopsAtTheFrameThatRunsADueCallEvenAHairEarly) {
 TEST_F(EngineTest, APosesOnlyClipShowsAtEveryPictureWhatAClipAppliedEveryFrameShows) {
   auto pose = [](GameObject& o, float t) {
     o.localScale = {1 + 0.5f * t * t, 1 - t / 3, 1};
-    o.localPosition.x = 2 * t;
+    o.SetLocalPosition({2 * t, o.localPosition().y, o.localPosition().z});
   };
   auto animated = [&](bool posesOnly) -> Animator& {
     auto clips = std::make_shared<Animator::ClipSet>();
@@ -741,7 +741,7 @@ TEST_F(EngineTest, APosesOnlyClipShowsAtEveryPictureWhatAClipAppliedEveryFrameSh
   engine.Step(1.0 / 60);  // started
   auto same = [&] {
     const GameObject &a = eager.gameObject(), &b = lazy.gameObject();
-    return a.localScale == b.localScale && a.localPosition == b.localPosition;
+    return a.localScale == b.localScale && a.localPosition() == b.localPosition();
   };
   DrawList picture;
   // Pictures at some frames only, the clip played twice (the second from inside the first).
@@ -759,7 +759,7 @@ TEST_F(EngineTest, APosesOnlyClipShowsAtEveryPictureWhatAClipAppliedEveryFrameSh
   }
   EXPECT_FALSE(lazy.playing());
   EXPECT_TRUE(same());  // the end pose without a picture
-  EXPECT_EQ(lazy.gameObject().localPosition.x, 2.f);
+  EXPECT_EQ(lazy.gameObject().localPosition().x, 2.f);
 }
 
 // The playing clip's name outlives a change of the clip set, and is gone with the clip's end;
@@ -892,7 +892,7 @@ TEST_F(EngineTest, SetParentOfAllIsSetParentOfEachInTurn) {
     std::vector<GameObject*> made;
     for (int i = 0; i < 6; ++i) {
       auto& o = e.CreateObject(std::to_string(i), c.mixed && i == 3 ? &holder : nullptr);
-      o.localPosition = {static_cast<float>(i), 1, 0};
+      o.SetLocalPosition({static_cast<float>(i), 1, 0});
       o.AddComponent<Recorder>().tag = std::to_string(i);
       made.push_back(&o);
     }
@@ -913,7 +913,7 @@ TEST_F(EngineTest, SetParentOfAllIsSetParentOfEachInTurn) {
     std::vector<std::string> wantDisabled;
     for (int i : c.moved) {
       wantDisabled.push_back(std::to_string(i) + ".OnDisable");
-      EXPECT_EQ(made[static_cast<size_t>(i)]->localPosition.x, static_cast<float>(i));
+      EXPECT_EQ(made[static_cast<size_t>(i)]->localPosition().x, static_cast<float>(i));
       EXPECT_EQ(made[static_cast<size_t>(i)]->parent(), &shelf);
       EXPECT_FALSE(made[static_cast<size_t>(i)]->activeInHierarchy());
     }
