@@ -619,9 +619,13 @@ void Engine::Step(double dt) {
   current = saved;
 }
 
+bool Engine::BusyNow() const {
+  return posted_->pending() || !startQueue_.empty() || !graveyard_.empty() || !pendingScene_.empty() ||
+         physics_->anyAwake();
+}
+
 double Engine::QuietUntil() {
-  if (posted_->pending()) return time_;
-  if (!startQueue_.empty() || !graveyard_.empty() || !pendingScene_.empty() || physics_->anyAwake()) return time_;
+  if (BusyNow()) return time_;
   double until = std::min(scheduler_->quietUntil(), tweens_->QuietUntil(time_));
   if (until <= time_) return time_;
   Engine* saved = current;
@@ -646,6 +650,8 @@ double Engine::QuietUntil() {
 }
 
 long Engine::SkipQuietFrames(double until, double frameTime) {
+  // Asked every frame, and nearly always something moves: answered before the rest is asked.
+  if (BusyNow()) return 0;
   const double quiet = std::min(QuietUntil(), until);
   const double dt = std::clamp(frameTime, 0.0, 1.0 / 3.0);
   long skipped = 0;

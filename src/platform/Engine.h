@@ -196,6 +196,8 @@ class Engine {
   void MarkDestroyed(GameObject& object);
   void FlushDestroyed();
   static void CutTree(GameObject& object);
+  /// Posted work, a start, a destroy or a scene change waits, or some body is awake: no frame is quiet.
+  bool BusyNow() const;
   void RunStarts();
   void RunFixedUpdate();
   void RunUpdate(float dt);
