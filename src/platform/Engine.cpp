@@ -507,6 +507,7 @@ void Engine::Post(std::function<void()> fn) { posted_->Post(std::move(fn)); }
 void Engine::DrainPosted() { posted_->Drain(); }
 
 void Engine::RunStarts() {
+  if (startQueue_.empty()) return;  // most frames
   // Swapped with last frame's emptied list: no new storage every frame.
   std::vector<Component*> queue;
   queue.swap(spareStartQueue_);
