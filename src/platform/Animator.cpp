@@ -36,8 +36,9 @@ void Animator::Update(float dt) {
   elapsed_ += dt;
   float t = clip.duration > 0 ? std::min(1.f, elapsed_ / clip.duration) : 1.f;
   if (clip.posesOnly && t < 1.f) {
+    // A time not applied yet means a picture is asked for already (BeforeDraw takes it).
+    if (unshown_ < 0) DrawSoon();
     unshown_ = t;
-    DrawSoon();
     return;
   }
   unshown_ = -1;
