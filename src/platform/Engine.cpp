@@ -425,12 +425,12 @@ GameObject& Engine::TakeUp(std::shared_ptr<GameObject> object, GameObject* paren
   o.activeChain_ = o.activeSelf_ && (!parent || parent->activeChain_);
   // Last among its siblings, as a new one: drawn above the older ones.
   (parent ? parent->children_ : roots_).push_back(std::move(object));
-  // They wake once renewed, as a template's wake once built.
+  // They wake once renewed, as a template's wake once built. The marks of hooks a class lacks
+  // stay: they hold for every one of its class, and this one may have learnt more since its stamp.
   for (size_t i = 0; i < o.components_.size(); ++i) {
     Component& c = *o.components_[i];
     c.destroyed_ = false;
     c.enabled_ = fresh.enabled[i] != 0;
-    ComponentType::Stamp(c, c.typeId_);
     c.serial_ = nextOrder_++;  // after every one made before in the frame loops, as Register numbers them
   }
   return o;
