@@ -63,13 +63,10 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
     auto store = [group](S::Field f, V value) { P::Store(group + kW * f, value); };
     const V awake = load(S::kAwake);
     if (!P::Mask(awake)) continue;
-    V cx = load(S::kCx), cy = load(S::kCy), vx = load(S::kVx), vy = load(S::kVy), w = load(S::kW);
-    const V invMass = load(S::kInvMass);
-    V sleepTime = load(S::kSleepTime);
-    V still = P::And(P::And(awake, load(S::kJoint)), isPlusZero(load(S::kA)));
     // Worked out for every lane of the group at once, until one changes (none of it depends on
     // the angle or the joint).
     if (P::Mask(load(S::kKnown)) != kAll) {
+      const V invMass = load(S::kInvMass);
       // v += h * invMass * (gravityScale * mass * gravity + force): the pull
       const V hm = P::Mul(vh, invMass);
       const V pull = P::Add(P::Mul(P::Mul(P::Set1(gravityScale), load(S::kMass)), zero), zero);
@@ -115,6 +112,10 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
                                        P::And(isFinite(invMass), notNegativeFinite(mxy)))));
       store(S::kKnown, P::CmpEq(zero, zero));
     }
+    V cx = load(S::kCx), cy = load(S::kCy), vx = load(S::kVx), vy = load(S::kVy), w = load(S::kW);
+    const V invMass = load(S::kInvMass);
+    V sleepTime = load(S::kSleepTime);
+    V still = P::And(P::And(awake, load(S::kJoint)), isPlusZero(load(S::kA)));
     const V rx = load(S::kRx), ry = load(S::kRy), gamma = load(S::kGamma), beta = load(S::kBeta);
     vx = P::Add(vx, load(S::kPull));
     vy = P::Add(vy, load(S::kPull));
