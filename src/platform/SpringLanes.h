@@ -135,8 +135,7 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
     if (stillLanes) {
       // M * -t is -M * t to the bit (a product's rounding does not see signs): the iterations take
       // the matrix negated, once, rather than negating t each time.
-      const V spinY = load(S::kSpinY), negMyy = neg(load(S::kMyy)), maxImpulse = load(S::kMaxImpulse),
-              maxImpulseSq = load(S::kMaxImpulseSq);
+      const V spinY = load(S::kSpinY), negMyy = neg(load(S::kMyy)), maxImpulseSq = load(S::kMaxImpulseSq);
       // Upright now: nothing across in v, the warm-started impulse or C.
       // (Both +0: no bit set in either.)
       const V upright = P::And(load(S::kUpright), P::And(isPlusZero(P::Or(vx, ix)), isZero(bx)));
@@ -151,7 +150,7 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
           const V lengthSq = P::Mul(iy, iy);
           const V clamp = P::CmpGt(lengthSq, maxImpulseSq);
           if (P::Any(clamp, still, stillLanes))
-            iy = select(clamp, P::Mul(iy, P::Div(maxImpulse, P::Sqrt(lengthSq))), iy);
+            iy = select(clamp, P::Mul(iy, P::Div(load(S::kMaxImpulse), P::Sqrt(lengthSq))), iy);  // seldom
           vy = P::Add(vy, P::Mul(invMass, P::Sub(iy, iy1)));
           // A state that came back after two iterations swings between the two from then on (an
           // iteration is a function of the state), or stands still: the eighth is known. Asked
@@ -177,7 +176,7 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
           const V lengthSq = P::Add(P::Mul(ix, ix), P::Mul(iy, iy));
           const V clamp = P::CmpGt(lengthSq, maxImpulseSq);
           if (P::Any(clamp, still, stillLanes)) {
-            const V scale = P::Div(maxImpulse, P::Sqrt(lengthSq));
+            const V scale = P::Div(load(S::kMaxImpulse), P::Sqrt(lengthSq));
             ix = select(clamp, P::Mul(ix, scale), ix);
             iy = select(clamp, P::Mul(iy, scale), iy);
           }
