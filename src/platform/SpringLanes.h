@@ -28,8 +28,8 @@ namespace {
 
 // StepOne on a pack of springs at once, for the springs StepOne would take through its still
 // branch (angle and spin +0, everything finite); each lane does StepOne's operations in its
-// order, branches become masks. A lane past its bit-exact fixed point stays where it is, so the
-// iterations run until every lane is there. Any other awake spring is handed over to StepOne.
+// order, branches become masks. The iterations stop early only where every lane's eighth state
+// is known already (see the swing below). Any other awake spring is handed over to StepOne.
 // P is the pack: its type V, its width kLanes and its operations (the SSE ones by their names;
 // All and Any ask a mask about the lanes of another, given as a vector and as Mask's bits; Select
 // takes yes where a mask, all ones or zero in each lane, is set).
