@@ -767,7 +767,9 @@ TEST_F(EngineTest, APosesOnlyClipShowsAtEveryPictureWhatAClipAppliedEveryFrameSh
 // playing the same clip again starts it over.
 TEST_F(EngineTest, AnAnimatorNamesItsClipUntilItEndsWhateverSetItCameFrom) {
   auto clips = std::make_shared<Animator::ClipSet>();
-  (*clips)["Pop"] = AnimationClip{0.1f, [](GameObject& o, float t) { o.localPosition.x = t; }};
+  (*clips)["Pop"] = AnimationClip{0.1f, [](GameObject& o, float t) {
+                                    o.SetLocalPosition({t, o.localPosition().y, o.localPosition().z});
+                                  }};
   auto& a = engine.CreateObject("popping").AddComponent<Animator>();
   a.clips = clips;
   engine.Step(1.0 / 60);
@@ -782,7 +784,7 @@ TEST_F(EngineTest, AnAnimatorNamesItsClipUntilItEndsWhateverSetItCameFrom) {
   for (int i = 0; i < 6; ++i) engine.Step(1.0 / 60);
   EXPECT_FALSE(a.playing());
   EXPECT_EQ(a.current(), "");
-  EXPECT_EQ(a.gameObject().localPosition.x, 1.f);
+  EXPECT_EQ(a.gameObject().localPosition().x, 1.f);
   a.Play("Spin");
   EXPECT_EQ(a.current(), "Spin");
   a.Play("Spin");
@@ -839,7 +841,7 @@ TEST_F(EngineTest, ASleepingClipEndsOnTheFrameAndShowsWhatAClipAppliedEveryFrame
   };
   auto pose = [](GameObject& o, float t) {
     o.localScale = {1 + 0.5f * t * t, 1 - t / 3, 1};
-    o.localPosition.x = 2 * t;
+    o.SetLocalPosition({2 * t, o.localPosition().y, o.localPosition().z});
   };
   auto clipSet = [&](bool posesOnly) {
     auto clips = std::make_shared<Animator::ClipSet>();
@@ -876,7 +878,7 @@ TEST_F(EngineTest, ASleepingClipEndsOnTheFrameAndShowsWhatAClipAppliedEveryFrame
         (ev.from == From::Ahead ? ahead : behind).acts.emplace_back(base + ev.frame + 1, [&act, ev] { act(ev.act); });
     auto same = [&] {
       const GameObject &a = eager->gameObject(), &b = lazy->gameObject();
-      return a.localScale == b.localScale && a.localPosition == b.localPosition;
+      return a.localScale == b.localScale && a.localPosition() == b.localPosition();
     };
     DrawList picture;
     for (int frame = 0; frame < 40; ++frame) {
@@ -891,7 +893,7 @@ TEST_F(EngineTest, ASleepingClipEndsOnTheFrameAndShowsWhatAClipAppliedEveryFrame
     }
     EXPECT_FALSE(lazy->playing());
     EXPECT_TRUE(same());  // the end pose without a picture
-    EXPECT_EQ(lazy->gameObject().localPosition.x, 2.f);
+    EXPECT_EQ(lazy->gameObject().localPosition().x, 2.f);
   }
 }
 
