@@ -425,12 +425,12 @@ GameObject& Engine::TakeUp(std::shared_ptr<GameObject> object, GameObject* paren
   o.activeChain_ = o.activeSelf_ && (!parent || parent->activeChain_);
   // Last among its siblings, as a new one: drawn above the older ones.
   (parent ? parent->children_ : roots_).push_back(std::move(object));
-  // They wake once renewed, as a template's wake once built.
+  // They wake once renewed, as a template's wake once built. The marks of hooks a class lacks
+  // stay: they hold for every one of its class, and this one may have learnt more since its stamp.
   for (size_t i = 0; i < o.components_.size(); ++i) {
     Component& c = *o.components_[i];
     c.destroyed_ = false;
     c.enabled_ = fresh.enabled[i] != 0;
-    ComponentType::Stamp(c, c.typeId_);
     c.serial_ = nextOrder_++;  // after every one made before in the frame loops, as Register numbers them
   }
   return o;
@@ -511,13 +511,6 @@ void Engine::RunStarts() {
   if (spareStartQueue_.capacity() < queue.capacity()) spareStartQueue_.swap(queue);
 }
 
-namespace {
-// Component::isActiveAndEnabled for a started one, inline for the frame loops.
-inline bool Running(const Component& c, const GameObject& o) {
-  return c.exists() && c.enabled() && o.activeInHierarchy();
-}
-}  // namespace
-
 // By index, through the list as it stands: what a hook creates starts ticking next frame (only
 // RunStarts adds new ones); a component woken from idle comes back in its place. The list and the
 // cursor are read again only after a hook ran: the entries passed over (gaps, idle ones) cannot
@@ -531,7 +524,10 @@ void Engine::RunTicks(TickList& list, bool Component::*without, TickSlot slot, H
     Component* c = nullptr;
     for (; i < n; ++i) {
       c = items[i];
-      if (c && !(c->*without) && !c->idle_ && c->started_ && Running(*c, *c->gameObject_)) break;
+      // Only started ones that are neither idle nor gone are listed (an object's end marks its
+      // components gone), and one whose class lacks the hook leaves right after it ran: what is
+      // left to ask is whether it is enabled on an active object.
+      if (c && c->enabled_ && c->gameObject_->activeChain_) break;
     }
     list.cursor = i;
     if (i >= n) break;

@@ -219,6 +219,7 @@ struct Pack4 {
   static V Or(V a, V b) { return _mm_or_ps(a, b); }
   static V AndNot(V a, V b) { return _mm_andnot_ps(a, b); }  // b without a
   static V Xor(V a, V b) { return _mm_xor_ps(a, b); }
+  static V Select(V mask, V yes, V no) { return Or(And(mask, yes), AndNot(mask, no)); }
   static V CmpNeq(V a, V b) { return _mm_cmpneq_ps(a, b); }  // true for NaN, as != is
   static V CmpEq(V a, V b) { return _mm_cmpeq_ps(a, b); }
   static V CmpGt(V a, V b) { return _mm_cmpgt_ps(a, b); }

@@ -762,6 +762,33 @@ TEST_F(EngineTest, APosesOnlyClipShowsAtEveryPictureWhatAClipAppliedEveryFrameSh
   EXPECT_EQ(lazy.gameObject().localPosition.x, 2.f);
 }
 
+// The playing clip's name outlives a change of the clip set, and is gone with the clip's end;
+// playing the same clip again starts it over.
+TEST_F(EngineTest, AnAnimatorNamesItsClipUntilItEndsWhateverSetItCameFrom) {
+  auto clips = std::make_shared<Animator::ClipSet>();
+  (*clips)["Pop"] = AnimationClip{0.1f, [](GameObject& o, float t) { o.localPosition.x = t; }};
+  auto& a = engine.CreateObject("popping").AddComponent<Animator>();
+  a.clips = clips;
+  engine.Step(1.0 / 60);
+  a.Play(std::string("Pop"));
+  EXPECT_EQ(a.current(), "Pop");
+  // Another set from here on: the playing clip (and its name) are kept, the old set let go.
+  a.clips = std::make_shared<Animator::ClipSet>(Animator::ClipSet{{"Spin", AnimationClip{}}});
+  clips.reset();
+  engine.Step(1.0 / 60);
+  EXPECT_EQ(a.current(), "Pop");
+  EXPECT_TRUE(a.playing());
+  for (int i = 0; i < 6; ++i) engine.Step(1.0 / 60);
+  EXPECT_FALSE(a.playing());
+  EXPECT_EQ(a.current(), "");
+  EXPECT_EQ(a.gameObject().localPosition.x, 1.f);
+  a.Play("Spin");
+  EXPECT_EQ(a.current(), "Spin");
+  a.Play("Spin");
+  engine.Step(1.0 / 60);
+  EXPECT_TRUE(a.playing());
+}
+
 namespace {
 class Still : public Component {};
 class Ticking : public Still {
