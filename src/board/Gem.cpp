@@ -116,9 +116,9 @@ void Gem::FallFrom(float from) {
     FallFrom(from, parent->position(), parent->lossyScale());
     return;
   }
-  const Vec3 p = o.localPosition;
+  const Vec3 p = o.localPosition();
   if (auto* b = body.get()) b->SetTarget({p.x, p.y});
-  o.localPosition = {p.x, from, 1};
+  o.SetLocalPosition({p.x, from, 1});
 }
 
 void Gem::FallFrom(float from, Vec3 parentAt, Vec3 parentScale) {
