@@ -38,8 +38,8 @@ UiPlacement Child(const GameObject& child, const FadeGroup* fade, const UiPlacem
     p.rect = {pivotPos.x - size.x * r->pivot.x, pivotPos.y - size.y * r->pivot.y, size.x, size.y};
   } else {
     p.rect = parent.rect;
-    p.rect.x += child.localPosition.x;
-    p.rect.y += child.localPosition.y;
+    p.rect.x += child.localPosition().x;
+    p.rect.y += child.localPosition().y;
     pivotPos = {p.rect.x + p.rect.w / 2, p.rect.y + p.rect.h / 2};
   }
   const Vec3 s = child.localScale;
