@@ -766,7 +766,9 @@ TEST_F(EngineTest, APosesOnlyClipShowsAtEveryPictureWhatAClipAppliedEveryFrameSh
 // playing the same clip again starts it over.
 TEST_F(EngineTest, AnAnimatorNamesItsClipUntilItEndsWhateverSetItCameFrom) {
   auto clips = std::make_shared<Animator::ClipSet>();
-  (*clips)["Pop"] = AnimationClip{0.1f, [](GameObject& o, float t) { o.localPosition.x = t; }};
+  (*clips)["Pop"] = AnimationClip{0.1f, [](GameObject& o, float t) {
+                                    o.SetLocalPosition({t, o.localPosition().y, o.localPosition().z});
+                                  }};
   auto& a = engine.CreateObject("popping").AddComponent<Animator>();
   a.clips = clips;
   engine.Step(1.0 / 60);
@@ -781,7 +783,7 @@ TEST_F(EngineTest, AnAnimatorNamesItsClipUntilItEndsWhateverSetItCameFrom) {
   for (int i = 0; i < 6; ++i) engine.Step(1.0 / 60);
   EXPECT_FALSE(a.playing());
   EXPECT_EQ(a.current(), "");
-  EXPECT_EQ(a.gameObject().localPosition.x, 1.f);
+  EXPECT_EQ(a.gameObject().localPosition().x, 1.f);
   a.Play("Spin");
   EXPECT_EQ(a.current(), "Spin");
   a.Play("Spin");

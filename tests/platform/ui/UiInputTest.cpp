@@ -446,7 +446,7 @@ TEST_F(UiTest, AWindowsButtonsFromItsOwnTreeAreThoseTheWholeListHasThere) {
     panel.AddComponent<RectTransform>().Anchor({0.5f, 0.5f}, {30, 40}, {900, 1200});
     auto& ok = button(panel, "okButton", {100, 100});
     auto& holder = engine.CreateObject("holder", &panel);  // no rectangle: moved by its local position
-    holder.localPosition = {70, -20, 0};
+    holder.SetLocalPosition({70, -20, 0});
     button(holder, "okButton", {300, 100});
     auto& inner = engine.CreateObject("inner", &panel);
     inner.AddComponent<RectTransform>().Anchor({0, 0}, {50, 600}, {500, 400}, {0, 0});
