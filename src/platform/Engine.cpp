@@ -508,6 +508,7 @@ void Engine::Post(std::function<void()> fn) { posted_->Post(std::move(fn)); }
 void Engine::DrainPosted() { posted_->Drain(); }
 
 void Engine::RunStarts() {
+  if (startQueue_.empty()) return;  // most frames
   // Swapped with last frame's emptied list: no new storage every frame.
   std::vector<Component*> queue;
   queue.swap(spareStartQueue_);
@@ -579,6 +580,32 @@ void Engine::CatchUpFollowers() {
   followersKept_ = followers_.size();
 }
 
+std::optional<unsigned long long> Engine::SleepFor(Component& c, unsigned long long steps) {
+  unsigned long long from;
+  if (c.started_) from = UpdatedThrough(c);
+  else if (c.startQueued_ && updatedFrame_ == frameCount_) from = frameCount_;  // it starts with the next frame
+  else return std::nullopt;
+  const unsigned long long frame = from + steps;
+  if (steps == 0 || frame <= frameCount_) return std::nullopt;  // that pass has begun
+  c.SetIdle(true);
+  // By frame (mostly the last), so that a pass looks only at the front.
+  auto at = std::upper_bound(sleepers_.begin(), sleepers_.end(), frame,
+                             [](unsigned long long f, const Sleeper& s) { return f < s.frame; });
+  sleepers_.insert(at, {frame, Ref<Component>(&c)});
+  return from;
+}
+
+void Engine::WakeSleepers(bool all) {
+  if (!all && sleepers_.front().frame > frameCount_) return;
+  // Back in their places before the pass begins: as if they had been listed all along.
+  auto due = all ? sleepers_.end()
+                 : std::upper_bound(sleepers_.begin(), sleepers_.end(), frameCount_,
+                                    [](unsigned long long f, const Sleeper& s) { return f < s.frame; });
+  for (auto it = sleepers_.begin(); it != due; ++it)
+    if (Component* c = it->who.get()) c->SetIdle(false);
+  sleepers_.erase(sleepers_.begin(), due);
+}
+
 void Engine::RunUpdate(float dt) {
   // A log that grows (a window's frames vary in length) is cut back once every follower has
   // taken in what it holds.
@@ -586,7 +613,8 @@ void Engine::RunUpdate(float dt) {
     CatchUpFollowers();
     frameLog_.Clear();
   }
-  frameLog_.Add(frameCount_, dt);
+  const bool newLength = frameLog_.Add(frameCount_, dt);
+  if (!sleepers_.empty()) WakeSleepers(newLength);
   RunTicks(updates_, &Component::noUpdate_, &Component::tickerSlot_, [dt](Component& c) { c.Update(dt); });
   updatedFrame_ = frameCount_;
 }
@@ -623,7 +651,7 @@ void Engine::Step(double dt) {
 
 bool Engine::BusyNow() const {
   return posted_->pending() || !startQueue_.empty() || !graveyard_.empty() || !pendingScene_.empty() ||
-         physics_->anyAwake();
+         !sleepers_.empty() || physics_->anyAwake();
 }
 
 double Engine::QuietUntil() {

@@ -62,14 +62,21 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
   const Vec3 world = worldPositionStays ? position() : Vec3{};
   const Vec3 lossy = worldPositionStays ? lossyScale() : Vec3{};
   bool wasActive = activeInHierarchy();
-  auto self = std::static_pointer_cast<GameObject>(shared_from_this());
   auto& from = parent_ ? parent_->children_ : engine_->roots_;
-  // It is there once: stop at it (from the back, where the recent ones are).
-  if (auto it = std::find(from.rbegin(), from.rend(), self); it != from.rend()) from.erase(std::next(it).base());
+  // It is there once: stop at it (from the back, where the recent ones are), and take the list's
+  // hold on it along (no count taken and dropped).
+  std::shared_ptr<GameObject> self;
+  if (auto it = std::find_if(from.rbegin(), from.rend(), [this](const auto& o) { return o.get() == this; });
+      it != from.rend()) {
+    self = std::move(*it);
+    from.erase(std::next(it).base());
+  } else {
+    self = std::static_pointer_cast<GameObject>(shared_from_this());
+  }
   parent_ = newParent;
   if (!touched_) Touch();
   if (newParent && !newParent->touched_) newParent->Touch();
-  (parent_ ? parent_->children_ : engine_->roots_).push_back(self);
+  (parent_ ? parent_->children_ : engine_->roots_).push_back(std::move(self));
   UpdateActiveChain();
   if (worldPositionStays) {
     SetPosition(world);
