@@ -223,6 +223,9 @@ class Engine {
   using TickSlot = size_t Component::*;
   TickList updates_, fixedUpdates_;
   void AddTo(TickList& list, TickSlot slot, Component& c);
+  /// AddTo for each of `cs` (in creation order, none of them listed) that has the list's hook
+  /// (WITHOUT unset), in one pass over the list. Not while a frame loop walks it.
+  static void AddAllTo(TickList& list, TickSlot slot, bool Component::*without, std::span<Component* const> cs);
   static bool DropFrom(TickList& list, TickSlot slot, Component& c);
   static void Compact(TickList& list, TickSlot slot);
   /// One frame loop: each running component of LIST with its hook (WITHOUT unset) through HOOK.
@@ -253,6 +256,7 @@ class Engine {
     Ref<Component> who;
   };
   std::vector<Sleeper> sleepers_;
+  std::vector<Component*> woken_;  // WakeSleepers' list, kept between frames
   void WakeSleepers(bool all);
   static bool StillFollows(const Ref<Component>& ref, bool catchUp);
 
