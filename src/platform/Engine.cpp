@@ -601,7 +601,11 @@ std::optional<unsigned long long> Engine::SleepFor(Component& c, unsigned long l
   const unsigned long long frame = from + steps;
   if (steps == 0 || frame <= frameCount_) return std::nullopt;  // that pass has begun
   c.SetIdle(true);
-  // By frame (mostly the last), so that a pass looks only at the front.
+  // By frame, so that a pass looks only at the front; mostly the last.
+  if (sleepers_.empty() || sleepers_.back().frame <= frame) {
+    sleepers_.push_back({frame, Ref<Component>(&c)});
+    return from;
+  }
   auto at = std::upper_bound(sleepers_.begin(), sleepers_.end(), frame,
                              [](unsigned long long f, const Sleeper& s) { return f < s.frame; });
   sleepers_.insert(at, {frame, Ref<Component>(&c)});

@@ -1032,8 +1032,8 @@ TEST_F(EngineTest, SleepersWokenTogetherRunInCreationOrderAmongTheOthers) {
   engine.Step(0.02);  // started: one fixed step and one update a frame from here on
   engine.Destroy(all[4]->gameObject());
   engine.Step(0.02);
+  ASSERT_TRUE(engine.SleepFor(*all[8], 5));  // the earlier wakes are put down after it
   for (int i : {7, 1, 5, 2}) ASSERT_TRUE(engine.SleepFor(*all[static_cast<size_t>(i)], 3));
-  ASSERT_TRUE(engine.SleepFor(*all[8], 5));
   auto frame = [&](double dt = 0.02) {
     log.clear();
     engine.Step(dt);
