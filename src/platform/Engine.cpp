@@ -98,6 +98,7 @@ GameObject& Engine::CreateObject(const std::string& name, GameObject* parent) {
   // Under a parent destroyed this frame the object is gone from the start: it goes with its parent
   // at the end of the frame, and nothing of it ever runs.
   if (parent && !parent->exists()) object->destroyed_ = true;
+  if (parent && !parent->touched_) parent->Touch();
   (parent ? parent->children_ : roots_).push_back(object);
   return *object;
 }
@@ -111,7 +112,7 @@ GameObject& Engine::Instantiate(const Template& tmpl, GameObject* parent, Vec3 l
     --building_;
     throw;
   }
-  made->localPosition = localPosition;
+  made->SetLocalPosition(localPosition);
   --building_;
   if (building_ == 0 && pendingAwake_.empty()) {
     WakeTree(*made);  // the usual one: nothing built inside it waits to wake
@@ -158,7 +159,7 @@ void Engine::EnableComponent(Component& c) {
       return;
     }
     c.startQueued_ = true;
-    startQueue_.push_back(Ref<Component>(&c));
+    startQueue_.push_back(&c);
   }
 }
 
@@ -168,7 +169,8 @@ void Engine::DisableComponent(Component& c) {
   c.OnDisable();
 }
 
-void Engine::WakeTree(GameObject& object) {
+// With the waking and enabling of each component built in: a refill wakes hundreds in a row.
+[[gnu::flatten]] void Engine::WakeTree(GameObject& object) {
   if (!object.exists()) return;
   bool active = object.activeInHierarchy();
   // By index: hooks may add components or children while this walks (no copies on the hot path).
@@ -304,8 +306,9 @@ bool Engine::DropFrom(TickList& list, TickSlot slot, Component& c) {
 }
 
 void Engine::DropTicker(Component& c) {
-  DropFrom(updates_, &Component::tickerSlot_, c);
-  DropFrom(fixedUpdates_, &Component::fixedSlot_, c);
+  // A class found to lack the hook is never in its list (the loop drops it on finding out).
+  if (!c.noUpdate_) DropFrom(updates_, &Component::tickerSlot_, c);
+  if (!c.noFixedUpdate_) DropFrom(fixedUpdates_, &Component::fixedSlot_, c);
 }
 
 void Engine::Renew(Component& c) {
@@ -346,7 +349,8 @@ void Engine::CutTree(GameObject& g) {
   g.parent_ = nullptr;
 }
 
-void Engine::FlushDestroyed() {
+// With its helpers built in, as the waking is: a blast's worth of objects goes through it at once.
+[[gnu::flatten]] void Engine::FlushDestroyed() {
   while (!graveyard_.empty()) {
     // Swapped with last frame's emptied list: no new storage every frame.
     std::vector<Dead> dead;
@@ -355,6 +359,7 @@ void Engine::FlushDestroyed() {
     // Plain pointers: the dead objects and components hold them until the list is cleared.
     std::vector<Component*> comps;
     comps.swap(spareDying_);
+    bool queuedDie = false;  // one waiting for its start: its place in the queue goes before it does
     for (auto& obj : dead) {
       comps.clear();
       if (GameObject* go = obj.object.get()) {
@@ -364,6 +369,7 @@ void Engine::FlushDestroyed() {
           // never wakes on a destroyed object, so it has no hooks due).
           for (size_t i = 0, n = go->components_.size(); i < n; ++i) {
             Component& c = *go->components_[i];
+            queuedDie |= c.startQueued_;
             if (c.enableCalled_) {
               c.enableCalled_ = false;
               c.OnDisable();
@@ -379,6 +385,7 @@ void Engine::FlushDestroyed() {
         comps.push_back(obj.component.get());
       }
       for (auto& c : comps) {
+        queuedDie |= c->startQueued_;
         if (c->enableCalled_) {
           c->enableCalled_ = false;
           c->OnDisable();
@@ -391,6 +398,10 @@ void Engine::FlushDestroyed() {
     }
     comps.clear();
     spareDying_.swap(comps);
+    // A gap, not a removal: the queue reads as busy until the next frame's starts, as it did.
+    if (queuedDie)
+      for (Component*& c : startQueue_)
+        if (c && !c->exists()) c = nullptr;
     for (auto& obj : dead)
       if (obj.object) KeepInPools(obj.object);
     dead.clear();  // the objects are freed here, as before
@@ -402,7 +413,7 @@ void Engine::FlushDestroyed() {
 }
 
 void Engine::KeepInPools(std::shared_ptr<GameObject>& object) {
-  if (!object->pool_.expired() && KeepInPool(object)) return;
+  if (KeepInPool(object)) return;
   // Freed with it, as nothing else holds it: what a pool made under it is kept all the same (a
   // board's gems go with their container at the end of a level).
   if (object.use_count() != 1) return;
@@ -410,12 +421,13 @@ void Engine::KeepInPools(std::shared_ptr<GameObject>& object) {
     if (child) KeepInPools(child);
 }
 
-bool Engine::KeepInPool(std::shared_ptr<GameObject>& object) {
-  // Single-threaded: a pool that has not expired is there until this returns.
-  ObjectPool* pool = object->pool_.expired() ? nullptr : object->poolAt_;
+// The same for the keep (called on its own for what a freed object held).
+[[gnu::flatten]] bool Engine::KeepInPool(std::shared_ptr<GameObject>& object) {
   GameObject& o = *object;
+  // Single-threaded: a pool that has not expired is there until this returns.
+  ObjectPool* pool = o.poolAt_;
   // Nothing else may hold it (a sequence of it still running would see the next life as its own).
-  if (!pool || !pool->fresh_ || object.use_count() != 1 || !o.children_.empty() ||
+  if (!pool || o.pool_.expired() || !pool->fresh_ || object.use_count() != 1 || !o.children_.empty() ||
       pool->spare_.size() >= pool->capacity_ || o.components_.size() < pool->fresh_->types.size())
     return false;
   const size_t made = pool->fresh_->types.size();
@@ -429,13 +441,13 @@ bool Engine::KeepInPool(std::shared_ptr<GameObject>& object) {
     k.awoken_ = k.started_ = k.startQueued_ = k.enableCalled_ = k.idle_ = k.drawSoon_ = false;
     k.serial_ = 0;
     k.tickerSlot_ = k.fixedSlot_ = 0;
+    ++k.generation_;  // one that cannot reset is freed with its object all the same
     if (!k.ResetForReuse()) return false;
   }
   // What was added to it since (a gem's sound) is freed here, as it would be with the object:
   // its hooks have run, and nothing else holds it.
   o.components_.resize(made);
   ++o.generation_;
-  for (auto& c : o.components_) ++c->generation_;
   pool->spare_.push_back(std::move(object));
   return true;
 }
@@ -444,11 +456,12 @@ GameObject& Engine::TakeUp(std::shared_ptr<GameObject> object, GameObject* paren
   GameObject& o = *object;
   o.destroyed_ = false;
   if (o.name != fresh.name) o.name = fresh.name;  // mostly as it was: a compare costs less than a copy
-  o.localPosition = {};
+  o.SetLocalPosition({});
   o.localScale = fresh.localScale;
   o.activeSelf_ = fresh.active;
   o.moving_ = false;
   o.parent_ = parent;
+  if (parent && !parent->touched_) parent->Touch();
   o.activeChain_ = o.activeSelf_ && (!parent || parent->activeChain_);
   // Last among its siblings, as a new one: drawn above the older ones.
   (parent ? parent->children_ : roots_).push_back(std::move(object));
@@ -521,12 +534,12 @@ void Engine::Post(std::function<void()> fn) { posted_->Post(std::move(fn)); }
 void Engine::DrainPosted() { posted_->Drain(); }
 
 void Engine::RunStarts() {
+  if (startQueue_.empty()) return;  // most frames
   // Swapped with last frame's emptied list: no new storage every frame.
-  std::vector<Ref<Component>> queue;
+  std::vector<Component*> queue;
   queue.swap(spareStartQueue_);
   queue.swap(startQueue_);
-  for (auto& ref : queue) {
-    Component* c = ref.get();
+  for (Component* c : queue) {
     if (!c) continue;
     c->startQueued_ = false;
     if (c->started_ || !c->isActiveAndEnabled()) continue;  // re-queued when enabled again
@@ -679,11 +692,13 @@ void Engine::Step(double dt) {
   current = saved;
 }
 
+bool Engine::BusyNow() const {
+  return posted_->pending() || !startQueue_.empty() || !graveyard_.empty() || !pendingScene_.empty() ||
+         !sleepers_.empty() || physics_->anyAwake();
+}
+
 double Engine::QuietUntil() {
-  if (posted_->pending()) return time_;
-  if (!startQueue_.empty() || !graveyard_.empty() || !pendingScene_.empty() || !sleepers_.empty() ||
-      physics_->anyAwake())
-    return time_;
+  if (BusyNow()) return time_;
   double until = std::min(scheduler_->quietUntil(), tweens_->QuietUntil(time_));
   if (until <= time_) return time_;
   Engine* saved = current;
@@ -708,6 +723,8 @@ double Engine::QuietUntil() {
 }
 
 long Engine::SkipQuietFrames(double until, double frameTime) {
+  // Asked every frame, and nearly always something moves: answered before the rest is asked.
+  if (BusyNow()) return 0;
   const double quiet = std::min(QuietUntil(), until);
   const double dt = std::clamp(frameTime, 0.0, 1.0 / 3.0);
   long skipped = 0;

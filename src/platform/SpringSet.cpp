@@ -68,8 +68,14 @@ void SpringSet::Put(uint32_t i, const Spring& s) {
 }
 
 bool SpringSet::anyAwake() const {
-  for (uint32_t i = 0; i < slotOf_.size(); ++i)
-    if (Flag(kAwake, i)) return true;
+  // A group's masks in a row, the spare lanes past the last slot asleep: a group at a time.
+  const size_t groups = (slotOf_.size() + kWidth - 1) / kWidth;
+  for (size_t g = 0; g < groups; ++g) {
+    const float* row = lanes_.data() + (g * kAllFields + kAwake) * kWidth;
+    uint32_t any = 0;
+    for (uint32_t i = 0; i < kWidth; ++i) any |= std::bit_cast<uint32_t>(row[i]);
+    if (any) return true;
+  }
   return false;
 }
 

@@ -196,13 +196,13 @@ TEST_F(EngineTest, RefReadsNullFromTheMomentOfDestroy) {
 
 TEST_F(EngineTest, ChildWorldPositionFollowsParentAndScale) {
   auto& parent = engine.CreateObject("p");
-  parent.localPosition = {10, 5, 1};
+  parent.SetLocalPosition({10, 5, 1});
   parent.localScale = {2, 2, 1};
   auto& child = engine.CreateObject("c", &parent);
-  child.localPosition = {1, 1, 0};
+  child.SetLocalPosition({1, 1, 0});
   EXPECT_EQ(child.position(), (Vec3{12, 7, 1}));
   child.SetPosition({0, 0, 1});
-  EXPECT_EQ(child.localPosition, (Vec3{-5, -2.5f, 0}));
+  EXPECT_EQ(child.localPosition(), (Vec3{-5, -2.5f, 0}));
   child.SetParent(nullptr);
   EXPECT_EQ(child.position(), (Vec3{0, 0, 1}));
 }
@@ -415,7 +415,7 @@ TEST_F(EngineTest, AComponentWokenFromIdleRunsInCreationOrderFromThePassItWouldH
 TEST_F(EngineTest, ParticlesSeenOnlyAtTheEndAreWhereParticlesSeenEveryFrameAre) {
   auto burst = [&](float x) -> ParticleSystem& {
     auto& ps = engine.CreateObject("burst").AddComponent<ParticleSystem>();
-    ps.gameObject().localPosition = {x, 2, 0};
+    ps.gameObject().SetLocalPosition({x, 2, 0});
     ps.count = 12;
     ps.Play();
     return ps;
@@ -424,7 +424,7 @@ TEST_F(EngineTest, ParticlesSeenOnlyAtTheEndAreWhereParticlesSeenEveryFrameAre) 
   ParticleSystem& unwatched = burst(1.f);
   // A burst is made as things stood at Play, whenever it is first looked at.
   unwatched.maxSpeed = 99;
-  unwatched.gameObject().localPosition = {5, 5, 0};
+  unwatched.gameObject().SetLocalPosition({5, 5, 0});
   size_t seen = 0;
   for (int frame = 0; frame < 30; ++frame) {
     engine.Step(frame % 3 ? 1.0 / 60 : 1.0 / 45);
@@ -539,7 +539,7 @@ TEST_F(EngineTest, ABurstAgedFromTheFrameLogIsAtEveryLookWhereABurstSteppedEvery
     BurstSwitch* sw = c.switchFirst ? makeSwitch() : nullptr;
     auto burst = [&](bool fromLog) -> ParticleSystem& {
       auto& ps = e.CreateObject(fromLog ? "aged" : "stepped").AddComponent<ParticleSystem>();
-      ps.gameObject().localPosition = {1, 2, 0};
+      ps.gameObject().SetLocalPosition({1, 2, 0});
       ps.ageFromFrameLog = fromLog;
       ps.minLife = c.life / 2;
       ps.maxLife = c.life;
@@ -596,7 +596,7 @@ TEST_F(EngineTest, BurstsAgedAtEvenFramesEndOnTheFrameSteppedOnesDo) {
         ParticleSystem* two[2];
         for (int i = 0; i < 2; ++i) {
           auto& ps = e.CreateObject("burst").AddComponent<ParticleSystem>();
-          ps.gameObject().localPosition = {static_cast<float>(frame), 2, 0};
+          ps.gameObject().SetLocalPosition({static_cast<float>(frame), 2, 0});
           ps.ageFromFrameLog = i == 0;
           ps.minLife = life / 2;
           ps.maxLife = life;
@@ -658,6 +658,49 @@ TEST_F(EngineTest, ABurstAgedFromTheFrameLogKeepsFramesFromBeingSkippedUntilItsE
   EXPECT_GT(engine.QuietUntil(), engine.time());
 }
 
+// Whether any body is awake is asked every frame the clock might jump: springs anywhere in their
+// lanes (the last group part full) and bodies Box2D solves each hold the clock while awake, as
+// does posted work; a removed spring leaves no awake lane behind.
+TEST_F(EngineTest, TheClockJumpsOnlyWhileEveryBodySleepsAndNothingIsPosted) {
+  constexpr int kSprings = 19;  // two groups of lanes and part of a third
+  std::vector<Rigidbody*> bodies;
+  for (int i = 0; i < kSprings; ++i) {
+    auto& o = engine.Instantiate(
+        [](GameObject* parent) -> GameObject& {
+          auto& spring = Engine::Current().CreateObject("spring", parent);
+          spring.AddComponent<Rigidbody>().SetColliderEnabled(false);
+          return spring;
+        },
+        nullptr, {2.f * static_cast<float>(i), 0, 0});
+    bodies.push_back(o.GetComponent<Rigidbody>());
+  }
+  bodies.push_back(&engine.CreateObject("boxed").AddComponent<Rigidbody>());  // its collider on: Box2D's
+  const auto quiet = [&] { return engine.QuietUntil() > engine.time(); };
+  const auto settle = [&] {
+    for (int i = 0; i < 900 && !quiet(); ++i) engine.Step(1.0 / 60);
+    return quiet();
+  };
+  ASSERT_TRUE(settle());
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    bodies[i]->SetTarget({2.f * static_cast<float>(i), 1});
+    EXPECT_FALSE(quiet()) << "body " << i << " woken";
+    EXPECT_EQ(engine.SkipQuietFrames(engine.time() + 1), 0) << "body " << i << " woken";
+    ASSERT_TRUE(settle()) << "body " << i;
+  }
+  engine.Post([] {});
+  EXPECT_FALSE(quiet());
+  engine.Step(1.0 / 60);
+  EXPECT_TRUE(quiet());
+  // Awake when destroyed: the last slot (asleep) moves into a middle one's place, and the last's
+  // own lane is left empty.
+  for (int slot : {4, kSprings - 2}) {
+    bodies[static_cast<size_t>(slot)]->SetTarget({0, 3});
+    engine.Destroy(bodies[static_cast<size_t>(slot)]->gameObject());
+    engine.Step(1.0 / 60);
+    EXPECT_TRUE(quiet()) << "slot " << slot << " destroyed awake";
+  }
+}
+
 // The scheduler runs what is due a hair early (rounding of the frames' sums): a jump over quiet
 // frames must stop at the frame that runs it, not the one after.
 TEST_F(EngineTest, AJumpStopsAtTheFrameThatRunsADueCallEvenAHairEarly) {
@@ -685,7 +728,7 @@ TEST_F(EngineTest, AJumpStopsAtTheFrameThatRunsADueCallEvenAHairEarly) {
 TEST_F(EngineTest, APosesOnlyClipShowsAtEveryPictureWhatAClipAppliedEveryFrameShows) {
   auto pose = [](GameObject& o, float t) {
     o.localScale = {1 + 0.5f * t * t, 1 - t / 3, 1};
-    o.localPosition.x = 2 * t;
+    o.SetLocalPosition({2 * t, o.localPosition().y, o.localPosition().z});
   };
   auto animated = [&](bool posesOnly) -> Animator& {
     auto clips = std::make_shared<Animator::ClipSet>();
@@ -699,7 +742,7 @@ TEST_F(EngineTest, APosesOnlyClipShowsAtEveryPictureWhatAClipAppliedEveryFrameSh
   engine.Step(1.0 / 60);  // started
   auto same = [&] {
     const GameObject &a = eager.gameObject(), &b = lazy.gameObject();
-    return a.localScale == b.localScale && a.localPosition == b.localPosition;
+    return a.localScale == b.localScale && a.localPosition() == b.localPosition();
   };
   DrawList picture;
   // Pictures at some frames only, the clip played twice (the second from inside the first).
@@ -717,14 +760,16 @@ TEST_F(EngineTest, APosesOnlyClipShowsAtEveryPictureWhatAClipAppliedEveryFrameSh
   }
   EXPECT_FALSE(lazy.playing());
   EXPECT_TRUE(same());  // the end pose without a picture
-  EXPECT_EQ(lazy.gameObject().localPosition.x, 2.f);
+  EXPECT_EQ(lazy.gameObject().localPosition().x, 2.f);
 }
 
 // The playing clip's name outlives a change of the clip set, and is gone with the clip's end;
 // playing the same clip again starts it over.
 TEST_F(EngineTest, AnAnimatorNamesItsClipUntilItEndsWhateverSetItCameFrom) {
   auto clips = std::make_shared<Animator::ClipSet>();
-  (*clips)["Pop"] = AnimationClip{0.1f, [](GameObject& o, float t) { o.localPosition.x = t; }};
+  (*clips)["Pop"] = AnimationClip{0.1f, [](GameObject& o, float t) {
+                                    o.SetLocalPosition({t, o.localPosition().y, o.localPosition().z});
+                                  }};
   auto& a = engine.CreateObject("popping").AddComponent<Animator>();
   a.clips = clips;
   engine.Step(1.0 / 60);
@@ -739,7 +784,7 @@ TEST_F(EngineTest, AnAnimatorNamesItsClipUntilItEndsWhateverSetItCameFrom) {
   for (int i = 0; i < 6; ++i) engine.Step(1.0 / 60);
   EXPECT_FALSE(a.playing());
   EXPECT_EQ(a.current(), "");
-  EXPECT_EQ(a.gameObject().localPosition.x, 1.f);
+  EXPECT_EQ(a.gameObject().localPosition().x, 1.f);
   a.Play("Spin");
   EXPECT_EQ(a.current(), "Spin");
   a.Play("Spin");
@@ -796,7 +841,7 @@ TEST_F(EngineTest, ASleepingClipEndsOnTheFrameAndShowsWhatAClipAppliedEveryFrame
   };
   auto pose = [](GameObject& o, float t) {
     o.localScale = {1 + 0.5f * t * t, 1 - t / 3, 1};
-    o.localPosition.x = 2 * t;
+    o.SetLocalPosition({2 * t, o.localPosition().y, o.localPosition().z});
   };
   auto clipSet = [&](bool posesOnly) {
     auto clips = std::make_shared<Animator::ClipSet>();
@@ -833,7 +878,7 @@ TEST_F(EngineTest, ASleepingClipEndsOnTheFrameAndShowsWhatAClipAppliedEveryFrame
         (ev.from == From::Ahead ? ahead : behind).acts.emplace_back(base + ev.frame + 1, [&act, ev] { act(ev.act); });
     auto same = [&] {
       const GameObject &a = eager->gameObject(), &b = lazy->gameObject();
-      return a.localScale == b.localScale && a.localPosition == b.localPosition;
+      return a.localScale == b.localScale && a.localPosition() == b.localPosition();
     };
     DrawList picture;
     for (int frame = 0; frame < 40; ++frame) {
@@ -848,7 +893,7 @@ TEST_F(EngineTest, ASleepingClipEndsOnTheFrameAndShowsWhatAClipAppliedEveryFrame
     }
     EXPECT_FALSE(lazy->playing());
     EXPECT_TRUE(same());  // the end pose without a picture
-    EXPECT_EQ(lazy->gameObject().localPosition.x, 2.f);
+    EXPECT_EQ(lazy->gameObject().localPosition().x, 2.f);
   }
 }
 
@@ -955,7 +1000,7 @@ TEST_F(EngineTest, SetParentOfAllIsSetParentOfEachInTurn) {
     std::vector<GameObject*> made;
     for (int i = 0; i < 6; ++i) {
       auto& o = e.CreateObject(std::to_string(i), c.mixed && i == 3 ? &holder : nullptr);
-      o.localPosition = {static_cast<float>(i), 1, 0};
+      o.SetLocalPosition({static_cast<float>(i), 1, 0});
       o.AddComponent<Recorder>().tag = std::to_string(i);
       made.push_back(&o);
     }
@@ -976,7 +1021,7 @@ TEST_F(EngineTest, SetParentOfAllIsSetParentOfEachInTurn) {
     std::vector<std::string> wantDisabled;
     for (int i : c.moved) {
       wantDisabled.push_back(std::to_string(i) + ".OnDisable");
-      EXPECT_EQ(made[static_cast<size_t>(i)]->localPosition.x, static_cast<float>(i));
+      EXPECT_EQ(made[static_cast<size_t>(i)]->localPosition().x, static_cast<float>(i));
       EXPECT_EQ(made[static_cast<size_t>(i)]->parent(), &shelf);
       EXPECT_FALSE(made[static_cast<size_t>(i)]->activeInHierarchy());
     }
