@@ -864,6 +864,11 @@ void Engine::BuildDrawList(DrawList& out) {
       c->drawSoon_ = false;
       c->BeforeDraw();
     }
+  if (!sleepers_.empty()) {
+    const auto sleeping = sleepers_;  // a pose may play something that sleeps
+    for (const Sleeper& s : sleeping)
+      if (Component* c = s.who.get()) c->BeforeDraw();
+  }
   current = saved;
   camera_->screen = screenSize_;
   // Kept from frame to frame: hundreds of items a frame would otherwise grow a new vector each time.

@@ -96,7 +96,8 @@ class Engine {
   /// Leaves `c` out of the frame loops (idle) for its next `steps` steps but the last: it is back
   /// in its place for the pass of that one; a frame whose length differs from the one before
   /// wakes it at once, in that frame's pass. For a component that knows it has nothing to do for
-  /// a while of frames as long as this one. While any sleeps no frame counts as quiet. Returns the
+  /// a while of frames as long as this one. A sleeper is asked before every picture (BeforeDraw),
+  /// and while any sleeps no frame counts as quiet. Returns the
   /// last frame whose pass went by it (its steps come after), or nothing when it cannot sleep now.
   std::optional<unsigned long long> SleepFor(Component& c, unsigned long long steps);
   static constexpr double kFixedDeltaTime = 0.02;
