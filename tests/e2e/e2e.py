@@ -357,9 +357,25 @@ class Window:
 
     def logged(self, text):
         """How many lines of the game's log so far contain TEXT."""
+        return len(self.lines(text))
+
+    def lines(self, text):
+        """The lines of the game's log so far that contain TEXT, in order."""
         self.log.flush()
-        with open(self.log.name) as log:
-            return sum(text in l for l in log)
+        with open(self.log.name, errors="replace") as log:
+            return [l.rstrip("\n") for l in log if text in l]
+
+    def wait_log(self, done, timeout=10.0):
+        """Waits until DONE(lines of the game's log) holds, up to TIMEOUT seconds; whether it did."""
+        deadline = time.time() + timeout
+        while True:
+            self.log.flush()
+            with open(self.log.name, errors="replace") as log:
+                if done([l.rstrip("\n") for l in log]):
+                    return True
+            if time.time() > deadline:
+                return False
+            time.sleep(0.05)
 
     def key(self, name, pause=0.0):
         # With no window manager the keyboard follows the pointer; XTEST keys, not sent events.
