@@ -34,7 +34,10 @@ constexpr float kPi = 3.14159265f;
 }  // namespace
 
 void Gem::Awake() {
-  if (auto* grid = Grid::Singleton.get()) grid->gems.emplace_back(this);
+  if (auto* grid = Grid::Singleton.get()) {
+    grid->gems.emplace_back(this);
+    grid->GemsChanged();  // with no cell yet; CreateGem gives it one
+  }
   if (!body) body = gameObject().GetComponent<Rigidbody>();
   if (!spriteRenderer) spriteRenderer = gameObject().GetComponent<SpriteRenderer>();
   if (!animator) animator = gameObject().GetComponent<Animator>();
@@ -82,11 +85,19 @@ void Gem::FixedUpdate() {
   if (gameObject().position().y <= b->target().y && gameObject().exists()) engine().Destroy(gameObject());
 }
 
+void Gem::OnDestroy() {
+  // A blasted gem left the board's list when its removal began; any other may still be in it.
+  if (!destroying_)
+    if (auto* grid = Grid::Singleton.get()) grid->GemsChanged();
+}
+
 double Gem::QuietUntil(double now) const { return destroyAfterFall ? now : std::numeric_limits<double>::infinity(); }
 
 void Gem::Fall(int y) {
+  const CellPos from = cell;
   cell.y = y;
   auto* grid = Grid::Singleton.get();
+  if (grid) grid->GemMoved(*this, from);
   auto* b = body.get();
   if (!grid || !b) return;
   const Vec3 p = grid->GetWorldCellPosition(cell);
@@ -120,17 +131,19 @@ Sequence Gem::DestroySelf() {
   if (exists()) engine().Destroy(gameObject());
 }
 
-bool Gem::BeginDestroy() {
+bool Gem::BeginDestroy(bool unlist) {
   // A second call while the first runs would burst and credit the gem twice.
   if (!exists() || !gameObject().exists() || destroying_) return false;
   destroying_ = true;
   if (auto* fx = ClickFx::Singleton.get()) fx->Show(gameObject().position(), value, blastSize);
-  if (auto* grid = Grid::Singleton.get()) {
+  if (auto* grid = Grid::Singleton.get(); grid && unlist) {
     // It is in the list once (Awake put it there): stop at it.
     auto& gems = grid->gems;
     if (auto it = std::find_if(gems.begin(), gems.end(), [this](const Ref<Gem>& g) { return g.Is(this); });
-        it != gems.end())
+        it != gems.end()) {
       gems.erase(it);
+      grid->GemsChanged();
+    }
   }
   if (isTarget)
     if (auto* state = State::Singleton.get()) {

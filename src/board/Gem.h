@@ -52,8 +52,10 @@ class Gem : public Component {
   /// The removal: its burst, its target credit, its pop; destroyed kRemovalTime later.
   Sequence DestroySelf();
   /// The removal's first part, at once; false when the gem is already going or gone. Whoever
-  /// calls it destroys the gem kRemovalTime later (DestroyAfter).
-  bool BeginDestroy();
+  /// calls it destroys the gem kRemovalTime later (DestroyAfter). With `unlist` false the gem
+  /// stays in the board's list: a blast takes all of its gems out in one pass.
+  bool BeginDestroy(bool unlist = true);
+  bool destroying() const { return destroying_; }
   static constexpr double kRemovalTime = 0.28;
   /// Destroys the gems still there `seconds` from now: one wait for a whole blast. It belongs to
   /// no scope, so a blast's gems go even when the attempt that blasted them has ended.
@@ -67,6 +69,7 @@ class Gem : public Component {
   void Awake() override;
   void Start() override;
   void FixedUpdate() override;
+  void OnDestroy() override;
   double QuietUntil(double now) const override;
   bool ResetForReuse() override;
 

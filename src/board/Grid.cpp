@@ -98,6 +98,15 @@ bool ForceGroup(const std::vector<Gem*>& pieces, std::vector<CellPos>& cells) {
 
 }  // namespace
 
+inline Gem* Grid::IndexedGem(CellPos cell) const {
+  if (!indexed_) return SearchGem(cell);
+  if (!OnBoard(cell)) return nullptr;  // indexed: no gem is off the board
+  Gem* gem = cellGems_[CellSlot(cell)];
+  // One destroyed while listed is still in memory until the end of the frame (its OnDestroy
+  // drops the index): the list answers.
+  return !gem || gem->exists() ? gem : SearchGem(cell);
+}
+
 void Grid::Awake() {
   Singleton = this;
   gems.reserve(80);
@@ -166,6 +175,7 @@ bool Grid::Shuffle() {
     pieces[i]->cell.x = cells[i].x;
     pieces[i]->Fall(cells[i].y);
   }
+  GemsChanged();
   ++shuffleCount;
   settleCheck_ = true;
   Log::Info("board: no group left; ", pieces.size(), " gems shuffled");
@@ -173,6 +183,7 @@ bool Grid::Shuffle() {
 }
 
 bool Grid::IsEmptyCell(CellPos cell) const {
+  if (indexed_ && OnBoard(cell)) return cellEmpty_[CellSlot(cell)] != 0;
   return std::find(emptyCells.begin(), emptyCells.end(), cell) != emptyCells.end();
 }
 
@@ -193,6 +204,7 @@ Sequence Grid::Init(std::vector<std::vector<int>> values, bool cells) {
 
   if (cells) {
     emptyCells = {};
+    GemsChanged();
     if (frameTemplate && container)
       engine().Instantiate(
           frameTemplate, container.get(),
@@ -237,6 +249,7 @@ Sequence Grid::ReInit() {
   for (auto& ref : gems)
     if (auto* gem = ref.get()) gem->FallAndDestroy(gem->cell.y - size.y);
   gems.clear();
+  GemsChanged();
   if (auto* fx = BoardFx::Singleton.get(); fx && container) fx->Ripple(*container, cellSize);
   co_await Wait(1.4);
   if (!exists()) co_return;
@@ -257,6 +270,7 @@ void Grid::NextLevel(const std::vector<std::vector<int>>& values) {
     });
   }
   gems.clear();
+  GemsChanged();
   container = &engine().CreateObject("Container", &gameObject());
   Init(values, true);
   Show(0.4f);
@@ -289,6 +303,7 @@ void Grid::Clear() {
     for (auto& child : children) engine().Destroy(*child);
   }
   gems.clear();
+  GemsChanged();
 }
 
 void Grid::CreateCell(CellPos cell) {
@@ -298,36 +313,52 @@ void Grid::CreateCell(CellPos cell) {
 }
 
 Gem& Grid::CreateGem(CellPos cell, int value) {
+  const bool indexed = indexed_;
   auto& object = engine().Instantiate(gemTemplate, container.get(), {cellSize * cell.x, cellSize * cell.y, 1});
   Gem* gem = object.GetComponent<Gem>();
   gem->value = value;
   gem->cell = cell;
+  // It joined the list in its Awake, before it had its cell, and dropped the index; now it has
+  // one. Put back only when nothing else joined meanwhile.
+  if (indexed && gems.size() == indexedCount_ + 1 && gems.back().Is(gem)) {
+    indexed_ = true;
+    indexedCount_ = gems.size();
+    Place(*gem);
+  }
   return *gem;
 }
 
 void Grid::IndexCells() {
   cellGems_.assign(static_cast<size_t>(size.x * size.y), nullptr);
   cellEmpty_.assign(cellGems_.size(), 0);
-  indexed_ = true;
-  for (auto& ref : gems) {
-    Gem* gem = ref.get();
-    if (!gem) continue;
-    // Two gems on one cell, or one off the board, never happen in play; then the lists answer.
-    if (!OnBoard(gem->cell) || cellGems_[CellSlot(gem->cell)]) indexed_ = false;
-    else cellGems_[CellSlot(gem->cell)] = gem;
-  }
   for (CellPos c : emptyCells)
     if (OnBoard(c)) cellEmpty_[CellSlot(c)] = 1;
+  indexed_ = true;
+  indexedCount_ = gems.size();
+  for (auto& ref : gems)
+    if (Gem* gem = ref.get()) Place(*gem);
 }
 
-void Grid::Reindex(Gem* gem, CellPos from) {
+void Grid::Place(Gem& gem) {
+  // Two gems on one cell, or one off the board, never happen in play; then the lists answer.
+  if (!OnBoard(gem.cell) || cellGems_[CellSlot(gem.cell)]) indexed_ = false;
+  else cellGems_[CellSlot(gem.cell)] = &gem;
+}
+
+void Grid::GemMoved(Gem& gem, CellPos from) {
   if (!indexed_) return;
-  if (OnBoard(from) && cellGems_[CellSlot(from)] == gem) cellGems_[CellSlot(from)] = nullptr;
-  if (!OnBoard(gem->cell) || cellGems_[CellSlot(gem->cell)]) indexed_ = false;  // the lists answer from here
-  else cellGems_[CellSlot(gem->cell)] = gem;
+  // Only a gem the index holds at `from` can be followed.
+  if (!OnBoard(from) || cellGems_[CellSlot(from)] != &gem) {
+    indexed_ = false;
+    return;
+  }
+  cellGems_[CellSlot(from)] = nullptr;
+  Place(gem);
 }
 
-Gem* Grid::GetGem(CellPos cell) const {
+Gem* Grid::GetGem(CellPos cell) const { return IndexedGem(cell); }
+
+Gem* Grid::SearchGem(CellPos cell) const {
   for (auto& ref : gems)
     if (auto* gem = ref.get(); gem && gem->cell == cell) return gem;
   return nullptr;
@@ -352,11 +383,10 @@ void Grid::TryDestroyGem(Gem& gem) {
     UseBooster(*currentBooster, gem.cell);
     return;
   }
-  IndexCells();
+  if (!indexed_) IndexCells();
   std::vector<char> excluded(cellGems_.size(), 0);
   std::vector<Gem*> strays;
   auto group = GetNearGems(gem, excluded, strays);
-  indexed_ = false;
   if (group.empty()) {
     Log::Debug("board: tap on ", gem.cell.x, ",", gem.cell.y, ": a lone gem");
     gem.PlayInvalidSound();
@@ -372,14 +402,6 @@ void Grid::TryDestroyGem(Gem& gem) {
   if (auto* header = LevelHeader::Singleton.get()) header->Refresh();
   Log::Debug("board: tap on ", cell.x, ",", cell.y, " blasts ", blasted, " gems, ", state ? state->moves() : 0,
              " moves left");
-}
-
-std::vector<Gem*> Grid::GetAroundGems(const Gem& gem) const {
-  std::vector<Gem*> around;
-  const CellPos c = gem.cell;
-  for (CellPos n : {CellPos{c.x - 1, c.y}, CellPos{c.x + 1, c.y}, CellPos{c.x, c.y + 1}, CellPos{c.x, c.y - 1}})
-    if (Gem* other = IndexedGem(n); other && other->value == gem.value) around.push_back(other);
-  return around;
 }
 
 std::vector<Gem*> Grid::GetNearGems(Gem& gem, std::vector<char>& excluded, std::vector<Gem*>& strays) {
@@ -423,13 +445,15 @@ Sequence Grid::DestroyGems(std::vector<Ref<Gem>> list, bool canAlert) {
     Gem* gem = ref.get();
     if (!gem) continue;
     gem->blastSize = blastSize;
-    const bool begun = gem->BeginDestroy();
+    const bool begun = gem->BeginDestroy(false);
     if (!gem->initial) ++refillGems;
     if (!begun) continue;
     if (&list[going] != &ref) list[going] = std::move(ref);
     ++going;
   }
   list.resize(going);
+  // Nothing a removal sets off reads the board's list, so its gems leave it together, in one pass.
+  if (going > 0) UnlistDestroying();
   Gem::DestroyAfter(std::move(list), Gem::kRemovalTime);
   if (canAlert && refillGems >= kAlertCount)
     if (auto* alert = Alert::Singleton.get()) alert->Show(refillGems);
@@ -441,10 +465,22 @@ Sequence Grid::DestroyGems(std::vector<Ref<Gem>> list, bool canAlert) {
 
 // ---------------------------------------------------------------- falling and refill
 
+void Grid::UnlistDestroying() {
+  bool follow = indexed_;
+  std::erase_if(gems, [this, &follow](const Ref<Gem>& ref) {
+    const Gem* gem = ref.get();
+    if (!gem || !gem->destroying()) return false;
+    if (follow && OnBoard(gem->cell) && cellGems_[CellSlot(gem->cell)] == gem) cellGems_[CellSlot(gem->cell)] = nullptr;
+    else follow = false;  // not where the index has it: a cell changed behind the board's back
+    return true;
+  });
+  if (follow) indexedCount_ = gems.size();
+  else GemsChanged();
+}
+
 void Grid::CalcFalling() {
-  IndexCells();
+  if (!indexed_) IndexCells();
   for (int x = 0; x < size.x; ++x) CallFallingByX(x);
-  indexed_ = false;
   settleCheck_ = true;
 }
 
@@ -462,9 +498,7 @@ void Grid::CallFallingByX(int x) {
     int destination = y;
     for (int left = holes; left > 0;)
       if (!IndexedEmpty({x, --destination})) --left;
-    const CellPos from = gem->cell;
     gem->Fall(destination);
-    Reindex(gem, from);
   }
   if (holes > 0) CreateFalledGems(x);
 }
@@ -482,7 +516,6 @@ void Grid::CreateFalledGems(int x) {
     const int value = gemValues[Random::Range(0, static_cast<int>(gemValues.size()))];
     Gem& gem = CreateGem(cell, value);
     gem.FallFrom(cellSize * static_cast<float>(size.y + k));
-    if (indexed_) cellGems_[CellSlot(cell)] = &gem;  // the slot was free
     ++k;
   }
 }

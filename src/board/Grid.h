@@ -30,6 +30,8 @@ class Grid : public Component {
   CellPos size{8, 9};
   Ref<SpriteMask> bottomMask;
   Ref<Label> boosterText;
+  /// Every gem on the board, in the order they came. Gems join it in their Awake and change cells
+  /// through Gem::Fall; whatever changes it or a listed gem's cell another way calls GemsChanged.
   std::vector<Ref<Gem>> gems;
   const float cellSize = layout::kCellSize;
   std::optional<BoosterType> currentBooster;
@@ -57,6 +59,11 @@ class Grid : public Component {
   void SetBooster(std::optional<BoosterType> type);
 
   bool IsEmptyCell(CellPos cell) const;
+  /// The list or a listed gem's cell changed other than through the board and Gem::Fall: the cell
+  /// index is made anew at its next use.
+  void GemsChanged() { indexed_ = false; }
+  /// A gem went from `from` to its cell (Gem::Fall): the index follows it.
+  void GemMoved(Gem& gem, CellPos from);
   /// True when some gem has an equal neighbour: a tap somewhere can still blast.
   bool HasGroup() const;
   /// Every existing cell holds a gem that rests in it, and no blast is waiting for its refill.
@@ -76,19 +83,20 @@ class Grid : public Component {
  private:
   /// The group around `gem`, in the order the blast takes it (nothing is destroyed while it searches).
   std::vector<Gem*> GetNearGems(Gem& gem, std::vector<char>& excluded, std::vector<Gem*>& strays);
-  std::vector<Gem*> GetAroundGems(const Gem& gem) const;
-  /// A map from cell to gem for one group search or fall pass, so that each look-up is
-  /// constant time; it answers as GetGem and IsEmptyCell would (the first gem of `gems` wins).
+  /// A map from cell to gem, kept from one tap to the next, so that each look-up is constant
+  /// time; it answers as a search of `gems` and `emptyCells` would (the first gem of `gems` wins).
+  /// A gem that joins the list (Gem::Awake) drops it, CreateGem places its gem; a listed gem
+  /// that is destroyed other than by a blast drops it too (Gem::OnDestroy), so it never holds a
+  /// gem past its frame. `indexedCount_`: the list's length it knows.
   void IndexCells();
-  // Inline: a fall pass asks for every cell of a column.
-  Gem* IndexedGem(CellPos cell) const {
-    if (!indexed_) return GetGem(cell);
-    return OnBoard(cell) ? cellGems_[CellSlot(cell)] : nullptr;  // indexed: no gem is off the board
-  }
+  void Place(Gem& gem);
+  Gem* SearchGem(CellPos cell) const;
+  Gem* IndexedGem(CellPos cell) const;  // inline in Grid.cpp: a fall pass asks for every cell of a column
   bool IndexedEmpty(CellPos cell) const {
     return indexed_ && OnBoard(cell) ? cellEmpty_[CellSlot(cell)] != 0 : IsEmptyCell(cell);
   }
-  void Reindex(Gem* gem, CellPos from);
+  /// Takes the gems whose removal has begun off the list in one pass, in the list's order.
+  void UnlistDestroying();
   void CollectNearGems(const Gem& gem, std::vector<char>& excluded, std::vector<Gem*>& strays,
                        std::vector<Gem*>& group);
   int CellSlot(CellPos cell) const { return cell.y * size.x + cell.x; }
@@ -96,6 +104,7 @@ class Grid : public Component {
   std::vector<Gem*> cellGems_;
   std::vector<char> cellEmpty_;
   bool indexed_ = false;
+  size_t indexedCount_ = 0;
   void CallFallingByX(int x);
   void CreateFalledGems(int x);
   void UseBooster(BoosterType type, CellPos cell);

@@ -8,14 +8,14 @@
 
 namespace brisolia {
 
-void Animator::Play(const std::string& name) {
+void Animator::Play(std::string_view name) {
   auto it = clips ? clips->find(name) : ClipSet::const_iterator{};
   if (!clips || it == clips->end()) {
     Log::Warn("animator: no clip '", name, "' on ", gameObject().Path());
     return;
   }
-  current_ = name;
-  playingSet_ = clips;
+  if (playingSet_ != clips) playingSet_ = clips;
+  currentName_ = &it->first;
   currentClip_ = &it->second;
   elapsed_ = 0;
   unshown_ = -1;
@@ -23,12 +23,15 @@ void Animator::Play(const std::string& name) {
   if (it->second.apply) it->second.apply(gameObject(), 0);
 }
 
-double Animator::QuietUntil(double now) const {
-  return current_.empty() || !currentClip_ ? std::numeric_limits<double>::infinity() : now;
+const std::string& Animator::current() const {
+  static const std::string none;
+  return currentName_ ? *currentName_ : none;
 }
 
+double Animator::QuietUntil(double now) const { return !currentClip_ ? std::numeric_limits<double>::infinity() : now; }
+
 void Animator::Update(float dt) {
-  if (current_.empty() || !currentClip_) return;
+  if (!currentClip_) return;
   const auto& clip = *currentClip_;
   elapsed_ += dt;
   float t = clip.duration > 0 ? std::min(1.f, elapsed_ / clip.duration) : 1.f;
@@ -40,7 +43,7 @@ void Animator::Update(float dt) {
   unshown_ = -1;
   if (clip.apply) clip.apply(gameObject(), t);
   if (t >= 1.f) {
-    current_.clear();
+    currentName_ = nullptr;
     currentClip_ = nullptr;
     SetIdle(true);
   }
@@ -50,7 +53,7 @@ bool Animator::ResetForReuse() {
   clips.reset();
   playingSet_.reset();
   currentClip_ = nullptr;
-  current_.clear();
+  currentName_ = nullptr;
   elapsed_ = 0;
   unshown_ = -1;
   SetIdle(true);

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/Component.h"
 
@@ -20,14 +21,15 @@ struct AnimationClip {
 /// Plays named clips on its object, one at a time.
 class Animator : public Component {
  public:
-  using ClipSet = std::map<std::string, AnimationClip>;
-  Animator() { SetIdle(true); }  // nothing to do until a clip plays
+  using ClipSet = std::map<std::string, AnimationClip, std::less<>>;  // found by a view of the name
+  Animator() { SetIdle(true); }                                       // nothing to do until a clip plays
   /// Shared by every object of a template, so making one costs no copies.
   std::shared_ptr<const ClipSet> clips;
   /// Plays a clip from its start.
-  void Play(const std::string& name);
-  bool playing() const { return !current_.empty(); }
-  const std::string& current() const { return current_; }
+  void Play(std::string_view name);
+  bool playing() const { return currentClip_ != nullptr; }
+  /// The playing clip's name, empty between clips.
+  const std::string& current() const;
 
  protected:
   void Update(float dt) override;
@@ -36,9 +38,9 @@ class Animator : public Component {
   bool ResetForReuse() override;
 
  private:
-  std::shared_ptr<const ClipSet> playingSet_;  // keeps the playing clip alive if `clips` changes
-  const AnimationClip* currentClip_ = nullptr;
-  std::string current_;
+  std::shared_ptr<const ClipSet> playingSet_;   // keeps the playing clip alive if `clips` changes
+  const AnimationClip* currentClip_ = nullptr;  // null between clips
+  const std::string* currentName_ = nullptr;    // its key in playingSet_
   float elapsed_ = 0;
   float unshown_ = -1;  // a time of a poses-only clip not applied yet; -1: none
 };

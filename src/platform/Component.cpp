@@ -46,10 +46,6 @@ void Component::DrawSoon() {
   asked.emplace_back(this);
 }
 
-bool Component::isActiveAndEnabled() const {
-  return exists() && enabled_ && awoken_ && gameObject_ && gameObject_->activeInHierarchy();
-}
-
 void Component::SetEnabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;

@@ -17,8 +17,8 @@ class Component : public Object {
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool value);
-  /// Enabled, awake and on an object that is active in the hierarchy.
-  bool isActiveAndEnabled() const;
+  /// Enabled, awake and on an object that is active in the hierarchy (inline in GameObject.h).
+  inline bool isActiveAndEnabled() const;
   /// Takes the frame loops' place of a component made now: it runs after every one made before
   /// (for one taken up again from a pool, as a new one would).
   void Renew();

@@ -158,7 +158,7 @@ void Engine::EnableComponent(Component& c) {
       return;
     }
     c.startQueued_ = true;
-    startQueue_.push_back(Ref<Component>(&c));
+    startQueue_.push_back(&c);
   }
 }
 
@@ -168,7 +168,8 @@ void Engine::DisableComponent(Component& c) {
   c.OnDisable();
 }
 
-void Engine::WakeTree(GameObject& object) {
+// With the waking and enabling of each component built in: a refill wakes hundreds in a row.
+[[gnu::flatten]] void Engine::WakeTree(GameObject& object) {
   if (!object.exists()) return;
   bool active = object.activeInHierarchy();
   // By index: hooks may add components or children while this walks (no copies on the hot path).
@@ -277,8 +278,9 @@ bool Engine::DropFrom(TickList& list, TickSlot slot, Component& c) {
 }
 
 void Engine::DropTicker(Component& c) {
-  DropFrom(updates_, &Component::tickerSlot_, c);
-  DropFrom(fixedUpdates_, &Component::fixedSlot_, c);
+  // A class found to lack the hook is never in its list (the loop drops it on finding out).
+  if (!c.noUpdate_) DropFrom(updates_, &Component::tickerSlot_, c);
+  if (!c.noFixedUpdate_) DropFrom(fixedUpdates_, &Component::fixedSlot_, c);
 }
 
 void Engine::Renew(Component& c) {
@@ -319,7 +321,8 @@ void Engine::CutTree(GameObject& g) {
   g.parent_ = nullptr;
 }
 
-void Engine::FlushDestroyed() {
+// With its helpers built in, as the waking is: a blast's worth of objects goes through it at once.
+[[gnu::flatten]] void Engine::FlushDestroyed() {
   while (!graveyard_.empty()) {
     // Swapped with last frame's emptied list: no new storage every frame.
     std::vector<Dead> dead;
@@ -328,6 +331,7 @@ void Engine::FlushDestroyed() {
     // Plain pointers: the dead objects and components hold them until the list is cleared.
     std::vector<Component*> comps;
     comps.swap(spareDying_);
+    bool queuedDie = false;  // one waiting for its start: its place in the queue goes before it does
     for (auto& obj : dead) {
       comps.clear();
       if (GameObject* go = obj.object.get()) {
@@ -337,6 +341,7 @@ void Engine::FlushDestroyed() {
           // never wakes on a destroyed object, so it has no hooks due).
           for (size_t i = 0, n = go->components_.size(); i < n; ++i) {
             Component& c = *go->components_[i];
+            queuedDie |= c.startQueued_;
             if (c.enableCalled_) {
               c.enableCalled_ = false;
               c.OnDisable();
@@ -352,6 +357,7 @@ void Engine::FlushDestroyed() {
         comps.push_back(obj.component.get());
       }
       for (auto& c : comps) {
+        queuedDie |= c->startQueued_;
         if (c->enableCalled_) {
           c->enableCalled_ = false;
           c->OnDisable();
@@ -364,6 +370,10 @@ void Engine::FlushDestroyed() {
     }
     comps.clear();
     spareDying_.swap(comps);
+    // A gap, not a removal: the queue reads as busy until the next frame's starts, as it did.
+    if (queuedDie)
+      for (Component*& c : startQueue_)
+        if (c && !c->exists()) c = nullptr;
     for (auto& obj : dead)
       if (obj.object) KeepInPools(obj.object);
     dead.clear();  // the objects are freed here, as before
@@ -375,7 +385,7 @@ void Engine::FlushDestroyed() {
 }
 
 void Engine::KeepInPools(std::shared_ptr<GameObject>& object) {
-  if (!object->pool_.expired() && KeepInPool(object)) return;
+  if (KeepInPool(object)) return;
   // Freed with it, as nothing else holds it: what a pool made under it is kept all the same (a
   // board's gems go with their container at the end of a level).
   if (object.use_count() != 1) return;
@@ -383,12 +393,13 @@ void Engine::KeepInPools(std::shared_ptr<GameObject>& object) {
     if (child) KeepInPools(child);
 }
 
-bool Engine::KeepInPool(std::shared_ptr<GameObject>& object) {
-  // Single-threaded: a pool that has not expired is there until this returns.
-  ObjectPool* pool = object->pool_.expired() ? nullptr : object->poolAt_;
+// The same for the keep (called on its own for what a freed object held).
+[[gnu::flatten]] bool Engine::KeepInPool(std::shared_ptr<GameObject>& object) {
   GameObject& o = *object;
+  // Single-threaded: a pool that has not expired is there until this returns.
+  ObjectPool* pool = o.poolAt_;
   // Nothing else may hold it (a sequence of it still running would see the next life as its own).
-  if (!pool || !pool->fresh_ || object.use_count() != 1 || !o.children_.empty() ||
+  if (!pool || o.pool_.expired() || !pool->fresh_ || object.use_count() != 1 || !o.children_.empty() ||
       pool->spare_.size() >= pool->capacity_ || o.components_.size() < pool->fresh_->types.size())
     return false;
   const size_t made = pool->fresh_->types.size();
@@ -402,13 +413,13 @@ bool Engine::KeepInPool(std::shared_ptr<GameObject>& object) {
     k.awoken_ = k.started_ = k.startQueued_ = k.enableCalled_ = k.idle_ = k.drawSoon_ = false;
     k.serial_ = 0;
     k.tickerSlot_ = k.fixedSlot_ = 0;
+    ++k.generation_;  // one that cannot reset is freed with its object all the same
     if (!k.ResetForReuse()) return false;
   }
   // What was added to it since (a gem's sound) is freed here, as it would be with the object:
   // its hooks have run, and nothing else holds it.
   o.components_.resize(made);
   ++o.generation_;
-  for (auto& c : o.components_) ++c->generation_;
   pool->spare_.push_back(std::move(object));
   return true;
 }
@@ -425,12 +436,12 @@ GameObject& Engine::TakeUp(std::shared_ptr<GameObject> object, GameObject* paren
   o.activeChain_ = o.activeSelf_ && (!parent || parent->activeChain_);
   // Last among its siblings, as a new one: drawn above the older ones.
   (parent ? parent->children_ : roots_).push_back(std::move(object));
-  // They wake once renewed, as a template's wake once built.
+  // They wake once renewed, as a template's wake once built. The marks of hooks a class lacks
+  // stay: they hold for every one of its class, and this one may have learnt more since its stamp.
   for (size_t i = 0; i < o.components_.size(); ++i) {
     Component& c = *o.components_[i];
     c.destroyed_ = false;
     c.enabled_ = fresh.enabled[i] != 0;
-    ComponentType::Stamp(c, c.typeId_);
     c.serial_ = nextOrder_++;  // after every one made before in the frame loops, as Register numbers them
   }
   return o;
@@ -495,11 +506,10 @@ void Engine::DrainPosted() { posted_->Drain(); }
 
 void Engine::RunStarts() {
   // Swapped with last frame's emptied list: no new storage every frame.
-  std::vector<Ref<Component>> queue;
+  std::vector<Component*> queue;
   queue.swap(spareStartQueue_);
   queue.swap(startQueue_);
-  for (auto& ref : queue) {
-    Component* c = ref.get();
+  for (Component* c : queue) {
     if (!c) continue;
     c->startQueued_ = false;
     if (c->started_ || !c->isActiveAndEnabled()) continue;  // re-queued when enabled again
@@ -510,13 +520,6 @@ void Engine::RunStarts() {
   queue.clear();
   if (spareStartQueue_.capacity() < queue.capacity()) spareStartQueue_.swap(queue);
 }
-
-namespace {
-// Component::isActiveAndEnabled for a started one, inline for the frame loops.
-inline bool Running(const Component& c, const GameObject& o) {
-  return c.exists() && c.enabled() && o.activeInHierarchy();
-}
-}  // namespace
 
 // By index, through the list as it stands: what a hook creates starts ticking next frame (only
 // RunStarts adds new ones); a component woken from idle comes back in its place. The list and the
@@ -531,7 +534,10 @@ void Engine::RunTicks(TickList& list, bool Component::*without, TickSlot slot, H
     Component* c = nullptr;
     for (; i < n; ++i) {
       c = items[i];
-      if (c && !(c->*without) && !c->idle_ && c->started_ && Running(*c, *c->gameObject_)) break;
+      // Only started ones that are neither idle nor gone are listed (an object's end marks its
+      // components gone), and one whose class lacks the hook leaves right after it ran: what is
+      // left to ask is whether it is enabled on an active object.
+      if (c && c->enabled_ && c->gameObject_->activeChain_) break;
     }
     list.cursor = i;
     if (i >= n) break;
@@ -612,9 +618,13 @@ void Engine::Step(double dt) {
   current = saved;
 }
 
+bool Engine::BusyNow() const {
+  return posted_->pending() || !startQueue_.empty() || !graveyard_.empty() || !pendingScene_.empty() ||
+         physics_->anyAwake();
+}
+
 double Engine::QuietUntil() {
-  if (posted_->pending()) return time_;
-  if (!startQueue_.empty() || !graveyard_.empty() || !pendingScene_.empty() || physics_->anyAwake()) return time_;
+  if (BusyNow()) return time_;
   double until = std::min(scheduler_->quietUntil(), tweens_->QuietUntil(time_));
   if (until <= time_) return time_;
   Engine* saved = current;
@@ -639,6 +649,8 @@ double Engine::QuietUntil() {
 }
 
 long Engine::SkipQuietFrames(double until, double frameTime) {
+  // Asked every frame, and nearly always something moves: answered before the rest is asked.
+  if (BusyNow()) return 0;
   const double quiet = std::min(QuietUntil(), until);
   const double dt = std::clamp(frameTime, 0.0, 1.0 / 3.0);
   long skipped = 0;

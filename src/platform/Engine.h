@@ -196,6 +196,8 @@ class Engine {
   void MarkDestroyed(GameObject& object);
   void FlushDestroyed();
   static void CutTree(GameObject& object);
+  /// Posted work, a start, a destroy or a scene change waits, or some body is awake: no frame is quiet.
+  bool BusyNow() const;
   void RunStarts();
   void RunFixedUpdate();
   void RunUpdate(float dt);
@@ -225,7 +227,8 @@ class Engine {
   void AddTicker(Component& component);
   void DropTicker(Component& component);
   void Renew(Component& component);
-  std::vector<Ref<Component>> startQueue_, spareStartQueue_;
+  // Plain pointers: the flush that frees a queued one first takes it out (leaving a gap).
+  std::vector<Component*> startQueue_, spareStartQueue_;
   std::vector<Ref<Component>> beforeDraw_;  // Component::DrawSoon
   struct Dead {                             // one of the two is set
     std::shared_ptr<GameObject> object;

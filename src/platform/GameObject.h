@@ -115,4 +115,9 @@ class GameObject : public Object {
   ObjectPool* poolAt_ = nullptr;
 };
 
+// Asked for every start and by the frame loops: a call for four loads would cost more than they do.
+inline bool Component::isActiveAndEnabled() const {
+  return exists() && enabled_ && awoken_ && gameObject_ && gameObject_->activeInHierarchy();
+}
+
 }  // namespace brisolia

@@ -47,8 +47,8 @@ bool MainThreadQueue::closed() const {
 }
 
 bool MainThreadQueue::pending() const {
-  std::lock_guard lock(mutex_);
-  return !work_.empty();
+  // Set and cleared under the lock with the list, so no lock here: asked every frame the clock might jump.
+  return waiting_.load(std::memory_order_acquire);
 }
 
 }  // namespace brisolia

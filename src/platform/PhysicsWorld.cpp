@@ -578,11 +578,11 @@ void PhysicsWorld::SkipStep(float dt) {
 }
 
 bool PhysicsWorld::anyAwake() const {
-  for (auto* r : bodies_) {
-    if (!r) continue;
-    if (r->springed_ && springs_.awake(r->slot_)) return true;
-    if (auto* body = static_cast<b2Body*>(r->body_); body && body->IsAwake()) return true;
-  }
+  // Asked every frame the clock might jump: the springs by their masks, the list only for Box2D's.
+  if (springs_.anyAwake()) return true;
+  if (boxed_ == 0) return false;
+  for (auto* r : bodies_)
+    if (auto* body = r ? static_cast<b2Body*>(r->body_) : nullptr; body && body->IsAwake()) return true;
   return false;
 }
 

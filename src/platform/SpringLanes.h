@@ -31,7 +31,8 @@ namespace {
 // order, branches become masks. A lane past its bit-exact fixed point stays where it is, so the
 // iterations run until every lane is there. Any other awake spring is handed over to StepOne.
 // P is the pack: its type V, its width kLanes and its operations (the SSE ones by their names;
-// All and Any ask a mask about the lanes of another, given as a vector and as Mask's bits).
+// All and Any ask a mask about the lanes of another, given as a vector and as Mask's bits; Select
+// takes yes where a mask, all ones or zero in each lane, is set).
 template <class P>
 size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t* handOver, size_t* handed) {
   using V = typename P::V;
@@ -46,7 +47,7 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
   auto isZero = [&](V a) { return P::CmpEq(a, zero); };                  // +0 or -0
   auto isFinite = [&](V a) { return P::CmpEq(P::Mul(a, zero), zero); };  // inf, NaN: NaN
   auto notNegativeFinite = [&](V a) { return P::And(isFinite(a), P::NotNegativeBits(a)); };
-  auto select = [](V mask, V yes, V no) { return P::Or(P::And(mask, yes), P::AndNot(mask, no)); };
+  auto select = [](V mask, V yes, V no) { return P::Select(mask, yes, no); };
   auto neg = [](V a) { return P::Xor(a, P::Set1(-0.0f)); };  // what unary minus does: the sign bit
   size_t steps = 0;
   for (size_t i = 0; i < n; i += P::kLanes) {
@@ -123,32 +124,45 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
     still = P::And(still, P::And(isPlusZero(w), load(S::kSteady)));
     const int stillLanes = P::Mask(still);
     if (stillLanes) {
-      const V spinY = load(S::kSpinY), myy = load(S::kMyy), maxImpulse = load(S::kMaxImpulse),
+      // M * -t is -M * t to the bit (a product's rounding does not see signs): the iterations take
+      // the matrix negated, once, rather than negating t each time.
+      const V spinY = load(S::kSpinY), negMyy = neg(load(S::kMyy)), maxImpulse = load(S::kMaxImpulse),
               maxImpulseSq = load(S::kMaxImpulseSq);
       // Upright now: nothing across in v, the warm-started impulse or C.
       // (Both +0: no bit set in either.)
       const V upright = P::And(load(S::kUpright), P::And(isPlusZero(P::Or(vx, ix)), isZero(bx)));
       if ((P::Mask(upright) & stillLanes) == stillLanes) {
+        V vy1 = vy, iy1 = iy;  // the state one iteration back
 #pragma GCC unroll 8
         for (int it = 0; it < 8; ++it) {
-          const V vy0 = vy, iy0 = iy;
-          const V ty = neg(P::Add(P::Add(P::Add(vy, spinY), by), P::Mul(gamma, iy)));
-          iy = P::Add(iy, P::Mul(myy, ty));
+          const V vy2 = vy1, iy2 = iy1;
+          vy1 = vy, iy1 = iy;
+          const V ty = P::Add(P::Add(P::Add(vy, spinY), by), P::Mul(gamma, iy));  // negated
+          iy = P::Add(iy, P::Mul(negMyy, ty));
           const V lengthSq = P::Mul(iy, iy);
           const V clamp = P::CmpGt(lengthSq, maxImpulseSq);
           if (P::Any(clamp, still, stillLanes))
             iy = select(clamp, P::Mul(iy, P::Div(maxImpulse, P::Sqrt(lengthSq))), iy);
-          vy = P::Add(vy, P::Mul(invMass, P::Sub(iy, iy0)));
-          if (P::All(P::And(P::SameBits(vy, vy0), P::SameBits(iy, iy0)), still, stillLanes)) break;
+          vy = P::Add(vy, P::Mul(invMass, P::Sub(iy, iy1)));
+          // A state that came back after two iterations swings between the two from then on (an
+          // iteration is a function of the state), or stands still: the eighth is known. Asked
+          // from the third on, where it first can hold, up to the seventh.
+          if (it >= 2 && it < 7 && P::All(P::And(P::SameBits(vy, vy2), P::SameBits(iy, iy2)), still, stillLanes)) {
+            if ((7 - it) % 2) vy = vy1, iy = iy1;  // an odd number left: they end one back
+            break;
+          }
         }
       } else {
-        const V spinX = load(S::kSpinX), mxx = load(S::kMxx), myx = load(S::kMyx), mxy = load(S::kMxy);
+        const V spinX = load(S::kSpinX), negMxx = neg(load(S::kMxx)), negMyx = neg(load(S::kMyx)),
+                negMxy = neg(load(S::kMxy));
+        V vx1 = vx, vy1 = vy, ix1 = ix, iy1 = iy;
 #pragma GCC unroll 8
         for (int it = 0; it < 8; ++it) {
-          const V vx0 = vx, vy0 = vy, ix0 = ix, iy0 = iy;
-          const V tx = neg(P::Add(P::Add(P::Add(vx, spinX), bx), P::Mul(gamma, ix)));
-          const V ty = neg(P::Add(P::Add(P::Add(vy, spinY), by), P::Mul(gamma, iy)));
-          V sx = P::Add(P::Mul(mxx, tx), P::Mul(myx, ty)), sy = P::Add(P::Mul(mxy, tx), P::Mul(myy, ty));
+          const V vx2 = vx1, vy2 = vy1, ix2 = ix1, iy2 = iy1;
+          vx1 = vx, vy1 = vy, ix1 = ix, iy1 = iy;
+          const V tx = P::Add(P::Add(P::Add(vx, spinX), bx), P::Mul(gamma, ix));  // negated, as ty
+          const V ty = P::Add(P::Add(P::Add(vy, spinY), by), P::Mul(gamma, iy));
+          V sx = P::Add(P::Mul(negMxx, tx), P::Mul(negMyx, ty)), sy = P::Add(P::Mul(negMxy, tx), P::Mul(negMyy, ty));
           ix = P::Add(ix, sx);
           iy = P::Add(iy, sy);
           const V lengthSq = P::Add(P::Mul(ix, ix), P::Mul(iy, iy));
@@ -158,13 +172,18 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
             ix = select(clamp, P::Mul(ix, scale), ix);
             iy = select(clamp, P::Mul(iy, scale), iy);
           }
-          sx = P::Sub(ix, ix0);
-          sy = P::Sub(iy, iy0);
+          sx = P::Sub(ix, ix1);
+          sy = P::Sub(iy, iy1);
           vx = P::Add(vx, P::Mul(invMass, sx));
           vy = P::Add(vy, P::Mul(invMass, sy));
-          const V fixed = P::And(P::And(P::SameBits(vx, vx0), P::SameBits(vy, vy0)),
-                                 P::And(P::SameBits(ix, ix0), P::SameBits(iy, iy0)));
-          if (P::All(fixed, still, stillLanes)) break;
+          if (it >= 2 && it < 7) {  // as upright
+            const V back = P::And(P::And(P::SameBits(vx, vx2), P::SameBits(vy, vy2)),
+                                  P::And(P::SameBits(ix, ix2), P::SameBits(iy, iy2)));
+            if (P::All(back, still, stillLanes)) {
+              if ((7 - it) % 2) vx = vx1, vy = vy1, ix = ix1, iy = iy1;
+              break;
+            }
+          }
         }
       }
       // All four finite, asked at once: a sum of finite floats that comes out infinite only hands the
@@ -196,7 +215,10 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
       w = select(sleep, zero, w);
       const V stillAwake = P::AndNot(sleep, awake);
       const bool whole = lanesStill == kAll;
-      auto keep = [&](S::Field f, V value) { store(f, whole ? value : select(still, value, load(f))); };
+      // The lanes not stepped keep what they hold (asked that way round, the old value can come
+      // straight from memory).
+      const V unstepped = P::Xor(still, P::CmpEq(zero, zero));
+      auto keep = [&](S::Field f, V value) { store(f, whole ? value : select(unstepped, load(f), value)); };
       keep(S::kCx, cx);
       keep(S::kCy, cy);
       keep(S::kVx, vx);

@@ -68,8 +68,14 @@ void SpringSet::Put(uint32_t i, const Spring& s) {
 }
 
 bool SpringSet::anyAwake() const {
-  for (uint32_t i = 0; i < slotOf_.size(); ++i)
-    if (Flag(kAwake, i)) return true;
+  // A group's masks in a row, the spare lanes past the last slot asleep: a group at a time.
+  const size_t groups = (slotOf_.size() + kWidth - 1) / kWidth;
+  for (size_t g = 0; g < groups; ++g) {
+    const float* row = lanes_.data() + (g * kAllFields + kAwake) * kWidth;
+    uint32_t any = 0;
+    for (uint32_t i = 0; i < kWidth; ++i) any |= std::bit_cast<uint32_t>(row[i]);
+    if (any) return true;
+  }
   return false;
 }
 
@@ -213,6 +219,7 @@ struct Pack4 {
   static V Or(V a, V b) { return _mm_or_ps(a, b); }
   static V AndNot(V a, V b) { return _mm_andnot_ps(a, b); }  // b without a
   static V Xor(V a, V b) { return _mm_xor_ps(a, b); }
+  static V Select(V mask, V yes, V no) { return Or(And(mask, yes), AndNot(mask, no)); }
   static V CmpNeq(V a, V b) { return _mm_cmpneq_ps(a, b); }  // true for NaN, as != is
   static V CmpEq(V a, V b) { return _mm_cmpeq_ps(a, b); }
   static V CmpGt(V a, V b) { return _mm_cmpgt_ps(a, b); }

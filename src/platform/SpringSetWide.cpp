@@ -26,6 +26,7 @@ struct Pack8 {
   static V Or(V a, V b) { return _mm256_or_ps(a, b); }
   static V AndNot(V a, V b) { return _mm256_andnot_ps(a, b); }  // b without a
   static V Xor(V a, V b) { return _mm256_xor_ps(a, b); }
+  static V Select(V mask, V yes, V no) { return _mm256_blendv_ps(no, yes, mask); }  // by the sign bits
   // The predicates SSE's cmpneq, cmpeq, cmpgt and cmpge stand for.
   static V CmpNeq(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_NEQ_UQ); }
   static V CmpEq(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_EQ_OQ); }

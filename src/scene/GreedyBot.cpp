@@ -30,13 +30,14 @@ bool IsOpen(const Ref<Modal>& modal) {
 }
 }  // namespace
 
-bool GreedyBot::ClickIn(const char* window, const char* button) {
+bool GreedyBot::ClickIn(const Component* window, const char* button) {
+  // Only the window's own tree is walked: the rest of the interface holds none of its buttons.
   // A path ends with "/button" only where the object's name ends with "button".
-  for (auto& b : engine_.ui().Buttons(button)) {
+  const auto buttons = window ? engine_.ui().Buttons(window->gameObject(), button) : engine_.ui().Buttons(button);
+  for (auto& b : buttons) {
     const std::string& p = b.path;
     const size_t n = std::strlen(button);
     if (p.size() <= n || !p.ends_with(button) || p[p.size() - n - 1] != '/') continue;
-    if (*window && p.find(window) == std::string::npos) continue;
     b.button->Invoke();
     return true;
   }
@@ -126,16 +127,16 @@ GreedyBot::Result GreedyBot::PlayLevel(double maxSeconds) {
         result.stuck = true;
         return result;
       }
-    } else if (GameOver::Singleton && IsOpen(GameOver::Singleton->modal)) {
-      if (ClickIn("GameOver", "continueButton")) {
+    } else if (GameOver* end = GameOver::Singleton.get(); end && IsOpen(end->modal)) {
+      if (ClickIn(end, "continueButton")) {
         result.won = true;
         return result;
       }
-      if (playing && ClickIn("GameOver", "restartButton")) return result;
-    } else if (OutOfMoves::Singleton && IsOpen(OutOfMoves::Singleton->modal)) {
-      ClickIn("OutOfMoves", "closeButton");
+      if (playing && ClickIn(end, "restartButton")) return result;
+    } else if (OutOfMoves* offer = OutOfMoves::Singleton.get(); offer && IsOpen(offer->modal)) {
+      ClickIn(offer, "closeButton");
     } else if (!playing && !started) {
-      started = ClickIn("", "startButton");
+      started = ClickIn(nullptr, "startButton");
     }
     if (skipQuietFrames) {
       // Never over the frame of the next tap: the frame-by-frame player taps there.

@@ -3,6 +3,7 @@
 
 namespace brisolia {
 
+class Component;
 class Engine;
 
 /// A headless player for the main scene, in-process: it reads the board, taps the largest group
@@ -31,7 +32,8 @@ class GreedyBot {
 
  private:
   bool TapLargestGroup();
-  bool ClickIn(const char* window, const char* button);
+  /// Invokes the first usable button named `button` in the window's tree (anywhere when null).
+  bool ClickIn(const Component* window, const char* button);
   Engine& engine_;
   std::vector<int> values_, stack_;  // kept between taps: no new storage each look
 };

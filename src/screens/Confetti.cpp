@@ -52,6 +52,7 @@ void Confetti::Clear() {
   steps_.clear();
   byAge_.clear();
   unfired_ = over_ = 0;
+  SetIdle(true);
 }
 
 void Confetti::Burst() {
@@ -82,14 +83,14 @@ void Confetti::Burst() {
                        u(random_) * 360,
                        (u(random_) - 0.5f) * 900,
                        5 + u(random_) * 7,
-                       u(random_) * 6.28f,
-                       -u(random_) * 0.25f});
-    pieces_.back().flownAge = pieces_.back().age;
+                       u(random_) * 6.28f});
+    ages_[pieces_.size() - 1] = pieces_.back().flownAge = -u(random_) * 0.25f;
   }
   static_assert(kPieces <= 256);
   for (int i = 0; i < static_cast<int>(pieces_.size()); ++i) byAge_.push_back(static_cast<uint8_t>(i));
-  std::stable_sort(byAge_.begin(), byAge_.end(), [&](uint8_t a, uint8_t b) { return pieces_[a].age < pieces_[b].age; });
-  while (unfired_ < byAge_.size() && pieces_[byAge_[unfired_]].age < 0) ++unfired_;
+  std::stable_sort(byAge_.begin(), byAge_.end(), [&](uint8_t a, uint8_t b) { return ages_[a] < ages_[b]; });
+  while (unfired_ < byAge_.size() && ages_[byAge_[unfired_]] < 0) ++unfired_;
+  SetIdle(false);
 }
 
 double Confetti::QuietUntil(double now) const {
@@ -101,12 +102,12 @@ void Confetti::Update(float dt) {
   // Ages and ends here, every frame; the flight itself waits for a picture (BeforeDraw). A bit
   // whose picture is gone is never looked at again, so every bit ages and their order holds
   // (adding the same step never swaps two floats): only the ends of it are looked at.
-  for (auto& p : pieces_) p.age += dt;
-  while (unfired_ > 0 && !(pieces_[byAge_[unfired_ - 1]].age < 0)) --unfired_;
+  for (float& age : ages_) age += dt;  // the slots past the pieces too: it is one loop of vector steps
+  while (unfired_ > 0 && !(ages_[byAge_[unfired_ - 1]] < 0)) --unfired_;
   for (size_t i = 0; i < unfired_; ++i)
     if (auto* image = pieces_[byAge_[i]].image.get()) image->color.a = 0;
   const size_t firstOver = byAge_.size() - over_;
-  while (over_ < byAge_.size() - unfired_ && pieces_[byAge_[byAge_.size() - over_ - 1]].age > kLife) ++over_;
+  while (over_ < byAge_.size() - unfired_ && ages_[byAge_[byAge_.size() - over_ - 1]] > kLife) ++over_;
   if (byAge_.size() - over_ < firstOver) {
     // Put away in the order of the bits, as a pass over them would.
     std::sort(byAge_.begin() + static_cast<std::ptrdiff_t>(byAge_.size() - over_),
@@ -125,6 +126,7 @@ void Confetti::Update(float dt) {
     steps_.clear();
     byAge_.clear();
     unfired_ = over_ = 0;
+    SetIdle(true);  // until the next shower
     return;
   }
   steps_.push_back(dt);

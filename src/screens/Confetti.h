@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -19,6 +20,7 @@ class RectTransform;
 class Confetti : public Component {
  public:
   static Ref<Confetti> Singleton;
+  Confetti() { SetIdle(true); }  // nothing to do between showers
   static constexpr int kPieces = 90;
   static constexpr float kLife = 2.6f;  ///< seconds from burst to the last bit gone
 
@@ -43,13 +45,16 @@ class Confetti : public Component {
     Ref<Image> image;
     Ref<RectTransform> rect;
     Vec2 position, velocity;
-    float spin, turn, flutter, phase, age;
+    float spin, turn, flutter, phase;
     float flownAge = 0;  // the age its flight has been worked out to
   };
   void Clear();
   void PutAway();  // destroys the bits in leaving_, in their order: their pool keeps them
   std::vector<GameObject*> leaving_;
   std::vector<Piece> pieces_;
+  // Each piece's age (by its place in pieces_), side by side and a whole number of vector widths
+  // long: a frame's aging of every bit is a few vector adds.
+  std::array<float, (kPieces + 7) / 8 * 8> ages_{};
   // All bits age alike, so they keep their order of age: the ones still to fire are the youngest,
   // the ones over the oldest. Pieces by age, and how many at each end are still to fire or over.
   std::vector<uint8_t> byAge_;

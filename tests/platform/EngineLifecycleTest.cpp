@@ -657,6 +657,49 @@ TEST_F(EngineTest, ABurstAgedFromTheFrameLogKeepsFramesFromBeingSkippedUntilItsE
   EXPECT_GT(engine.QuietUntil(), engine.time());
 }
 
+// Whether any body is awake is asked every frame the clock might jump: springs anywhere in their
+// lanes (the last group part full) and bodies Box2D solves each hold the clock while awake, as
+// does posted work; a removed spring leaves no awake lane behind.
+TEST_F(EngineTest, TheClockJumpsOnlyWhileEveryBodySleepsAndNothingIsPosted) {
+  constexpr int kSprings = 19;  // two groups of lanes and part of a third
+  std::vector<Rigidbody*> bodies;
+  for (int i = 0; i < kSprings; ++i) {
+    auto& o = engine.Instantiate(
+        [](GameObject* parent) -> GameObject& {
+          auto& spring = Engine::Current().CreateObject("spring", parent);
+          spring.AddComponent<Rigidbody>().SetColliderEnabled(false);
+          return spring;
+        },
+        nullptr, {2.f * static_cast<float>(i), 0, 0});
+    bodies.push_back(o.GetComponent<Rigidbody>());
+  }
+  bodies.push_back(&engine.CreateObject("boxed").AddComponent<Rigidbody>());  // its collider on: Box2D's
+  const auto quiet = [&] { return engine.QuietUntil() > engine.time(); };
+  const auto settle = [&] {
+    for (int i = 0; i < 900 && !quiet(); ++i) engine.Step(1.0 / 60);
+    return quiet();
+  };
+  ASSERT_TRUE(settle());
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    bodies[i]->SetTarget({2.f * static_cast<float>(i), 1});
+    EXPECT_FALSE(quiet()) << "body " << i << " woken";
+    EXPECT_EQ(engine.SkipQuietFrames(engine.time() + 1), 0) << "body " << i << " woken";
+    ASSERT_TRUE(settle()) << "body " << i;
+  }
+  engine.Post([] {});
+  EXPECT_FALSE(quiet());
+  engine.Step(1.0 / 60);
+  EXPECT_TRUE(quiet());
+  // Awake when destroyed: the last slot (asleep) moves into a middle one's place, and the last's
+  // own lane is left empty.
+  for (int slot : {4, kSprings - 2}) {
+    bodies[static_cast<size_t>(slot)]->SetTarget({0, 3});
+    engine.Destroy(bodies[static_cast<size_t>(slot)]->gameObject());
+    engine.Step(1.0 / 60);
+    EXPECT_TRUE(quiet()) << "slot " << slot << " destroyed awake";
+  }
+}
+
 // The scheduler runs what is due a hair early (rounding of the frames' sums): a jump over quiet
 // frames must stop at the frame that runs it, not the one after.
 TEST_F(EngineTest, AJumpStopsAtTheFrameThatRunsADueCallEvenAHairEarly) {
@@ -717,6 +760,33 @@ TEST_F(EngineTest, APosesOnlyClipShowsAtEveryPictureWhatAClipAppliedEveryFrameSh
   EXPECT_FALSE(lazy.playing());
   EXPECT_TRUE(same());  // the end pose without a picture
   EXPECT_EQ(lazy.gameObject().localPosition.x, 2.f);
+}
+
+// The playing clip's name outlives a change of the clip set, and is gone with the clip's end;
+// playing the same clip again starts it over.
+TEST_F(EngineTest, AnAnimatorNamesItsClipUntilItEndsWhateverSetItCameFrom) {
+  auto clips = std::make_shared<Animator::ClipSet>();
+  (*clips)["Pop"] = AnimationClip{0.1f, [](GameObject& o, float t) { o.localPosition.x = t; }};
+  auto& a = engine.CreateObject("popping").AddComponent<Animator>();
+  a.clips = clips;
+  engine.Step(1.0 / 60);
+  a.Play(std::string("Pop"));
+  EXPECT_EQ(a.current(), "Pop");
+  // Another set from here on: the playing clip (and its name) are kept, the old set let go.
+  a.clips = std::make_shared<Animator::ClipSet>(Animator::ClipSet{{"Spin", AnimationClip{}}});
+  clips.reset();
+  engine.Step(1.0 / 60);
+  EXPECT_EQ(a.current(), "Pop");
+  EXPECT_TRUE(a.playing());
+  for (int i = 0; i < 6; ++i) engine.Step(1.0 / 60);
+  EXPECT_FALSE(a.playing());
+  EXPECT_EQ(a.current(), "");
+  EXPECT_EQ(a.gameObject().localPosition.x, 1.f);
+  a.Play("Spin");
+  EXPECT_EQ(a.current(), "Spin");
+  a.Play("Spin");
+  engine.Step(1.0 / 60);
+  EXPECT_TRUE(a.playing());
 }
 
 namespace {

@@ -132,6 +132,24 @@ TEST_F(ObjectPoolTest, ATakenUpObjectLivesAsANewOne) {
   EXPECT_EQ(log, (std::vector<std::string>{"b.Update", "a.OnDisable", "a.OnDestroy"}));
 }
 
+TEST_F(ObjectPoolTest, AnObjectKeptBeforeItsFirstStartStartsOnceInItsNewLifeAndPlace) {
+  auto tmpl = PieceTemplate("p");
+  auto other = PieceTemplate("q");
+  // Made and destroyed by a call the frame runs after its starts: kept while waiting for its start.
+  Invoke(0, [&] { engine.Destroy(engine.Instantiate(tmpl, nullptr)); });
+  Frame();
+  EXPECT_EQ(log, (std::vector<std::string>{"p.Awake", "p.OnEnable", "p.OnDisable", "p.OnDestroy"}));
+  log.clear();
+  engine.Instantiate(other, nullptr);
+  GameObject& again = engine.Instantiate(tmpl, nullptr);
+  EXPECT_EQ(builds, 2) << "the destroyed object was not kept";
+  Frame();
+  // Its start comes after the one made before it, once.
+  EXPECT_EQ(log, (std::vector<std::string>{"q.Awake", "q.OnEnable", "p.Awake", "p.OnEnable", "q.Start", "p.Start",
+                                           "q.Update", "p.Update"}));
+  EXPECT_TRUE(again.exists());
+}
+
 TEST_F(ObjectPoolTest, OnlyAnObjectLeftAsTheTemplateMadeItAndHeldByNoneIsKept) {
   struct Case {
     const char* what;

@@ -67,6 +67,13 @@ UiPlacement Child(const GameObject& child, const UiPlacement& parent, bool drawn
   return Child(child, child.GetComponent<FadeGroup>(), parent, drawn);
 }
 
+/// A button a player could use, on an object whose name ends with `nameEnd`.
+Button* UsableButton(const GameObject& o, std::string_view nameEnd) {
+  if (!o.name.ends_with(nameEnd)) return nullptr;
+  auto* b = o.GetComponent<Button>();
+  return b && b->isActiveAndEnabled() && b->interactable ? b : nullptr;
+}
+
 /// An object on the way down a tap walk, placed only once something under it is picked: most
 /// holders hold nothing a walk looks for.
 struct Lazy {
@@ -417,18 +424,43 @@ std::vector<UiButtonInfo> UiSystem::Buttons() const { return Buttons({}); }
 std::vector<UiButtonInfo> UiSystem::Buttons(std::string_view nameEnd) const {
   std::vector<UiButtonInfo> result;
   const Sorted sorted{*this};
+  const auto usable = [nameEnd](const GameObject& o) { return UsableButton(o, nameEnd); };
   for (Canvas* canvas : sorted.list) {
     UiPlacement root;
     if (!Place(canvas->gameObject(), root) || !root.takesTaps) continue;
-    const auto usable = [&](GameObject& o) -> Button* {
-      if (!o.name.ends_with(nameEnd)) return nullptr;
-      auto* b = o.GetComponent<Button>();
-      return b && b->isActiveAndEnabled() && b->interactable ? b : nullptr;
-    };
     WalkTaps(canvas->gameObject(), root, usable, [&](GameObject& o, Button& b, const UiPlacement& p) {
       result.push_back({&b, o.Path(), ToPixels(p)});
     });
   }
+  return result;
+}
+
+std::vector<UiButtonInfo> UiSystem::Buttons(const GameObject& under, std::string_view nameEnd) const {
+  std::vector<UiButtonInfo> result;
+  // The way down from the root: the walk over every canvas comes to `under` only through a canvas
+  // it walks and active objects whose fade groups take taps, and places it on the way.
+  std::vector<const GameObject*> way;
+  for (const GameObject* o = &under; o->parent(); o = o->parent()) way.push_back(o);
+  const GameObject& root = way.empty() ? under : *way.back()->parent();
+  const Sorted sorted{*this};
+  const Canvas* canvas = root.GetComponent<Canvas>();
+  if (!canvas || std::find(sorted.list.begin(), sorted.list.end(), canvas) == sorted.list.end()) return result;
+  UiPlacement p;
+  if (!Place(root, p) || !p.takesTaps) return result;
+  for (auto it = way.rbegin(); it != way.rend(); ++it) {
+    const GameObject& o = **it;
+    if (!o.activeSelf() || !o.exists()) return result;
+    const auto* fade = o.GetComponent<FadeGroup>();
+    if (fade && (fade->alpha <= 0.001f || !fade->blocksRaycasts)) return result;
+    p = Child(o, fade, p, false);
+  }
+  const auto usable = [nameEnd](const GameObject& o) { return UsableButton(o, nameEnd); };
+  const auto visit = [&](const GameObject& o, Button& b, const UiPlacement& at) {
+    result.push_back({&b, o.Path(), ToPixels(at)});
+  };
+  if (!way.empty())  // a canvas's own object is not one of its parts
+    if (Button* b = usable(under)) visit(under, *b, p);
+  WalkTaps(under, p, usable, visit);
   return result;
 }
 

@@ -69,6 +69,8 @@ class UiSystem {
   std::vector<UiButtonInfo> Buttons() const;
   /// The same, only those whose object's name ends with `nameEnd` (a path is made only for them).
   std::vector<UiButtonInfo> Buttons(std::string_view nameEnd) const;
+  /// Those of them on `under` and in its tree, as that list has them (only that tree is walked).
+  std::vector<UiButtonInfo> Buttons(const GameObject& under, std::string_view nameEnd) const;
   /// A window pixel where a tap reaches `button` (it is on screen and not covered there);
   /// nullopt when a player could not tap it anywhere.
   std::optional<Vec2> TapPoint(const UiButtonInfo& button) const;

@@ -405,3 +405,95 @@ TEST_F(UiTest, ATapReachesThoseSubscribedBeforeItUnlessUnsubscribedOnTheWay) {
   EXPECT_EQ(heard, (std::vector<std::string>{"b", "d"}));
   EXPECT_EQ(taps.size(), 2u);
 }
+
+// A window's buttons listed from its own tree are those the list over every canvas has in that
+// tree, in its order and placed to the same pixel: whatever on the way down hides the tree (a
+// fade group, an inactive or destroyed holder, a canvas switched off) hides it here too, and a
+// canvas part-way down is placed as a part, not as a canvas.
+TEST_F(UiTest, AWindowsButtonsFromItsOwnTreeAreThoseTheWholeListHasThere) {
+  auto button = [&](GameObject& parent, const char* name, Vec2 at) -> GameObject& {
+    auto& o = engine.CreateObject(name, &parent);
+    o.AddComponent<RectTransform>().Anchor({0, 0}, at, {200, 100}, {0, 0});
+    o.AddComponent<Image>();
+    o.AddComponent<Button>();
+    return o;
+  };
+  const char* const cases[] = {"as built",
+                               "the window faded out",
+                               "the window letting taps through",
+                               "the panel switched off",
+                               "the panel destroyed",
+                               "the canvas switched off",
+                               "the canvas faded out",
+                               "a button not interactable",
+                               "the top canvas below the base"};
+  for (const std::string c : cases) {
+    SCOPED_TRACE(c);
+    for (auto& r : std::vector(engine.roots()))
+      if (r.get() != &canvas) engine.Destroy(*r);
+    for (auto& child : std::vector(canvas.children())) engine.Destroy(*child);
+    for (auto& component : std::vector(canvas.components()))
+      if (ComponentType::As<FadeGroup>(component.get())) engine.Destroy(*component);
+    canvas.GetComponent<Canvas>()->SetEnabled(true);
+    engine.Step(1.0 / 60);
+
+    auto& window = engine.CreateObject("window", &canvas);
+    window.AddComponent<RectTransform>().Stretch(20, 30, 40, 50);
+    window.localScale = {0.62f, 0.7f, 1};
+    auto& windowFade = window.AddComponent<FadeGroup>();
+    windowFade.alpha = 0.4f;
+    auto& panel = engine.CreateObject("panel", &window);
+    panel.AddComponent<RectTransform>().Anchor({0.5f, 0.5f}, {30, 40}, {900, 1200});
+    auto& ok = button(panel, "okButton", {100, 100});
+    auto& holder = engine.CreateObject("holder", &panel);  // no rectangle: moved by its local position
+    holder.localPosition = {70, -20, 0};
+    button(holder, "okButton", {300, 100});
+    auto& inner = engine.CreateObject("inner", &panel);
+    inner.AddComponent<RectTransform>().Anchor({0, 0}, {50, 600}, {500, 400}, {0, 0});
+    inner.AddComponent<Canvas>();
+    inner.localScale = {0.5f, 0.5f, 1};
+    button(inner, "okButton", {10, 10});
+    button(window, "closeButton", {600, 1500});
+    button(canvas, "okButton", {100, 1720});  // outside the window
+    auto& top = engine.CreateObject("top");
+    top.AddComponent<Canvas>().sortingOrder = 1;
+    button(top, "okButton", {500, 500});
+    engine.Step(1.0 / 60);
+
+    if (c == "the window faded out") windowFade.alpha = 0;
+    if (c == "the window letting taps through") windowFade.blocksRaycasts = false;
+    if (c == "the panel switched off") panel.SetActive(false);
+    if (c == "the panel destroyed") engine.Destroy(panel);
+    if (c == "the canvas switched off") canvas.GetComponent<Canvas>()->SetEnabled(false);
+    if (c == "the canvas faded out") canvas.AddComponent<FadeGroup>().alpha = 0;
+    if (c == "a button not interactable") ok.GetComponent<Button>()->interactable = false;
+    if (c == "the top canvas below the base") top.GetComponent<Canvas>()->sortingOrder = -1;
+    if (c == "as built") {
+      EXPECT_EQ(engine.ui().Buttons(window, "Button").size(), 4u);
+    }
+
+    for (const GameObject* under : {&window, &panel, &inner, &ok, &top, &canvas}) {
+      SCOPED_TRACE("under " + under->Path());
+      const auto inside = [&](const GameObject& o) {
+        for (const GameObject* p = &o; p; p = p->parent())
+          if (p == under) return true;
+        return false;
+      };
+      for (const char* name : {"Button", "okButton"}) {
+        std::vector<UiButtonInfo> expected;
+        for (const auto& info : engine.ui().Buttons(name))
+          if (inside(info.button->gameObject())) expected.push_back(info);
+        const auto got = engine.ui().Buttons(*under, name);
+        ASSERT_EQ(got.size(), expected.size()) << name;
+        for (size_t i = 0; i < got.size(); ++i) {
+          EXPECT_EQ(got[i].button, expected[i].button) << name << " " << i;
+          EXPECT_EQ(got[i].path, expected[i].path);
+          const RectF a = got[i].pixels, b = expected[i].pixels;
+          EXPECT_TRUE(a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h)
+              << got[i].path << ": " << a.x << ", " << a.y << " " << a.w << " x " << a.h << " against " << b.x << ", "
+              << b.y << " " << b.w << " x " << b.h;
+        }
+      }
+    }
+  }
+}
