@@ -186,6 +186,11 @@ int RunWindow(const WindowOptions& o) {
                   " ms after start");
       anyShown = true;
     }
+    // A slow frame holds the game's clock back (a frame's step is capped): the log tells a click the
+    // game was slow to answer from one it never took.
+    if (Log::Enabled(LogLevel::Debug))
+      if (const double ms = std::chrono::duration<double, std::milli>(Clock::now() - now).count(); ms > 100)
+        Log::Debug("loop: a frame took ", ms, " ms", changed ? " (drawn)" : "");
     if (!screenshotDone && engine.time() >= o.screenshotAfter) {
       screenshotDone = true;
       if (!backend->SaveScreenshot(o.screenshot)) Log::Error("screenshot: cannot write ", o.screenshot);
