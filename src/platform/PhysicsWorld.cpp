@@ -79,7 +79,7 @@ void PhysicsWorld::CreateBody(Rigidbody& r) {
     links_.push_back({&o, &r});
     if (r.slot_ / 4 == sync_.size()) sync_.emplace_back();
     SetTrackAt(r.slot_, track);
-    sync_[r.slot_ / 4].fresh = true;
+    sync_[r.slot_ / 4].passable = false;
     r.springed_ = true;
     if (r.hasTarget_) r.SetTarget(r.target_);
     return;
@@ -133,7 +133,7 @@ void PhysicsWorld::MoveIntoBox2D(Rigidbody& r) {
 
 void PhysicsWorld::Touched(const GameObject& o) {
   for (const auto& c : o.components())
-    if (auto* r = ComponentType::As<Rigidbody>(c.get()); r && r->springed_) sync_[r->slot_ / 4].fresh = true;
+    if (auto* r = ComponentType::As<Rigidbody>(c.get()); r && r->springed_) sync_[r->slot_ / 4].passable = false;
 }
 
 void PhysicsWorld::RemoveSlot(uint32_t slot) {
@@ -146,7 +146,7 @@ void PhysicsWorld::RemoveSlot(uint32_t slot) {
   SyncLanes& to = sync_[slot / 4];
   const SyncLanes& from = sync_[last / 4];
   const uint32_t i = slot % 4, j = last % 4;
-  to.fresh = true;
+  to.passable = false;
   to.lastX[i] = from.lastX[j];
   to.lastY[i] = from.lastY[j];
   to.lastZ[i] = from.lastZ[j];
@@ -344,13 +344,14 @@ inline void StoreLocal(Vec3* const (&l)[4], __m128 x, __m128 y, __m128 z) {
 // Pull for four springs at a time, lane by lane the scalar code's operations (see Pull).
 bool PhysicsWorld::PullSprings(ParentFrame& frame) {
   bool children = false;
+  const bool unordered = unordered_;  // read once: the stores below may alias it
   const auto n = static_cast<uint32_t>(links_.size());
   // Four springs from `first` on; `full` says at compile time that there are four.
   auto pull = [&](uint32_t first, auto full) {
     const uint32_t count = decltype(full)::value ? 4 : n - first;
     const int valid = (1 << count) - 1;
     SyncLanes& g = sync_[first / 4];
-    if (unordered_ && !g.fresh && g.together) {
+    if (g.passable && unordered) {
       // Nobody touched the four since the last step left them, and their parent's frame is as it
       // was: the pass would carry nothing and find each where it left it. None has children
       // either: none had at the last step (it wrote in any order), and a child given since
@@ -388,8 +389,7 @@ bool PhysicsWorld::PullSprings(ParentFrame& frame) {
     }
     const bool under = together && frame.hasParent;  // all four under one parent
     g.parent = parent;
-    g.together = together;
-    g.fresh = false;
+    g.passable = together;
     const __m128 zero = _mm_setzero_ps();
     const __m128 carriedX = _mm_sub_ps(px, _mm_load_ps(g.parentX)), carriedY = _mm_sub_ps(py, _mm_load_ps(g.parentY));
     __m128 lx, ly, lz;
@@ -475,7 +475,7 @@ void PhysicsWorld::PushSprings() {
     _mm_store_ps(g.lastZ, lastZ);
     // A place that is not a number is never equal to itself: the next pass looks at it again.
     if (_mm_movemask_ps(_mm_or_ps(_mm_cmpunord_ps(lastX, lastY), _mm_cmpunord_ps(lastZ, lastZ))) & ((1 << count) - 1))
-      g.fresh = true;
+      g.passable = false;
     if (count == 4) {
       StoreLocal({&o[0]->localPosition_, &o[1]->localPosition_, &o[2]->localPosition_, &o[3]->localPosition_}, x, y, w);
     } else {

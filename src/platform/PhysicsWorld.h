@@ -74,8 +74,9 @@ class PhysicsWorld {
     // (x, y, 1, 1), so that a later step can tell that nothing about them changed.
     alignas(16) float framePosition[4], frameScale[4];
     const GameObject* parent = nullptr;
-    bool together = false;  // the four had `parent` at the last full pass
-    bool fresh = true;      // an object touched, a lane made or handed over: the next pass does them all
+    // The four had `parent` at the last full pass, and since then no object was touched, no lane
+    // made or handed over and no write-back came out not a number: the next pass may pass them over.
+    bool passable = false;
   };
   std::vector<SyncLanes> sync_;
   bool shared_ = false;  // some object has held two bodies: their objects are written in their order
