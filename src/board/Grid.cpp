@@ -130,6 +130,7 @@ void Grid::FixedUpdate() {
   if (!state || !state->attempt.open() || state->moves() <= 0 || state->gameOver()) return;
   if (!IsSettled()) return;
   settleCheck_ = false;
+  Log::Debug("board: settled");
   // A lone tap spends no move: without a group the player could neither play on nor run out.
   if (!HasGroup()) Shuffle();
 }
@@ -372,8 +373,12 @@ Vec3 Grid::GetWorldCellPosition(CellPos cell) const {
 void Grid::TryDestroyGem(Gem& gem) {
   // The new try has begun but these gems are on their way out: a blast of them would spend its
   // move, and its refill would fill the emptied board under the layout that drops in.
-  if (restarting_) return;
+  if (restarting_) {
+    Log::Debug("board: tap on ", gem.cell.x, ",", gem.cell.y, " while the board restarts: nothing");
+    return;
+  }
   if (currentBooster) {
+    Log::Debug("board: tap on ", gem.cell.x, ",", gem.cell.y, ": a booster");
     UseBooster(*currentBooster, gem.cell);
     return;
   }
@@ -382,14 +387,20 @@ void Grid::TryDestroyGem(Gem& gem) {
   std::vector<Gem*> strays;
   auto group = GetNearGems(gem, excluded, strays);
   if (group.empty()) {
+    Log::Debug("board: tap on ", gem.cell.x, ",", gem.cell.y, ": a lone gem");
     gem.PlayInvalidSound();
     gem.Wobble();
     return;
   }
+  const size_t blasted = group.size();
+  const CellPos cell = gem.cell;
   DestroyGems(std::vector<Ref<Gem>>(group.begin(), group.end()), true);
   // Targets were credited inside the blast, so a winning last move opens no offer here.
-  if (auto* state = State::Singleton.get()) state->SubMove();
+  auto* state = State::Singleton.get();
+  if (state) state->SubMove();
   if (auto* header = LevelHeader::Singleton.get()) header->Refresh();
+  Log::Debug("board: tap on ", cell.x, ",", cell.y, " blasts ", blasted, " gems, ", state ? state->moves() : 0,
+             " moves left");
 }
 
 std::vector<Gem*> Grid::GetNearGems(Gem& gem, std::vector<char>& excluded, std::vector<Gem*>& strays) {
