@@ -138,6 +138,8 @@ int RunWindow(const WindowOptions& o) {
     const auto deliver = [&] {
       if (!pointer) return;
       pointer = false;
+      Log::Debug("loop: pointer input handed in at game time ", engine.time(), ", laid out for ", engine.screenSize().x,
+                 "x", engine.screenSize().y);
       for (auto& e : events) {
         if (e.kind == InputEvent::Tap) engine.input().DeliverTap(e.position);
         else if (e.kind == InputEvent::Press) engine.input().Press(e.position);
@@ -157,6 +159,7 @@ int RunWindow(const WindowOptions& o) {
     // its last size only after the events for it went by, and the game would stay laid out for
     // the size before.
     if (const Vec2 size = backend->WindowSize(); size.x != engine.screenSize().x || size.y != engine.screenSize().y) {
+      Log::Debug("loop: laid out again for ", size.x, "x", size.y);
       engine.SetScreenSize(size);
       redrawUntil = now + std::chrono::milliseconds(500);
     }
@@ -183,6 +186,11 @@ int RunWindow(const WindowOptions& o) {
                   " ms after start");
       anyShown = true;
     }
+    // A slow frame holds the game's clock back (a frame's step is capped): the log tells a click the
+    // game was slow to answer from one it never took.
+    if (Log::Enabled(LogLevel::Debug))
+      if (const double ms = std::chrono::duration<double, std::milli>(Clock::now() - now).count(); ms > 100)
+        Log::Debug("loop: a frame took ", ms, " ms", changed ? " (drawn)" : "");
     if (!screenshotDone && engine.time() >= o.screenshotAfter) {
       screenshotDone = true;
       if (!backend->SaveScreenshot(o.screenshot)) Log::Error("screenshot: cannot write ", o.screenshot);

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   CLI::App cli{"Brisolia: a candy blast puzzle game"};
   cli.set_version_flag("--version", std::string("brisolia ") + BRISOLIA_VERSION);
-  std::string dataDir, script, timeServer, renderer, screenshot;
+  std::string dataDir, script, timeServer, renderer, screenshot, logLevel;
   std::string assetsDir = Paths::DefaultAssets(BRISOLIA_INSTALLED_ASSETS, BRISOLIA_DEFAULT_ASSETS);
   bool headless = false, deliverNotifications = false;
   int notificationId = -1;
@@ -86,6 +86,8 @@ int main(int argc, char** argv) {
                "Show the notifications that are due (through notify-send), mark them delivered and exit");
   cli.add_option("--notification", notificationId, "Start as if opened from the notification with this id")
       ->check(CLI::NonNegativeNumber);
+  cli.add_option("--log-level", logLevel, "debug, info, warn or error (default: info; warn with --script)")
+      ->check(CLI::IsMember({"debug", "info", "warn", "error"}));
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -125,8 +127,12 @@ int main(int argc, char** argv) {
   }
   // Script answers own standard output; the log goes to the file (and stderr). The deliverer runs
   // beside a game that may own the file, so its lines go to stderr (the journal) only.
-  Log::Configure(deliverNotifications ? std::string() : paths.dataDir + "/brisolia.log", true,
-                 script.empty() ? LogLevel::Info : LogLevel::Warn);
+  LogLevel level = script.empty() ? LogLevel::Info : LogLevel::Warn;
+  if (logLevel == "debug") level = LogLevel::Debug;
+  else if (logLevel == "info") level = LogLevel::Info;
+  else if (logLevel == "warn") level = LogLevel::Warn;
+  else if (logLevel == "error") level = LogLevel::Error;
+  Log::Configure(deliverNotifications ? std::string() : paths.dataDir + "/brisolia.log", true, level);
 
   const std::string notificationsFile = paths.dataDir + "/notifications.json";
   if (deliverNotifications) {

@@ -6,6 +6,7 @@
 #include "levels/State.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
 
 namespace brisolia {
 
@@ -32,7 +33,10 @@ void GridInput::OnDisable() {
 void GridInput::HandleFingerTap(const Tap& tap) {
   if (tap.overInterface) return;
   auto* state = State::Singleton.get();
-  if (!state || state->moves() <= 0) return;
+  if (!state || state->moves() <= 0) {
+    Log::Debug("board: tap with no moves left");
+    return;
+  }
   auto* g = grid.get();
   if (!g || !g->container) return;
 
@@ -45,6 +49,7 @@ void GridInput::HandleFingerTap(const Tap& tap) {
   if (column < 0 || column >= gridSize.x || row < 0 || row >= gridSize.y) return;
 
   if (Gem* gem = g->GetGem({column, row})) g->TryDestroyGem(*gem);
+  else Log::Debug("board: tap on ", column, ",", row, ": no gem there");
 }
 
 }  // namespace brisolia

@@ -456,6 +456,7 @@ GameObject& Engine::TakeUp(std::shared_ptr<GameObject> object, GameObject* paren
   GameObject& o = *object;
   o.destroyed_ = false;
   if (o.name != fresh.name) o.name = fresh.name;  // mostly as it was: a compare costs less than a copy
+  o.touched_ = true;  // new to the physics step, as a made one: its body is not in the world yet
   o.SetLocalPosition({});
   o.localScale = fresh.localScale;
   o.activeSelf_ = fresh.active;

@@ -4,6 +4,8 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace brisolia::Log {
@@ -12,6 +14,8 @@ std::mutex mutex;
 std::shared_ptr<spdlog::logger> logger;
 std::function<void(LogLevel, std::string_view)> observer;
 LogLevel minimumLevel = LogLevel::Info;
+std::atomic<bool> anyObserver = false;
+std::atomic<LogLevel> lowestWritten = LogLevel::Info;
 
 spdlog::logger& Logger() {
   if (!logger) {
@@ -57,13 +61,18 @@ void Configure(const std::string& filePath, bool toStderr, LogLevel minimum) {
   logger = std::make_shared<spdlog::logger>("brisolia", sinks.begin(), sinks.end());
   logger->set_pattern("[%H:%M:%S.%e] [%l] %v");
   logger->set_level(ToSpd(minimum));
-  logger->flush_on(spdlog::level::info);
+  // Debug lines are asked for to see what happened just before something went wrong: on disk at once.
+  logger->flush_on(ToSpd(std::min(minimum, LogLevel::Info)));
   minimumLevel = minimum;
+  lowestWritten = minimum;
 }
 
 void SetObserver(std::function<void(LogLevel, std::string_view)> o) {
   std::lock_guard lock(mutex);
   observer = std::move(o);
+  anyObserver = static_cast<bool>(observer);
 }
+
+bool Enabled(LogLevel level) { return level >= lowestWritten.load(std::memory_order_relaxed) || anyObserver; }
 
 }  // namespace brisolia::Log

@@ -15,6 +15,8 @@ void Write(LogLevel level, std::string_view message);
 void Configure(const std::string& filePath, bool toStderr = true, LogLevel minimum = LogLevel::Info);
 /// A hook that sees every line (tests turn errors into failures with it). Pass nullptr to remove.
 void SetObserver(std::function<void(LogLevel, std::string_view)> observer);
+/// Whether a line of `level` goes anywhere: debug lines are not even put together otherwise.
+bool Enabled(LogLevel level);
 
 template <class... A>
 std::string Concat(const A&... parts) {
@@ -24,7 +26,7 @@ std::string Concat(const A&... parts) {
 }
 template <class... A>
 void Debug(const A&... a) {
-  Write(LogLevel::Debug, Concat(a...));
+  if (Enabled(LogLevel::Debug)) Write(LogLevel::Debug, Concat(a...));
 }
 template <class... A>
 void Info(const A&... a) {

@@ -28,8 +28,8 @@ namespace {
 
 // StepOne on a pack of springs at once, for the springs StepOne would take through its still
 // branch (angle and spin +0, everything finite); each lane does StepOne's operations in its
-// order, branches become masks. A lane past its bit-exact fixed point stays where it is, so the
-// iterations run until every lane is there. Any other awake spring is handed over to StepOne.
+// order, branches become masks. The iterations stop early only where every lane's eighth state
+// is known already (see the swing below). Any other awake spring is handed over to StepOne.
 // P is the pack: its type V, its width kLanes and its operations (the SSE ones by their names;
 // All and Any ask a mask about the lanes of another, given as a vector and as Mask's bits; Select
 // takes yes where a mask, all ones or zero in each lane, is set).
@@ -63,13 +63,10 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
     auto store = [group](S::Field f, V value) { P::Store(group + kW * f, value); };
     const V awake = load(S::kAwake);
     if (!P::Mask(awake)) continue;
-    V cx = load(S::kCx), cy = load(S::kCy), vx = load(S::kVx), vy = load(S::kVy), w = load(S::kW);
-    const V invMass = load(S::kInvMass);
-    V sleepTime = load(S::kSleepTime);
-    V still = P::And(P::And(awake, load(S::kJoint)), isPlusZero(load(S::kA)));
     // Worked out for every lane of the group at once, until one changes (none of it depends on
     // the angle or the joint).
     if (P::Mask(load(S::kKnown)) != kAll) {
+      const V invMass = load(S::kInvMass);
       // v += h * invMass * (gravityScale * mass * gravity + force): the pull
       const V hm = P::Mul(vh, invMass);
       const V pull = P::Add(P::Mul(P::Mul(P::Set1(gravityScale), load(S::kMass)), zero), zero);
@@ -115,6 +112,10 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
                                        P::And(isFinite(invMass), notNegativeFinite(mxy)))));
       store(S::kKnown, P::CmpEq(zero, zero));
     }
+    V cx = load(S::kCx), cy = load(S::kCy), vx = load(S::kVx), vy = load(S::kVy), w = load(S::kW);
+    const V invMass = load(S::kInvMass);
+    V sleepTime = load(S::kSleepTime);
+    V still = P::And(P::And(awake, load(S::kJoint)), isPlusZero(load(S::kA)));
     const V rx = load(S::kRx), ry = load(S::kRy), gamma = load(S::kGamma), beta = load(S::kBeta);
     vx = P::Add(vx, load(S::kPull));
     vy = P::Add(vy, load(S::kPull));
@@ -134,8 +135,7 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
     if (stillLanes) {
       // M * -t is -M * t to the bit (a product's rounding does not see signs): the iterations take
       // the matrix negated, once, rather than negating t each time.
-      const V spinY = load(S::kSpinY), negMyy = neg(load(S::kMyy)), maxImpulse = load(S::kMaxImpulse),
-              maxImpulseSq = load(S::kMaxImpulseSq);
+      const V spinY = load(S::kSpinY), negMyy = neg(load(S::kMyy)), maxImpulseSq = load(S::kMaxImpulseSq);
       // Upright now: nothing across in v, the warm-started impulse or C.
       // (Both +0: no bit set in either.)
       const V upright = P::And(load(S::kUpright), P::And(isPlusZero(P::Or(vx, ix)), isZero(bx)));
@@ -150,7 +150,7 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
           const V lengthSq = P::Mul(iy, iy);
           const V clamp = P::CmpGt(lengthSq, maxImpulseSq);
           if (P::Any(clamp, still, stillLanes))
-            iy = select(clamp, P::Mul(iy, P::Div(maxImpulse, P::Sqrt(lengthSq))), iy);
+            iy = select(clamp, P::Mul(iy, P::Div(load(S::kMaxImpulse), P::Sqrt(lengthSq))), iy);  // seldom
           vy = P::Add(vy, P::Mul(invMass, P::Sub(iy, iy1)));
           // A state that came back after two iterations swings between the two from then on (an
           // iteration is a function of the state), or stands still: the eighth is known. Asked
@@ -176,7 +176,7 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
           const V lengthSq = P::Add(P::Mul(ix, ix), P::Mul(iy, iy));
           const V clamp = P::CmpGt(lengthSq, maxImpulseSq);
           if (P::Any(clamp, still, stillLanes)) {
-            const V scale = P::Div(maxImpulse, P::Sqrt(lengthSq));
+            const V scale = P::Div(load(S::kMaxImpulse), P::Sqrt(lengthSq));
             ix = select(clamp, P::Mul(ix, scale), ix);
             iy = select(clamp, P::Mul(iy, scale), iy);
           }

@@ -1,6 +1,7 @@
 #include "screens/Modal.h"
 
 #include "platform/GameObject.h"
+#include "platform/Log.h"
 #include "platform/Tween.h"
 #include "platform/ui/FadeGroup.h"
 
@@ -28,6 +29,7 @@ bool Modal::IsOpen() const {
 }
 
 void Modal::Show() {
+  if (Log::Enabled(LogLevel::Debug)) Log::Debug("window: ", gameObject().Path(), " opens");
   StopTweens();
   FadeGroup* back = bg.get();
   FadeGroup* panel = modal.get();
@@ -49,9 +51,13 @@ void Modal::Hide() {
   FadeGroup* panel = modal.get();
   if (back) FadeTo(*back, 0);
   if (panel) {
-    FadeTo(*panel, 0, [bgRef = bg, panelRef = modal] {
+    FadeTo(*panel, 0, [self = Ref<Modal>(this), bgRef = bg, panelRef = modal] {
       if (auto* b = bgRef.get()) b->gameObject().SetActive(false);
-      if (auto* m = panelRef.get()) m->gameObject().SetActive(false);
+      if (auto* m = panelRef.get()) {
+        m->gameObject().SetActive(false);
+        if (auto* window = self.get(); window && Log::Enabled(LogLevel::Debug))
+          Log::Debug("window: ", window->gameObject().Path(), " closed");
+      }
     });
     ScaleTo(panel->gameObject(), fromScale);
   }

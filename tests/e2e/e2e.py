@@ -9,6 +9,7 @@ import sqlite3
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 try:
@@ -25,6 +26,10 @@ CELL0 = (59, 703)
 PITCH = 60
 N4 = ((1, 0), (-1, 0), (0, 1), (0, -1))
 _folders = []
+# Where each windowed game's log is kept when it ends (named after the thread that ran it): a
+# check that failed can then be read against what the game saw. None: the logs go with the data.
+LOG_DIR = os.environ.get("E2E_LOG_DIR")
+_kept = {}
 atexit.register(lambda: [shutil.rmtree(f, ignore_errors=True) for f in _folders])
 
 
@@ -254,7 +259,9 @@ class Window:
         e = env()
         e["DISPLAY"] = self.display
         self.log = open(os.path.join(folder, "window-run.log"), "w")
-        self.p = subprocess.Popen([binary, "--data-dir", folder, *size, *extra], stdout=self.log,
+        # The debug lines say what SDL reported of the window and the pointer, and where a tap landed.
+        self.p = subprocess.Popen([binary, "--data-dir", folder, "--log-level", "debug", *size, *extra],
+                                  stdout=self.log,
                                   stderr=subprocess.STDOUT, env=e)
         self.wid = None
         deadline = time.time() + 40  # a loaded machine can take long to map a window
@@ -350,9 +357,25 @@ class Window:
 
     def logged(self, text):
         """How many lines of the game's log so far contain TEXT."""
+        return len(self.lines(text))
+
+    def lines(self, text):
+        """The lines of the game's log so far that contain TEXT, in order."""
         self.log.flush()
-        with open(self.log.name) as log:
-            return sum(text in l for l in log)
+        with open(self.log.name, errors="replace") as log:
+            return [l.rstrip("\n") for l in log if text in l]
+
+    def wait_log(self, done, timeout=10.0):
+        """Waits until DONE(lines of the game's log) holds, up to TIMEOUT seconds; whether it did."""
+        deadline = time.time() + timeout
+        while True:
+            self.log.flush()
+            with open(self.log.name, errors="replace") as log:
+                if done([l.rstrip("\n") for l in log]):
+                    return True
+            if time.time() > deadline:
+                return False
+            time.sleep(0.05)
 
     def key(self, name, pause=0.0):
         # With no window manager the keyboard follows the pointer; XTEST keys, not sent events.
@@ -431,6 +454,11 @@ class Window:
     def stop(self):
         end_process(self.p)
         self.log.close()
+        if LOG_DIR:
+            name = threading.current_thread().name
+            n = _kept[name] = _kept.get(name, 0) + 1
+            os.makedirs(LOG_DIR, exist_ok=True)
+            shutil.copy(self.log.name, os.path.join(LOG_DIR, "%s%s.log" % (name, "-%d" % n if n > 1 else "")))
         return self.p.returncode
 
 

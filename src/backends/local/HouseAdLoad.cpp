@@ -33,7 +33,10 @@ bool HouseAdLoad::Start(const std::string& what, std::weak_ptr<void> alive, std:
 }
 
 bool HouseAdLoad::ReadyToShow(const std::string& what, std::weak_ptr<void> alive, std::function<void()> failed) {
-  if (status == Status::Loaded && Engine::HasCurrent()) return true;
+  if (status == Status::Loaded && Engine::HasCurrent()) {
+    Log::Debug("house ads: ", what, " shows");
+    return true;
+  }
   Log::Info("house ads: ", what, " shown while not loaded");
   if (!Engine::HasCurrent()) return false;
   Engine::Current().Post([alive, failed = std::move(failed)] {

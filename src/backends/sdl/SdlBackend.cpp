@@ -60,6 +60,26 @@ int FindDriver(const std::string& name) {
 }
 
 constexpr int kReleaseWaitMs = 30;
+
+const char* WindowEventName(Uint8 event) {
+  switch (event) {
+    case SDL_WINDOWEVENT_SHOWN: return "shown";
+    case SDL_WINDOWEVENT_HIDDEN: return "hidden";
+    case SDL_WINDOWEVENT_EXPOSED: return "exposed";
+    case SDL_WINDOWEVENT_MOVED: return "moved";
+    case SDL_WINDOWEVENT_RESIZED: return "resized";
+    case SDL_WINDOWEVENT_SIZE_CHANGED: return "size changed";
+    case SDL_WINDOWEVENT_MINIMIZED: return "minimized";
+    case SDL_WINDOWEVENT_MAXIMIZED: return "maximized";
+    case SDL_WINDOWEVENT_RESTORED: return "restored";
+    case SDL_WINDOWEVENT_ENTER: return "enter";
+    case SDL_WINDOWEVENT_LEAVE: return "leave";
+    case SDL_WINDOWEVENT_FOCUS_GAINED: return "focus gained";
+    case SDL_WINDOWEVENT_FOCUS_LOST: return "focus lost";
+    case SDL_WINDOWEVENT_CLOSE: return "close";
+    default: return "other";
+  }
+}
 }  // namespace
 
 struct SdlBackend::Impl {
@@ -164,6 +184,14 @@ struct SdlBackend::Impl {
     const SDL_Rect view = Viewport();
     return {(ww > 0 ? x * static_cast<float>(ow) / ww : x) - static_cast<float>(view.x),
             wh > 0 ? y * static_cast<float>(oh) / wh : y};
+  }
+
+  /// What SDL says of the window now, for the debug log: its size and the renderer's.
+  std::string Sizes() const {
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    return Log::Concat("window ", ww, "x", wh, ", output ", ow, "x", oh, ", ticks ", SDL_GetTicks());
   }
 
   /// A finger's place (0..1 of the window) in pixels of the game's view.
@@ -969,13 +997,18 @@ bool SdlBackend::PollEvents(std::vector<InputEvent>& out, int waitMs) {
       const bool pressedNow = out.size() > before && out.back().kind == InputEvent::Press;
       if (waitedForRelease || !pressOpen || !pressedNow) break;
       waitedForRelease = true;
-      if (SDL_WaitEventTimeout(&e, kReleaseWaitMs) == 0) break;
+      if (SDL_WaitEventTimeout(&e, kReleaseWaitMs) == 0) {
+        Log::Debug("sdl: no release within ", kReleaseWaitMs, " ms of the press");
+        break;
+      }
     }
     switch (e.type) {
       case SDL_QUIT:  // also what SDL turns SIGINT into
         out.push_back({InputEvent::Quit, {}, 0});
         break;
       case SDL_WINDOWEVENT:
+        Log::Debug("sdl: window ", WindowEventName(e.window.event), " ", e.window.data1, " ", e.window.data2, " at ",
+                   e.window.timestamp, "; ", impl_->Sizes());
         // A new size gives the window a new surface; being uncovered may have lost what it showed.
         if (e.window.event != SDL_WINDOWEVENT_MOVED && e.window.event != SDL_WINDOWEVENT_FOCUS_GAINED &&
             e.window.event != SDL_WINDOWEVENT_FOCUS_LOST && e.window.event != SDL_WINDOWEVENT_ENTER &&
@@ -1006,19 +1039,30 @@ bool SdlBackend::PollEvents(std::vector<InputEvent>& out, int waitMs) {
       case SDL_MOUSEBUTTONDOWN: {
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
         const Vec2 at = impl_->ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        Log::Debug("sdl: press ", e.button.x, ",", e.button.y, " at ", e.button.timestamp, " -> ", at.x, ",", at.y,
+                   "; ", impl_->Sizes(), ", focus ", SDL_GetMouseFocus() == impl_->window);
         impl_->mouse.Press(at, e.button.timestamp, impl_->OutputSize().x);
         out.push_back({InputEvent::Press, at, 0});
         break;
       }
       case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        Log::Debug("sdl: motion ", e.motion.x, ",", e.motion.y, " at ", e.motion.timestamp, "; ", impl_->Sizes());
         impl_->mouse.Move(impl_->ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
         break;
       case SDL_MOUSEBUTTONUP: {
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
         const Vec2 at = impl_->ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-        if (!impl_->mouse.pressed()) break;
-        out.push_back({impl_->mouse.Release(at, e.button.timestamp) ? InputEvent::Tap : InputEvent::Release, at, 0});
+        const bool pressed = impl_->mouse.pressed();
+        const bool tap = impl_->mouse.Release(at, e.button.timestamp);
+        Log::Debug("sdl: release ", e.button.x, ",", e.button.y, " at ", e.button.timestamp, " -> ", at.x, ",", at.y,
+                   ": ",
+                   !pressed ? "no press"
+                   : tap    ? "tap"
+                            : "no tap",
+                   "; ", impl_->Sizes());
+        if (!pressed) break;
+        out.push_back({tap ? InputEvent::Tap : InputEvent::Release, at, 0});
         break;
       }
       case SDL_FINGERDOWN: {

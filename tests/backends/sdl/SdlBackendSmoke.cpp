@@ -135,6 +135,9 @@ long Differing(const std::string& a, const std::string& b) {
   SDL_Surface* x = IMG_Load(a.c_str());
   SDL_Surface* y = IMG_Load(b.c_str());
   long diff = -1;
+  if (!x || !y) std::printf("cannot read %s: %s\n", (x ? b : a).c_str(), IMG_GetError());
+  else if (x->w != y->w || x->h != y->h || x->format->format != y->format->format)
+    std::printf("%s is %dx%d, %s is %dx%d\n", a.c_str(), x->w, x->h, b.c_str(), y->w, y->h);
   if (x && y && x->w == y->w && x->h == y->h && x->format->format == y->format->format) {
     diff = 0;
     for (int row = 0; row < x->h; ++row)
@@ -305,6 +308,7 @@ int main(int argc, char** argv) {
     }
     run.reset();
     auto fresh = SdlBackend::Create(options, &error);
+    if (!fresh) std::printf("board: no second window: %s\n", error.c_str());
     if (fresh) fresh->Present(board(174, 60.5f));
     const long diff = fresh && fresh->SaveScreenshot(out + "/sdl-smoke-whole.png")
                           ? Differing(out + "/sdl-smoke-layer.png", out + "/sdl-smoke-whole.png")
