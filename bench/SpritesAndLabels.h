@@ -16,7 +16,7 @@ inline void BuildSpritesAndLabels(Engine& engine) {
   engine.camera().orthographicSize = 9.6f;
   for (int i = 0; i < 100; ++i) {
     auto& o = engine.CreateObject("sprite");
-    o.localPosition = {static_cast<float>(i % 10) - 5, static_cast<float>(i / 10) - 5, 1};
+    o.SetLocalPosition({static_cast<float>(i % 10) - 5, static_cast<float>(i / 10) - 5, 1});
     auto& s = o.AddComponent<SpriteRenderer>();
     s.sprite = "Sprites/Gems/gem" + std::to_string(i % 6);
     s.size = {1.1f, 1.1f};

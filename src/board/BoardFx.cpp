@@ -33,7 +33,7 @@ GameObject& BoardFx::Pop(const std::string& sprite, Vec3 at, float fromSize, flo
                          float delay) {
   // At the top of the scene, like the blast bursts: it stays put while the board slides.
   auto& o = engine().CreateObject("Fx", nullptr);
-  o.localPosition = {at.x, at.y, 1};
+  o.SetLocalPosition({at.x, at.y, 1});
   auto& r = o.AddComponent<SpriteRenderer>();
   r.sprite = sprite;
   r.size = {1, 1};
@@ -74,7 +74,7 @@ void BoardFx::Streak(Vec3 from, Vec3 to, float duration, float delay) {
         if (!s) return;
         const float head = std::min(t, 1.f), tail = std::max(0.f, t - 0.4f);
         const float mid = (head + tail) / 2;
-        s->gameObject().localPosition = {from.x + dx * mid, from.y + dy * mid, 1};
+        s->gameObject().SetLocalPosition({from.x + dx * mid, from.y + dy * mid, 1});
         s->size = {std::max(0.2f, length * (head - tail)), 0.5f};
         s->color.a = t < 1 ? 1.f : std::max(0.f, 1 - (t - 1) / 0.4f);
       },
@@ -115,7 +115,7 @@ void BoardFx::Update(float dt) {
 void BoardFx::Ripple(GameObject& board, float cellSize) {
   for (auto& child : board.children()) {
     if (!child->exists() || child->name != "Cell" || cellSize <= 0) continue;
-    const Vec3 p = child->localPosition;
+    const Vec3 p = child->localPosition();
     const float delay = kRippleStep * (p.x + p.y) / cellSize;
     Ref<GameObject> cell(*child);
     Tween::Scale(*child, kRippleScale, kRippleTime).Delay(delay).OnComplete([cell] {

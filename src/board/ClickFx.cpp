@@ -30,7 +30,7 @@ ParticleSystem* ClickFx::TakeSpare(Vec3 at) {
     // Back at the scene's top, last (drawn above the older ones), and in the frame loops after
     // everything made before: where a new one would be.
     object.SetParent(nullptr, false);
-    object.localPosition = at;
+    object.SetLocalPosition(at);
     object.SetActive(true);
     burst->Renew();
     burst->sprite = fresh_->sprite;

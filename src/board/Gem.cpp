@@ -110,10 +110,10 @@ void Gem::FallFrom(float from) {
   // The parent's frame once for both: the same sums as position() and SetPosition() work out.
   const Vec3 at = parent ? parent->position() : Vec3{};
   const Vec3 scale = parent ? parent->lossyScale() : Vec3{1, 1, 1};
-  const Vec3 p = parent ? o.PositionUnder(at, scale) : o.localPosition;
+  const Vec3 p = parent ? o.PositionUnder(at, scale) : o.localPosition();
   if (auto* b = body.get()) b->SetTarget({p.x, p.y});
   if (parent) o.SetPositionUnder({p.x, from, 1}, at, scale);
-  else o.localPosition = {p.x, from, 1};
+  else o.SetLocalPosition({p.x, from, 1});
 }
 
 void Gem::FallAndDestroy(int y) {

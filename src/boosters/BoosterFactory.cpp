@@ -47,7 +47,8 @@ void BoosterFactory::SetPosition(GameObject& object, CellPos cell) {
   Grid* grid = Grid::Singleton.get();
   if (!grid) return;
   if (auto* container = grid->container.get()) object.SetParent(container, false);
-  object.localPosition = {grid->cellSize * static_cast<float>(cell.x), grid->cellSize * static_cast<float>(cell.y), 1};
+  object.SetLocalPosition(
+      {grid->cellSize * static_cast<float>(cell.x), grid->cellSize * static_cast<float>(cell.y), 1});
 }
 
 }  // namespace brisolia

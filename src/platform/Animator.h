@@ -35,6 +35,7 @@ class Animator : public Component {
   void Update(float dt) override;
   double QuietUntil(double now) const override;
   void BeforeDraw() override;
+  void OnDisable() override;
   bool ResetForReuse() override;
 
  private:
@@ -43,6 +44,13 @@ class Animator : public Component {
   const std::string* currentName_ = nullptr;    // its key in playingSet_
   float elapsed_ = 0;
   float unshown_ = -1;  // a time of a poses-only clip not applied yet; -1: none
+  // A poses-only clip left to the engine until its end frame: the frames up to sleptFrom_ are in
+  // elapsed_, every one since lasts sleepStep_; shownAt_ is where the last picture posed it.
+  bool sleeping_ = false;
+  unsigned long long sleptFrom_ = 0, shownAt_ = 0;
+  float sleepStep_ = 0;
+  bool Sleep();
+  void CatchUp(unsigned long long upTo);
 };
 
 }  // namespace brisolia

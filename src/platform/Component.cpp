@@ -6,7 +6,10 @@
 
 namespace brisolia {
 
-void Component::Start() { ComponentType::NoteNoHook(*this, ComponentType::kNoStart); }
+void Component::Start() {
+  noStart_ = true;  // this one too, not only the next ones of its class: a kept one lives again
+  ComponentType::NoteNoHook(*this, ComponentType::kNoStart);
+}
 
 void Component::FixedUpdate() {
   noFixedUpdate_ = true;

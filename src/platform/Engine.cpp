@@ -98,6 +98,7 @@ GameObject& Engine::CreateObject(const std::string& name, GameObject* parent) {
   // Under a parent destroyed this frame the object is gone from the start: it goes with its parent
   // at the end of the frame, and nothing of it ever runs.
   if (parent && !parent->exists()) object->destroyed_ = true;
+  if (parent && !parent->touched_) parent->Touch();
   (parent ? parent->children_ : roots_).push_back(object);
   return *object;
 }
@@ -111,7 +112,7 @@ GameObject& Engine::Instantiate(const Template& tmpl, GameObject* parent, Vec3 l
     --building_;
     throw;
   }
-  made->localPosition = localPosition;
+  made->SetLocalPosition(localPosition);
   --building_;
   if (building_ == 0 && pendingAwake_.empty()) {
     WakeTree(*made);  // the usual one: nothing built inside it waits to wake
@@ -428,11 +429,12 @@ GameObject& Engine::TakeUp(std::shared_ptr<GameObject> object, GameObject* paren
   GameObject& o = *object;
   o.destroyed_ = false;
   if (o.name != fresh.name) o.name = fresh.name;  // mostly as it was: a compare costs less than a copy
-  o.localPosition = {};
+  o.SetLocalPosition({});
   o.localScale = fresh.localScale;
   o.activeSelf_ = fresh.active;
   o.moving_ = false;
   o.parent_ = parent;
+  if (parent && !parent->touched_) parent->Touch();
   o.activeChain_ = o.activeSelf_ && (!parent || parent->activeChain_);
   // Last among its siblings, as a new one: drawn above the older ones.
   (parent ? parent->children_ : roots_).push_back(std::move(object));
@@ -505,6 +507,7 @@ void Engine::Post(std::function<void()> fn) { posted_->Post(std::move(fn)); }
 void Engine::DrainPosted() { posted_->Drain(); }
 
 void Engine::RunStarts() {
+  if (startQueue_.empty()) return;  // most frames
   // Swapped with last frame's emptied list: no new storage every frame.
   std::vector<Component*> queue;
   queue.swap(spareStartQueue_);
@@ -576,6 +579,32 @@ void Engine::CatchUpFollowers() {
   followersKept_ = followers_.size();
 }
 
+std::optional<unsigned long long> Engine::SleepFor(Component& c, unsigned long long steps) {
+  unsigned long long from;
+  if (c.started_) from = UpdatedThrough(c);
+  else if (c.startQueued_ && updatedFrame_ == frameCount_) from = frameCount_;  // it starts with the next frame
+  else return std::nullopt;
+  const unsigned long long frame = from + steps;
+  if (steps == 0 || frame <= frameCount_) return std::nullopt;  // that pass has begun
+  c.SetIdle(true);
+  // By frame (mostly the last), so that a pass looks only at the front.
+  auto at = std::upper_bound(sleepers_.begin(), sleepers_.end(), frame,
+                             [](unsigned long long f, const Sleeper& s) { return f < s.frame; });
+  sleepers_.insert(at, {frame, Ref<Component>(&c)});
+  return from;
+}
+
+void Engine::WakeSleepers(bool all) {
+  if (!all && sleepers_.front().frame > frameCount_) return;
+  // Back in their places before the pass begins: as if they had been listed all along.
+  auto due = all ? sleepers_.end()
+                 : std::upper_bound(sleepers_.begin(), sleepers_.end(), frameCount_,
+                                    [](unsigned long long f, const Sleeper& s) { return f < s.frame; });
+  for (auto it = sleepers_.begin(); it != due; ++it)
+    if (Component* c = it->who.get()) c->SetIdle(false);
+  sleepers_.erase(sleepers_.begin(), due);
+}
+
 void Engine::RunUpdate(float dt) {
   // A log that grows (a window's frames vary in length) is cut back once every follower has
   // taken in what it holds.
@@ -583,7 +612,8 @@ void Engine::RunUpdate(float dt) {
     CatchUpFollowers();
     frameLog_.Clear();
   }
-  frameLog_.Add(frameCount_, dt);
+  const bool newLength = frameLog_.Add(frameCount_, dt);
+  if (!sleepers_.empty()) WakeSleepers(newLength);
   RunTicks(updates_, &Component::noUpdate_, &Component::tickerSlot_, [dt](Component& c) { c.Update(dt); });
   updatedFrame_ = frameCount_;
 }
@@ -620,7 +650,7 @@ void Engine::Step(double dt) {
 
 bool Engine::BusyNow() const {
   return posted_->pending() || !startQueue_.empty() || !graveyard_.empty() || !pendingScene_.empty() ||
-         physics_->anyAwake();
+         !sleepers_.empty() || physics_->anyAwake();
 }
 
 double Engine::QuietUntil() {

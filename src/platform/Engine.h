@@ -93,6 +93,12 @@ class Engine {
   /// A burst that ages from the frame log: asked when the engine looks for quiet frames, and
   /// brought up to date before old frames are dropped from the log.
   void FollowFrames(ParticleSystem& burst);
+  /// Leaves `c` out of the frame loops (idle) for its next `steps` steps but the last: it is back
+  /// in its place for the pass of that one; a frame whose length differs from the one before
+  /// wakes it at once, in that frame's pass. For a component that knows it has nothing to do for
+  /// a while of frames as long as this one. While any sleeps no frame counts as quiet. Returns the
+  /// last frame whose pass went by it (its steps come after), or nothing when it cannot sleep now.
+  std::optional<unsigned long long> SleepFor(Component& c, unsigned long long steps);
   static constexpr double kFixedDeltaTime = 0.02;
   static constexpr int kMaxFixedStepsPerFrame = 5;
   int targetFrameRate = 60;
@@ -245,6 +251,12 @@ class Engine {
   std::vector<Ref<Component>> followers_;  // ParticleSystems aging from frameLog_
   size_t followersKept_ = 0;               // followers_ after the last look through it
   void CatchUpFollowers();
+  struct Sleeper {
+    unsigned long long frame;
+    Ref<Component> who;
+  };
+  std::vector<Sleeper> sleepers_;
+  void WakeSleepers(bool all);
   static bool StillFollows(const Ref<Component>& ref, bool catchUp);
 
   double time_ = 0, fixedTime_ = 0, accumulator_ = 0;

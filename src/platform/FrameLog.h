@@ -11,15 +11,18 @@ namespace brisolia {
 /// Frames of equal length in a row are one entry (a headless run is a single one).
 class FrameLog {
  public:
-  void Add(unsigned long long frame, float dt) {
+  /// True when the frame begins a run: its length differs from the frame before's (or that one is
+  /// not logged).
+  bool Add(unsigned long long frame, float dt) {
     if (!runs_.empty()) {
       Run& last = runs_.back();
       if (last.first + last.count == frame && std::bit_cast<uint32_t>(last.dt) == std::bit_cast<uint32_t>(dt)) {
         ++last.count;
-        return;
+        return false;
       }
     }
     runs_.push_back({frame, 1, dt});
+    return true;
   }
   /// Calls `step(dt, frames)` for the logged frames after `after` up to `upTo`, in order, one call
   /// per run of equal steps; `step` returns false to stop early.

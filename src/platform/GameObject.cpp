@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Engine.h"
+#include "platform/PhysicsWorld.h"
 
 namespace brisolia {
 
@@ -41,13 +42,13 @@ Vec3 GameObject::lossyScale() const {
 }
 
 Vec3 GameObject::position() const {
-  if (!parent_) return localPosition;
+  if (!parent_) return localPosition_;
   return PositionUnder(parent_->position(), parent_->lossyScale());
 }
 
 void GameObject::SetPosition(Vec3 world) {
   if (!parent_) {
-    localPosition = world;
+    SetLocalPosition(world);
     return;
   }
   SetPositionUnder(world, parent_->position(), parent_->lossyScale());
@@ -61,12 +62,21 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
   const Vec3 world = worldPositionStays ? position() : Vec3{};
   const Vec3 lossy = worldPositionStays ? lossyScale() : Vec3{};
   bool wasActive = activeInHierarchy();
-  auto self = std::static_pointer_cast<GameObject>(shared_from_this());
   auto& from = parent_ ? parent_->children_ : engine_->roots_;
-  // It is there once: stop at it (from the back, where the recent ones are).
-  if (auto it = std::find(from.rbegin(), from.rend(), self); it != from.rend()) from.erase(std::next(it).base());
+  // It is there once: stop at it (from the back, where the recent ones are), and take the list's
+  // hold on it along (no count taken and dropped).
+  std::shared_ptr<GameObject> self;
+  if (auto it = std::find_if(from.rbegin(), from.rend(), [this](const auto& o) { return o.get() == this; });
+      it != from.rend()) {
+    self = std::move(*it);
+    from.erase(std::next(it).base());
+  } else {
+    self = std::static_pointer_cast<GameObject>(shared_from_this());
+  }
   parent_ = newParent;
-  (parent_ ? parent_->children_ : engine_->roots_).push_back(self);
+  if (!touched_) Touch();
+  if (newParent && !newParent->touched_) newParent->Touch();
+  (parent_ ? parent_->children_ : engine_->roots_).push_back(std::move(self));
   UpdateActiveChain();
   if (worldPositionStays) {
     SetPosition(world);
@@ -101,9 +111,11 @@ void GameObject::SetParentOfAll(std::span<GameObject* const> objects, GameObject
     to.push_back(std::static_pointer_cast<GameObject>(o->shared_from_this()));
   }
   std::erase_if(list, [](const std::shared_ptr<GameObject>& child) { return child->moving_; });
+  if (newParent && !newParent->touched_) newParent->Touch();
   for (GameObject* o : objects) {
     o->moving_ = false;
     o->parent_ = newParent;
+    if (!o->touched_) o->Touch();
   }
   for (size_t i = 0; i < objects.size(); ++i) {
     objects[i]->UpdateActiveChain();
@@ -123,6 +135,11 @@ void GameObject::SetAsLastSibling() {
   // It is there once: from it on, the rest moves up by one.
   auto it = std::find_if(list.begin(), list.end(), [this](const auto& o) { return o.get() == this; });
   if (it != list.end()) std::rotate(it, it + 1, list.end());
+}
+
+void GameObject::Touch() {
+  touched_ = true;
+  engine_->physics().Touched(*this);
 }
 
 void GameObject::Attach(std::shared_ptr<Component> component) {

@@ -23,8 +23,13 @@ class GameObject : public Object {
   ~GameObject() override;
 
   std::string name;
-  Vec3 localPosition;
   Vec3 localScale{1, 1, 1};
+
+  const Vec3& localPosition() const { return localPosition_; }
+  void SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    if (!touched_) Touch();
+  }
 
   Engine& engine() const { return *engine_; }
   GameObject* parent() const { return parent_; }
@@ -47,12 +52,13 @@ class GameObject : public Object {
   /// The same, given the parent's world position and lossy scale (a caller that walks many
   /// siblings works them out once).
   Vec3 PositionUnder(Vec3 parentPosition, Vec3 parentScale) const {
-    return {parentPosition.x + localPosition.x * parentScale.x, parentPosition.y + localPosition.y * parentScale.y,
-            parentPosition.z + localPosition.z};
+    return {parentPosition.x + localPosition_.x * parentScale.x, parentPosition.y + localPosition_.y * parentScale.y,
+            parentPosition.z + localPosition_.z};
   }
   void SetPositionUnder(Vec3 world, Vec3 parentPosition, Vec3 parentScale) {
-    localPosition = {parentScale.x != 0 ? (world.x - parentPosition.x) / parentScale.x : 0,
-                     parentScale.y != 0 ? (world.y - parentPosition.y) / parentScale.y : 0, world.z - parentPosition.z};
+    SetLocalPosition({parentScale.x != 0 ? (world.x - parentPosition.x) / parentScale.x : 0,
+                      parentScale.y != 0 ? (world.y - parentPosition.y) / parentScale.y : 0,
+                      world.z - parentPosition.z});
   }
   Vec3 lossyScale() const;
   void SetLocalScale(float uniform) { localScale = {uniform, uniform, uniform}; }
@@ -95,12 +101,19 @@ class GameObject : public Object {
  private:
   friend class Engine;
   friend class ObjectPool;
+  friend class PhysicsWorld;
   void Attach(std::shared_ptr<Component> component);
+  /// Its place, parent or children changed: the physics step looks at it again.
+  void Touch();
   void PropagateActive(bool wasActive);
   /// Works out activeChain_ again for this object and everything under it.
   void UpdateActiveChain();
 
   Engine* engine_;
+  Vec3 localPosition_;
+  // Clear while the physics step holds all it needs of the object (its place, parent, whether it
+  // has children), set by the first change of any of them since: the step passes over the others.
+  bool touched_ = true;
   GameObject* parent_ = nullptr;
   std::vector<std::shared_ptr<GameObject>> children_;
   std::vector<std::shared_ptr<Component>> components_;

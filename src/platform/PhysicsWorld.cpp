@@ -73,7 +73,7 @@ void PhysicsWorld::CreateBody(Rigidbody& r) {
   // position() itself, with the parent's position worked out once for both.
   const GameObject* up = o.parent();
   const Vec3 parent = up ? up->position() : Vec3{};
-  const Vec3 p = up ? o.PositionUnder(parent, up->lossyScale()) : o.localPosition;
+  const Vec3 p = up ? o.PositionUnder(parent, up->lossyScale()) : o.localPosition_;
   const Rigidbody::Track track{{p.x, p.y, p.z, 0}, {parent.x, parent.y, parent.z, 0}};
   if (!r.colliderOn_) {
     // What b2World::CreateBody and b2Body::SetMassData leave for a fixed-rotation body at p.
@@ -86,6 +86,7 @@ void PhysicsWorld::CreateBody(Rigidbody& r) {
     links_.push_back({&o, &r});
     if (r.slot_ / 4 == sync_.size()) sync_.emplace_back();
     SetTrackAt(r.slot_, track);
+    sync_[r.slot_ / 4].fresh = true;
     r.springed_ = true;
     if (r.hasTarget_) r.SetTarget(r.target_);
     return;
@@ -137,6 +138,11 @@ void PhysicsWorld::MoveIntoBox2D(Rigidbody& r) {
   }
 }
 
+void PhysicsWorld::Touched(const GameObject& o) {
+  for (const auto& c : o.components())
+    if (auto* r = ComponentType::As<Rigidbody>(c.get()); r && r->springed_) sync_[r->slot_ / 4].fresh = true;
+}
+
 void PhysicsWorld::RemoveSlot(uint32_t slot) {
   // As the spring set moves its last slot into the freed one.
   const auto last = static_cast<uint32_t>(links_.size() - 1);
@@ -147,6 +153,7 @@ void PhysicsWorld::RemoveSlot(uint32_t slot) {
   SyncLanes& to = sync_[slot / 4];
   const SyncLanes& from = sync_[last / 4];
   const uint32_t i = slot % 4, j = last % 4;
+  to.fresh = true;
   to.lastX[i] = from.lastX[j];
   to.lastY[i] = from.lastY[j];
   to.lastZ[i] = from.lastZ[j];
@@ -186,6 +193,7 @@ struct PhysicsWorld::ParentFrame {
   // And each component in all four lanes, for four children of this parent at a time.
   __m128 px = _mm_setzero_ps(), py = _mm_setzero_ps(), pz = _mm_setzero_ps();
   __m128 sx = _mm_set1_ps(1.0f), sy = _mm_set1_ps(1.0f), has = _mm_setzero_ps();
+  bool finite = true;  // position and scale: a frame that is not can never be taken as unchanged
 #endif
   static constexpr char kNone = 0;
   void For(const GameObject* p) {
@@ -203,8 +211,19 @@ struct PhysicsWorld::ParentFrame {
     sx = _mm_set1_ps(scale.x);
     sy = _mm_set1_ps(scale.y);
     has = _mm_castsi128_ps(_mm_set1_epi32(hasParent ? -1 : 0));
+    finite = _mm_movemask_ps(_mm_cmpord_ps(_mm_sub_ps(p4, p4), _mm_sub_ps(s4, s4))) == 0xF;
 #endif
   }
+#if defined(__SSE2__)
+  /// The same frame to the bit as the one kept: carrying by it moves nothing.
+  [[gnu::always_inline]] bool Same(const float (&keptPosition)[4], const float (&keptScale)[4]) const {
+    const __m128i a =
+        _mm_cmpeq_epi32(_mm_castps_si128(p4), _mm_load_si128(reinterpret_cast<const __m128i*>(keptPosition)));
+    const __m128i b =
+        _mm_cmpeq_epi32(_mm_castps_si128(s4), _mm_load_si128(reinterpret_cast<const __m128i*>(keptScale)));
+    return finite && _mm_movemask_epi8(_mm_and_si128(a, b)) == 0xFFFF;
+  }
+#endif
 };
 
 #if defined(__SSE2__)
@@ -231,7 +250,7 @@ inline void PhysicsWorld::Pull(Rigidbody& r, const GameObject& o, Rigidbody::Tra
       r.SetTarget(
           {r.target_.x + _mm_cvtss_f32(carried), r.target_.y + _mm_cvtss_f32(_mm_shuffle_ps(carried, carried, 1))});
   }
-  const __m128 L = Lanes(o.localPosition);
+  const __m128 L = Lanes(o.localPosition_);
   const __m128 now = frame.hasParent ? _mm_add_ps(P, _mm_mul_ps(L, frame.s4)) : L;
   if (_mm_movemask_ps(_mm_cmpneq_ps(now, _mm_load_ps(track.lastPosition))) & 7) {
     const float x = _mm_cvtss_f32(now), y = _mm_cvtss_f32(_mm_shuffle_ps(now, now, 1));
@@ -249,7 +268,7 @@ inline void PhysicsWorld::Pull(Rigidbody& r, const GameObject& o, Rigidbody::Tra
     // The parent moved (the board slides): the body and its target travel along.
     if (r.hasTarget_) r.SetTarget({r.target_.x + carriedX, r.target_.y + carriedY});
   }
-  const Vec3 L = o.localPosition;
+  const Vec3 L = o.localPosition_;
   const Vec3 now = frame.hasParent ? Vec3{P.x + L.x * S.x, P.y + L.y * S.y, P.z + L.z} : L;
   if (!(now == Vec3{track.lastPosition[0], track.lastPosition[1], track.lastPosition[2]})) {
     if (auto* body = static_cast<b2Body*>(r.body_)) {
@@ -265,9 +284,9 @@ inline void PhysicsWorld::Pull(Rigidbody& r, const GameObject& o, Rigidbody::Tra
 }
 
 inline void PhysicsWorld::Push(GameObject& o, Rigidbody::Track& track, float toX, float toY, const ParentFrame& frame) {
-  const float z = o.localPosition.z;
+  const float z = o.localPosition_.z;
   if (!frame.hasParent) {
-    o.localPosition = {toX, toY, z};
+    o.localPosition_ = {toX, toY, z};
     track.lastPosition[0] = toX;
     track.lastPosition[1] = toY;
     track.lastPosition[2] = z;
@@ -278,12 +297,12 @@ inline void PhysicsWorld::Push(GameObject& o, Rigidbody::Track& track, float toX
   const __m128 P = frame.p4, S = frame.s4;
   const __m128 offset = _mm_sub_ps(_mm_setr_ps(toX, toY, frame.position.z + z, 0.0f), P);
   const __m128 local = _mm_and_ps(_mm_cmpneq_ps(S, _mm_setzero_ps()), _mm_div_ps(offset, S));
-  Store(o.localPosition, local);
+  Store(o.localPosition_, local);
   _mm_store_ps(track.lastPosition, _mm_add_ps(P, _mm_mul_ps(local, S)));
 #else
   const Vec3 P = frame.position, S = frame.scale;
   const Vec3 local{S.x != 0 ? (toX - P.x) / S.x : 0, S.y != 0 ? (toY - P.y) / S.y : 0, (P.z + z) - P.z};
-  o.localPosition = local;
+  o.localPosition_ = local;
   track.lastPosition[0] = P.x + local.x * S.x;
   track.lastPosition[1] = P.y + local.y * S.y;
   track.lastPosition[2] = P.z + local.z;
@@ -304,28 +323,28 @@ inline void Gather(const Link* link, uint32_t count, Object* (&o)[4]) {
   o[2] = link[std::min(2u, last)].object;
   o[3] = link[std::min(3u, last)].object;
 }
-// An object's local x and y as one 8-byte piece (the __m64 type may alias a float).
-inline __m64* LocalXY(GameObject* o) { return reinterpret_cast<__m64*>(&o->localPosition.x); }
-inline const __m64* LocalXY(const GameObject* o) { return reinterpret_cast<const __m64*>(&o->localPosition.x); }
-// The local positions of four objects as lanes of x, y and z.
-inline void LoadLocal(const GameObject* const (&o)[4], __m128& x, __m128& y, __m128& z) {
-  const __m128 a = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), LocalXY(o[0])), LocalXY(o[1]));  // x0 y0 x1 y1
-  const __m128 b = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), LocalXY(o[2])), LocalXY(o[3]));  // x2 y2 x3 y3
+// A local position's x and y as one 8-byte piece (the __m64 type may alias a float).
+inline __m64* XY(Vec3* p) { return reinterpret_cast<__m64*>(&p->x); }
+inline const __m64* XY(const Vec3* p) { return reinterpret_cast<const __m64*>(&p->x); }
+// Four local positions as lanes of x, y and z.
+inline void LoadLocal(const Vec3* const (&l)[4], __m128& x, __m128& y, __m128& z) {
+  const __m128 a = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), XY(l[0])), XY(l[1]));  // x0 y0 x1 y1
+  const __m128 b = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), XY(l[2])), XY(l[3]));  // x2 y2 x3 y3
   x = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
   y = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
-  z = _mm_setr_ps(o[0]->localPosition.z, o[1]->localPosition.z, o[2]->localPosition.z, o[3]->localPosition.z);
+  z = _mm_setr_ps(l[0]->z, l[1]->z, l[2]->z, l[3]->z);
 }
 // Writes the lanes back, into four different objects.
-inline void StoreLocal(GameObject* const (&o)[4], __m128 x, __m128 y, __m128 z) {
+inline void StoreLocal(Vec3* const (&l)[4], __m128 x, __m128 y, __m128 z) {
   const __m128 a = _mm_unpacklo_ps(x, y), b = _mm_unpackhi_ps(x, y);
-  _mm_storel_pi(LocalXY(o[0]), a);
-  _mm_storeh_pi(LocalXY(o[1]), a);
-  _mm_storel_pi(LocalXY(o[2]), b);
-  _mm_storeh_pi(LocalXY(o[3]), b);
-  _mm_store_ss(&o[0]->localPosition.z, z);
-  _mm_store_ss(&o[1]->localPosition.z, _mm_shuffle_ps(z, z, 1));
-  _mm_store_ss(&o[2]->localPosition.z, _mm_movehl_ps(z, z));
-  _mm_store_ss(&o[3]->localPosition.z, _mm_shuffle_ps(z, z, 3));
+  _mm_storel_pi(XY(l[0]), a);
+  _mm_storeh_pi(XY(l[1]), a);
+  _mm_storel_pi(XY(l[2]), b);
+  _mm_storeh_pi(XY(l[3]), b);
+  _mm_store_ss(&l[0]->z, z);
+  _mm_store_ss(&l[1]->z, _mm_shuffle_ps(z, z, 1));
+  _mm_store_ss(&l[2]->z, _mm_movehl_ps(z, z));
+  _mm_store_ss(&l[3]->z, _mm_shuffle_ps(z, z, 3));
 }
 }  // namespace
 
@@ -337,20 +356,33 @@ bool PhysicsWorld::PullSprings(ParentFrame& frame) {
   auto pull = [&](uint32_t first, auto full) {
     const uint32_t count = decltype(full)::value ? 4 : n - first;
     const int valid = (1 << count) - 1;
+    SyncLanes& g = sync_[first / 4];
+    if (unordered_ && !g.fresh && g.together) {
+      // Nobody touched the four since the last step left them, and their parent's frame is as it
+      // was: the pass would carry nothing and find each where it left it. None has children
+      // either: none had at the last step (it wrote in any order), and a child given since
+      // touches its parent.
+      frame.For(g.parent);
+      if (frame.Same(g.framePosition, g.frameScale)) return;
+    }
     const Link* link = links_.data() + first;
-    const GameObject* o[4];
+    GameObject* o[4];
     Gather(link, count, o);
+    // A spare lane's object is a real one's again: asking it too changes nothing.
+    children |=
+        !o[0]->children_.empty() || !o[1]->children_.empty() || !o[2]->children_.empty() || !o[3]->children_.empty();
+    const GameObject* parent = o[0]->parent_;
+    const bool together = o[1]->parent_ == parent && o[2]->parent_ == parent && o[3]->parent_ == parent;
     __m128 px, py, pz, sx, sy, has;
-    bool under = false;  // all four under one parent
-    const GameObject* parent = o[0]->parent();
-    if (o[1]->parent() == parent && o[2]->parent() == parent && o[3]->parent() == parent) {
+    if (together) {
       frame.For(parent);
       px = frame.px, py = frame.py, pz = frame.pz, sx = frame.sx, sy = frame.sy, has = frame.has;
-      under = frame.hasParent;
+      _mm_store_ps(g.framePosition, frame.p4);
+      _mm_store_ps(g.frameScale, frame.s4);
     } else {
       alignas(16) float f[6][4];
       for (int i = 0; i < 4; ++i) {
-        frame.For(o[i]->parent());
+        frame.For(o[i]->parent_);
         f[0][i] = frame.position.x;
         f[1][i] = frame.position.y;
         f[2][i] = frame.position.z;
@@ -361,11 +393,15 @@ bool PhysicsWorld::PullSprings(ParentFrame& frame) {
       px = _mm_load_ps(f[0]), py = _mm_load_ps(f[1]), pz = _mm_load_ps(f[2]);
       sx = _mm_load_ps(f[3]), sy = _mm_load_ps(f[4]), has = _mm_load_ps(f[5]);
     }
-    SyncLanes& g = sync_[first / 4];
+    const bool under = together && frame.hasParent;  // all four under one parent
+    g.parent = parent;
+    g.together = together;
+    g.fresh = false;
     const __m128 zero = _mm_setzero_ps();
     const __m128 carriedX = _mm_sub_ps(px, _mm_load_ps(g.parentX)), carriedY = _mm_sub_ps(py, _mm_load_ps(g.parentY));
     __m128 lx, ly, lz;
-    LoadLocal(o, lx, ly, lz);
+    LoadLocal({&o[0]->localPosition_, &o[1]->localPosition_, &o[2]->localPosition_, &o[3]->localPosition_}, lx, ly, lz);
+    o[0]->touched_ = o[1]->touched_ = o[2]->touched_ = o[3]->touched_ = false;
     __m128 nowX = _mm_add_ps(px, _mm_mul_ps(lx, sx)), nowY = _mm_add_ps(py, _mm_mul_ps(ly, sy));
     __m128 nowZ = _mm_add_ps(pz, lz);
     if (!under) nowX = Select(has, nowX, lx), nowY = Select(has, nowY, ly), nowZ = Select(has, nowZ, lz);
@@ -407,9 +443,6 @@ bool PhysicsWorld::PullSprings(ParentFrame& frame) {
     _mm_store_ps(g.scaleX, sx);
     _mm_store_ps(g.scaleY, sy);
     _mm_store_ps(g.hasParent, has);
-    // A spare lane's object is a real one's again: asking it too changes nothing.
-    children |= !o[0]->children().empty() || !o[1]->children().empty() || !o[2]->children().empty() ||
-                !o[3]->children().empty();
   };
   uint32_t first = 0;
   for (; first + 4 <= n; first += 4) pull(first, std::true_type{});
@@ -429,7 +462,7 @@ void PhysicsWorld::PushSprings() {
     SyncLanes& g = sync_[first / 4];
     const __m128 toX = _mm_loadu_ps(at), toY = _mm_loadu_ps(at + SpringSet::kWidth);
     const __m128 z =
-        _mm_setr_ps(o[0]->localPosition.z, o[1]->localPosition.z, o[2]->localPosition.z, o[3]->localPosition.z);
+        _mm_setr_ps(o[0]->localPosition_.z, o[1]->localPosition_.z, o[2]->localPosition_.z, o[3]->localPosition_.z);
     const __m128 px = _mm_load_ps(g.parentX), py = _mm_load_ps(g.parentY), pz = _mm_load_ps(g.parentZ);
     const __m128 sx = _mm_load_ps(g.scaleX), sy = _mm_load_ps(g.scaleY), has = _mm_load_ps(g.hasParent);
     const __m128 zero = _mm_setzero_ps();
@@ -447,14 +480,17 @@ void PhysicsWorld::PushSprings() {
     _mm_store_ps(g.lastX, lastX);
     _mm_store_ps(g.lastY, lastY);
     _mm_store_ps(g.lastZ, lastZ);
+    // A place that is not a number is never equal to itself: the next pass looks at it again.
+    if (_mm_movemask_ps(_mm_or_ps(_mm_cmpunord_ps(lastX, lastY), _mm_cmpunord_ps(lastZ, lastZ))) & ((1 << count) - 1))
+      g.fresh = true;
     if (count == 4) {
-      StoreLocal(o, x, y, w);
+      StoreLocal({&o[0]->localPosition_, &o[1]->localPosition_, &o[2]->localPosition_, &o[3]->localPosition_}, x, y, w);
     } else {
       alignas(16) float xs[4], ys[4], ws[4];
       _mm_store_ps(xs, x);
       _mm_store_ps(ys, y);
       _mm_store_ps(ws, w);
-      for (uint32_t i = 0; i < count; ++i) o[i]->localPosition = {xs[i], ys[i], ws[i]};
+      for (uint32_t i = 0; i < count; ++i) o[i]->localPosition_ = {xs[i], ys[i], ws[i]};
     }
   };
   // The centres two groups of four at a time, as the spring set keeps them (eight lanes a group).
@@ -531,6 +567,7 @@ void PhysicsWorld::Step(float dt) {
   StepBox2D(dt);
   springs_.Step(dt, dtRatio);
   if (dt > 0.0f) invDt0_ = 1.0f / dt;
+  unordered_ = !ordered;
   if (!ordered) {
     // No body's object holds another's and no object has two bodies: each write touches its own
     // object alone, so the frames found above still hold and the order is free again.

@@ -30,6 +30,9 @@ class PhysicsWorld {
 
  private:
   friend class Rigidbody;
+  friend class GameObject;
+  /// The object's place, parent or children changed since the sync last read it.
+  void Touched(const GameObject& o);
   void CreateBody(Rigidbody& body);
   void MoveIntoBox2D(Rigidbody& body);
   /// The spring that pulls `body` toward `target` (a b2MouseJoint), anchored on the ground body.
@@ -67,11 +70,20 @@ class PhysicsWorld {
   struct SyncLanes {
     alignas(16) float lastX[4], lastY[4], lastZ[4], parentX[4], parentY[4], parentZ[4];
     alignas(16) float scaleX[4], scaleY[4], hasParent[4];
+    // When the four share one parent: its frame as the first pass found it, (x, y, z, 0) and
+    // (x, y, 1, 1), so that a later step can tell that nothing about them changed.
+    alignas(16) float framePosition[4], frameScale[4];
+    const GameObject* parent = nullptr;
+    bool together = false;  // the four had `parent` at the last full pass
+    bool fresh = true;      // an object touched, a lane made or handed over: the next pass does them all
   };
   std::vector<SyncLanes> sync_;
   size_t boxed_ = 0;     // bodies Box2D solves
   bool shared_ = false;  // some object has held two bodies: their objects are written in their order
-  float invDt0_ = 0;     // Box2D's warm-start ratio: the first step of a world starts cold
+  // The last step wrote the springs' objects back in any order, so what the sync keeps of each
+  // group is what that step left: a group nobody touched since can be passed over.
+  bool unordered_ = false;
+  float invDt0_ = 0;  // Box2D's warm-start ratio: the first step of a world starts cold
 };
 
 }  // namespace brisolia

@@ -28,8 +28,8 @@ namespace {
 
 // StepOne on a pack of springs at once, for the springs StepOne would take through its still
 // branch (angle and spin +0, everything finite); each lane does StepOne's operations in its
-// order, branches become masks. A lane past its bit-exact fixed point stays where it is, so the
-// iterations run until every lane is there. Any other awake spring is handed over to StepOne.
+// order, branches become masks. The iterations stop early only where every lane's eighth state
+// is known already (see the swing below). Any other awake spring is handed over to StepOne.
 // P is the pack: its type V, its width kLanes and its operations (the SSE ones by their names;
 // All and Any ask a mask about the lanes of another, given as a vector and as Mask's bits; Select
 // takes yes where a mask, all ones or zero in each lane, is set).
@@ -43,24 +43,30 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
   const V zero = P::Zero(), one = P::Set1(1.0f), vh = P::Set1(k.h);
   const float invI = 0, gravityScale = 1;
   const V linTolSqr = P::Set1(k.linTolSqr);
+  const V wAdd = P::Set1(k.wAdd), vScale = P::Set1(k.vScale), wScale = P::Set1(k.wScale), wDamp = P::Set1(k.wDamp);
+  const V ratio = P::Set1(k.dtRatio), maxTranslationSq = P::Set1(k.maxTranslationSq);
+  const V timeToSleep = P::Set1(k.timeToSleep);
   auto isPlusZero = [&](V a) { return P::SameBits(a, zero); };
   auto isZero = [&](V a) { return P::CmpEq(a, zero); };                  // +0 or -0
   auto isFinite = [&](V a) { return P::CmpEq(P::Mul(a, zero), zero); };  // inf, NaN: NaN
   auto notNegativeFinite = [&](V a) { return P::And(isFinite(a), P::NotNegativeBits(a)); };
   auto select = [](V mask, V yes, V no) { return P::Select(mask, yes, no); };
-  auto neg = [](V a) { return P::Xor(a, P::Set1(-0.0f)); };  // what unary minus does: the sign bit
+  auto zeroWhere = [](V mask, V a) { return P::AndNot(mask, a); };  // +0 where the mask is set
+  auto neg = [](V a) { return P::Xor(a, P::Set1(-0.0f)); };         // what unary minus does: the sign bit
   size_t steps = 0;
+  // A pack is a group, or half of one: the next pack lies the pack's width on, or past the group.
+  float* next = lanes;
   for (size_t i = 0; i < n; i += P::kLanes) {
-    float* const group = lanes + i / kW * S::kAllFields * kW + i % kW;
+    float* const group = next;
+    next += (i + P::kLanes) % kW ? P::kLanes : S::kAllFields * kW - (kW - P::kLanes);
     auto load = [group](S::Field f) { return P::Load(group + kW * f); };
     auto store = [group](S::Field f, V value) { P::Store(group + kW * f, value); };
     const V awake = load(S::kAwake);
     if (!P::Mask(awake)) continue;
-    V cx = load(S::kCx), cy = load(S::kCy), vx = load(S::kVx), vy = load(S::kVy), w = load(S::kW);
-    const V invMass = load(S::kInvMass);
-    V sleepTime = load(S::kSleepTime);
-    V still = P::And(P::And(awake, load(S::kJoint)), isPlusZero(load(S::kA)));
-    if ((P::Mask(load(S::kKnown)) & P::Mask(still)) != P::Mask(still)) {
+    // Worked out for every lane of the group at once, until one changes (none of it depends on
+    // the angle or the joint).
+    if (P::Mask(load(S::kKnown)) != kAll) {
+      const V invMass = load(S::kInvMass);
       // v += h * invMass * (gravityScale * mass * gravity + force): the pull
       const V hm = P::Mul(vh, invMass);
       const V pull = P::Add(P::Mul(P::Mul(P::Set1(gravityScale), load(S::kMass)), zero), zero);
@@ -106,17 +112,20 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
                                        P::And(isFinite(invMass), notNegativeFinite(mxy)))));
       store(S::kKnown, P::CmpEq(zero, zero));
     }
+    V cx = load(S::kCx), cy = load(S::kCy), vx = load(S::kVx), vy = load(S::kVy), w = load(S::kW);
+    const V invMass = load(S::kInvMass);
+    V sleepTime = load(S::kSleepTime);
+    V still = P::And(P::And(awake, load(S::kJoint)), isPlusZero(load(S::kA)));
     const V rx = load(S::kRx), ry = load(S::kRy), gamma = load(S::kGamma), beta = load(S::kBeta);
     vx = P::Add(vx, load(S::kPull));
     vy = P::Add(vy, load(S::kPull));
-    w = P::Add(w, P::Set1(k.wAdd));
-    vx = P::Mul(vx, P::Set1(k.vScale));
-    vy = P::Mul(vy, P::Set1(k.vScale));
-    w = P::Mul(w, P::Set1(k.wScale));
+    w = P::Add(w, wAdd);
+    vx = P::Mul(vx, vScale);
+    vy = P::Mul(vy, vScale);
+    w = P::Mul(w, wScale);
     const V bx = P::Mul(P::Sub(P::Add(cx, rx), load(S::kTargetX)), beta);
     const V by = P::Mul(P::Sub(P::Add(cy, ry), load(S::kTargetY)), beta);
-    w = P::Mul(w, P::Set1(k.wDamp));
-    const V ratio = P::Set1(k.dtRatio);
+    w = P::Mul(w, wDamp);
     V ix = P::Mul(load(S::kImpulseX), ratio), iy = P::Mul(load(S::kImpulseY), ratio);
     vx = P::Add(vx, P::Mul(invMass, ix));
     vy = P::Add(vy, P::Mul(invMass, iy));
@@ -126,8 +135,7 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
     if (stillLanes) {
       // M * -t is -M * t to the bit (a product's rounding does not see signs): the iterations take
       // the matrix negated, once, rather than negating t each time.
-      const V spinY = load(S::kSpinY), negMyy = neg(load(S::kMyy)), maxImpulse = load(S::kMaxImpulse),
-              maxImpulseSq = load(S::kMaxImpulseSq);
+      const V spinY = load(S::kSpinY), negMyy = neg(load(S::kMyy)), maxImpulseSq = load(S::kMaxImpulseSq);
       // Upright now: nothing across in v, the warm-started impulse or C.
       // (Both +0: no bit set in either.)
       const V upright = P::And(load(S::kUpright), P::And(isPlusZero(P::Or(vx, ix)), isZero(bx)));
@@ -142,12 +150,12 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
           const V lengthSq = P::Mul(iy, iy);
           const V clamp = P::CmpGt(lengthSq, maxImpulseSq);
           if (P::Any(clamp, still, stillLanes))
-            iy = select(clamp, P::Mul(iy, P::Div(maxImpulse, P::Sqrt(lengthSq))), iy);
+            iy = select(clamp, P::Mul(iy, P::Div(load(S::kMaxImpulse), P::Sqrt(lengthSq))), iy);  // seldom
           vy = P::Add(vy, P::Mul(invMass, P::Sub(iy, iy1)));
           // A state that came back after two iterations swings between the two from then on (an
           // iteration is a function of the state), or stands still: the eighth is known. Asked
-          // from the third on, where it first can hold, up to the seventh.
-          if (it >= 2 && it < 7 && P::All(P::And(P::SameBits(vy, vy2), P::SameBits(iy, iy2)), still, stillLanes)) {
+          // after the fifth and the sixth alone, where the asking pays most on a board's springs.
+          if (it >= 4 && it < 6 && P::All(P::And(P::SameBits(vy, vy2), P::SameBits(iy, iy2)), still, stillLanes)) {
             if ((7 - it) % 2) vy = vy1, iy = iy1;  // an odd number left: they end one back
             break;
           }
@@ -168,7 +176,7 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
           const V lengthSq = P::Add(P::Mul(ix, ix), P::Mul(iy, iy));
           const V clamp = P::CmpGt(lengthSq, maxImpulseSq);
           if (P::Any(clamp, still, stillLanes)) {
-            const V scale = P::Div(maxImpulse, P::Sqrt(lengthSq));
+            const V scale = P::Div(load(S::kMaxImpulse), P::Sqrt(lengthSq));
             ix = select(clamp, P::Mul(ix, scale), ix);
             iy = select(clamp, P::Mul(iy, scale), iy);
           }
@@ -176,7 +184,7 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
           sy = P::Sub(iy, iy1);
           vx = P::Add(vx, P::Mul(invMass, sx));
           vy = P::Add(vy, P::Mul(invMass, sy));
-          if (it >= 2 && it < 7) {  // as upright
+          if (it >= 4 && it < 6) {  // as upright
             const V back = P::And(P::And(P::SameBits(vx, vx2), P::SameBits(vy, vy2)),
                                   P::And(P::SameBits(ix, ix2), P::SameBits(iy, iy2)));
             if (P::All(back, still, stillLanes)) {
@@ -196,7 +204,7 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
       // The translation limit; the rotation one never applies to a spin of +0.
       const V tx = P::Mul(vh, vx), ty = P::Mul(vh, vy);
       const V travelSq = P::Add(P::Mul(tx, tx), P::Mul(ty, ty));
-      const V far = P::CmpGt(travelSq, P::Set1(k.maxTranslationSq));
+      const V far = P::CmpGt(travelSq, maxTranslationSq);
       if (P::Mask(far) & lanesStill) {
         const V scale = P::Div(P::Set1(k.maxTranslation), P::Sqrt(travelSq));
         vx = select(far, P::Mul(vx, scale), vx);
@@ -207,12 +215,11 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
       // The angle stays +0 (+0 plus h times a spin of +0), and w * w is never above the
       // angular tolerance.
       const V moving = P::CmpGt(P::Add(P::Mul(vx, vx), P::Mul(vy, vy)), linTolSqr);
-      sleepTime = select(moving, zero, P::Add(sleepTime, vh));
-      const V sleep = P::AndNot(moving, P::CmpGe(sleepTime, P::Set1(k.timeToSleep)));
-      sleepTime = select(sleep, zero, sleepTime);
-      vx = select(sleep, zero, vx);
-      vy = select(sleep, zero, vy);
-      w = select(sleep, zero, w);
+      sleepTime = zeroWhere(moving, P::Add(sleepTime, vh));
+      const V sleep = P::AndNot(moving, P::CmpGe(sleepTime, timeToSleep));
+      sleepTime = zeroWhere(sleep, sleepTime);
+      vx = zeroWhere(sleep, vx);
+      vy = zeroWhere(sleep, vy);
       const V stillAwake = P::AndNot(sleep, awake);
       const bool whole = lanesStill == kAll;
       // The lanes not stepped keep what they hold (asked that way round, the old value can come
@@ -223,7 +230,7 @@ size_t StepSpringLanes(float* lanes, size_t n, const SpringLaneStep& k, uint32_t
       keep(S::kCy, cy);
       keep(S::kVx, vx);
       keep(S::kVy, vy);
-      keep(S::kW, w);
+      keep(S::kW, zero);  // the spin of a lane that went through is +0, asleep or not
       keep(S::kImpulseX, ix);
       keep(S::kImpulseY, iy);
       keep(S::kSleepTime, sleepTime);

@@ -19,7 +19,7 @@ void LogHit(const char* what, Vec2 pixel, Vec2 screen, const UiSystem::Hit& hit)
 
 int TouchInput::Subscribe(std::function<void(const Tap&)> handler) {
   int id = next_++;
-  handlers_[id] = std::move(handler);
+  handlers_[id] = std::make_shared<const std::function<void(const Tap&)>>(std::move(handler));
   return id;
 }
 
@@ -54,14 +54,14 @@ void TouchInput::DeliverTap(Vec2 pixel) {
   if (hit.button && sameButton) hit.button->Click();
   Tap tap{pixel, hit.overInterface};
   // Those subscribed now hear it, unless unsubscribed on the way; the ids are copied, not the
-  // map. Each handler runs from a copy: it may unsubscribe itself.
+  // map. Each handler is held while it runs: it may unsubscribe itself.
   std::vector<int> ids = std::move(spareIds_);
   ids.clear();
   for (const auto& entry : handlers_) ids.push_back(entry.first);
   for (const int id : ids)
     if (auto it = handlers_.find(id); it != handlers_.end()) {
-      const auto fn = it->second;
-      fn(tap);
+      const auto held = it->second;
+      (*held)(tap);
     }
   spareIds_ = std::move(ids);
 }

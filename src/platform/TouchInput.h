@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/Ref.h"
@@ -38,7 +39,8 @@ class TouchInput {
   Engine& engine_;
   bool pressing_ = false;
   Ref<Button> pressed_;  ///< the button the current press began on
-  std::map<int, std::function<void(const Tap&)>> handlers_;
+  // Shared, so that a tap holds each handler it runs by a count, not by a copy of the function.
+  std::map<int, std::shared_ptr<const std::function<void(const Tap&)>>> handlers_;
   std::vector<int> spareIds_;  // a tap's list of subscribers, kept for the next
   int next_ = 1;
 };

@@ -66,12 +66,24 @@ Tween Tween::MoveY(GameObject& o, float to, float d) {
 Tween Tween::LocalMoveX(GameObject& o, float to, float d) {
   GameObject* p = &o;
   return Make(
-      Ref<Object>(p), [p] { return p->localPosition.x; }, [p](float v) { p->localPosition.x = v; }, to, d);
+      Ref<Object>(p), [p] { return p->localPosition().x; },
+      [p](float v) {
+        Vec3 l = p->localPosition();
+        l.x = v;
+        p->SetLocalPosition(l);
+      },
+      to, d);
 }
 Tween Tween::LocalMoveY(GameObject& o, float to, float d) {
   GameObject* p = &o;
   return Make(
-      Ref<Object>(p), [p] { return p->localPosition.y; }, [p](float v) { p->localPosition.y = v; }, to, d);
+      Ref<Object>(p), [p] { return p->localPosition().y; },
+      [p](float v) {
+        Vec3 l = p->localPosition();
+        l.y = v;
+        p->SetLocalPosition(l);
+      },
+      to, d);
 }
 Tween Tween::Scale(GameObject& o, float to, float d) {
   GameObject* p = &o;
@@ -118,16 +130,21 @@ Tween Tween::Shake(GameObject& o, float amplitude, float d) {
   // Moves by the change of its own offset only, so a slide or a second shake running at the same
   // time adds up with it and the object rests where it would have without the shake.
   auto last = std::make_shared<float>(0.f);
-  auto x = [p]() -> float& {
-    if (auto* r = p->GetComponent<RectTransform>()) return r->anchoredPosition.x;
-    return p->localPosition.x;
+  auto moveX = [p](float by) {
+    if (auto* r = p->GetComponent<RectTransform>()) {
+      r->anchoredPosition.x += by;
+      return;
+    }
+    Vec3 l = p->localPosition();
+    l.x += by;
+    p->SetLocalPosition(l);
   };
   return Make(
       Ref<Object>(p), [] { return 0.f; },
-      [x, last, amplitude](float k) {
+      [moveX, last, amplitude](float k) {
         constexpr float kSwings = 3;
         const float offset = amplitude * std::sin(k * kSwings * 2 * 3.14159265f) * (1 - k);
-        x() += offset - *last;
+        moveX(offset - *last);
         *last = offset;
       },
       1.f, d);

@@ -24,7 +24,7 @@ void Backdrop::Update(float) {
   gameObject().SetPosition(p.position);
   sprite->size = p.size;
   applied_ = p;
-  appliedLocal_ = gameObject().localPosition;
+  appliedLocal_ = gameObject().localPosition();
 }
 
 double Backdrop::QuietUntil(double now) const {
@@ -33,7 +33,7 @@ double Backdrop::QuietUntil(double now) const {
   const Placement p = Place();
   // Read back, a world position need not round to what was set: compare what was applied.
   const bool placed = p.position == applied_.position && p.size == applied_.size && sprite->size == p.size &&
-                      gameObject().localPosition == appliedLocal_;
+                      gameObject().localPosition() == appliedLocal_;
   return placed ? std::numeric_limits<double>::infinity() : now;
 }
 

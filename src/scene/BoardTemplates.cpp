@@ -88,7 +88,7 @@ Template MakeFrameTemplate() {
     const float sx = layout::kCellSize * layout::kBoardWidth / 808.f;
     const float sy = layout::kCellSize * layout::kBoardHeight / 900.f;
     renderer.size = {880 * sx, 980 * sy};
-    picture.localPosition = {0, -4 * sy, 0};
+    picture.SetLocalPosition({0, -4 * sy, 0});
     renderer.sortingOrder = kFrameOrder;
     return frame;
   };
@@ -160,7 +160,7 @@ GameObject& BuildBoard(Engine& engine, GameObject* parent) {
   mask.SetEnabled(false);
 
   auto& container = engine.CreateObject("Container", &board);
-  container.localPosition = {layout::kBoardRestX, layout::kBoardRestY, 1};
+  container.SetLocalPosition({layout::kBoardRestX, layout::kBoardRestY, 1});
 
   auto& grid = board.AddComponent<Grid>();
   grid.size = {layout::kBoardWidth, layout::kBoardHeight};

@@ -76,6 +76,9 @@ bool GreedyBot::TapLargestGroup() {
       const int start = (y + 1) * stride + x + 1;
       const int v = cells[start];
       if (v < 0) continue;
+      // A lone cell is no group (a group of one never wins): nothing to search.
+      if (cells[start - 1] != v && cells[start + 1] != v && cells[start - stride] != v && cells[start + stride] != v)
+        continue;
       int size = 0, top = 0;
       stack[top++] = start;
       cells[start] = -1;

@@ -156,7 +156,7 @@ void BuildMain(Engine& engine, const SceneSettings& settings) {
   camera.orthographicSize = kCameraSize;
 
   auto& background = engine.CreateObject("Background");
-  background.localPosition = {kCameraPosition.x, kCameraPosition.y, 5};
+  background.SetLocalPosition({kCameraPosition.x, kCameraPosition.y, 5});
   auto& bg = background.AddComponent<SpriteRenderer>();
   bg.sprite = "Sprites/Backgrounds/level";
   bg.sortingOrder = -100;

@@ -78,7 +78,7 @@ void ExpectSameGem(const Gem& a, const Gem& b) {
   const GameObject& x = a.gameObject();
   const GameObject& y = b.gameObject();
   EXPECT_EQ(x.name, y.name);
-  EXPECT_EQ(x.localPosition, y.localPosition);
+  EXPECT_EQ(x.localPosition(), y.localPosition());
   EXPECT_EQ(x.localScale, y.localScale);
   EXPECT_EQ(x.activeSelf(), y.activeSelf());
   EXPECT_EQ(x.parent(), y.parent());

@@ -111,8 +111,8 @@ TEST_F(BoosterFixture, PieceStandsOnItsCellUntilItsFirstUpdateThenRemovesItself)
   ASSERT_EQ(grid().container->children().size(), children + 1);
   Ref<GameObject> piece = grid().container->children().back().get();
   EXPECT_EQ(piece->name, "Spinner");
-  ExpectNear(piece->localPosition, {2 * 1.2f, 3 * 1.2f, 1});
-  EXPECT_FLOAT_EQ(piece->localPosition.z, 1);
+  ExpectNear(piece->localPosition(), {2 * 1.2f, 3 * 1.2f, 1});
+  EXPECT_FLOAT_EQ(piece->localPosition().z, 1);
   EXPECT_NE(At(2, 3), nullptr);  // nothing fired yet
 
   Advance(1.0 / 60);

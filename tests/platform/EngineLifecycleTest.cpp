@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -195,13 +196,13 @@ TEST_F(EngineTest, RefReadsNullFromTheMomentOfDestroy) {
 
 TEST_F(EngineTest, ChildWorldPositionFollowsParentAndScale) {
   auto& parent = engine.CreateObject("p");
-  parent.localPosition = {10, 5, 1};
+  parent.SetLocalPosition({10, 5, 1});
   parent.localScale = {2, 2, 1};
   auto& child = engine.CreateObject("c", &parent);
-  child.localPosition = {1, 1, 0};
+  child.SetLocalPosition({1, 1, 0});
   EXPECT_EQ(child.position(), (Vec3{12, 7, 1}));
   child.SetPosition({0, 0, 1});
-  EXPECT_EQ(child.localPosition, (Vec3{-5, -2.5f, 0}));
+  EXPECT_EQ(child.localPosition(), (Vec3{-5, -2.5f, 0}));
   child.SetParent(nullptr);
   EXPECT_EQ(child.position(), (Vec3{0, 0, 1}));
 }
@@ -414,7 +415,7 @@ TEST_F(EngineTest, AComponentWokenFromIdleRunsInCreationOrderFromThePassItWouldH
 TEST_F(EngineTest, ParticlesSeenOnlyAtTheEndAreWhereParticlesSeenEveryFrameAre) {
   auto burst = [&](float x) -> ParticleSystem& {
     auto& ps = engine.CreateObject("burst").AddComponent<ParticleSystem>();
-    ps.gameObject().localPosition = {x, 2, 0};
+    ps.gameObject().SetLocalPosition({x, 2, 0});
     ps.count = 12;
     ps.Play();
     return ps;
@@ -423,7 +424,7 @@ TEST_F(EngineTest, ParticlesSeenOnlyAtTheEndAreWhereParticlesSeenEveryFrameAre) 
   ParticleSystem& unwatched = burst(1.f);
   // A burst is made as things stood at Play, whenever it is first looked at.
   unwatched.maxSpeed = 99;
-  unwatched.gameObject().localPosition = {5, 5, 0};
+  unwatched.gameObject().SetLocalPosition({5, 5, 0});
   size_t seen = 0;
   for (int frame = 0; frame < 30; ++frame) {
     engine.Step(frame % 3 ? 1.0 / 60 : 1.0 / 45);
@@ -538,7 +539,7 @@ TEST_F(EngineTest, ABurstAgedFromTheFrameLogIsAtEveryLookWhereABurstSteppedEvery
     BurstSwitch* sw = c.switchFirst ? makeSwitch() : nullptr;
     auto burst = [&](bool fromLog) -> ParticleSystem& {
       auto& ps = e.CreateObject(fromLog ? "aged" : "stepped").AddComponent<ParticleSystem>();
-      ps.gameObject().localPosition = {1, 2, 0};
+      ps.gameObject().SetLocalPosition({1, 2, 0});
       ps.ageFromFrameLog = fromLog;
       ps.minLife = c.life / 2;
       ps.maxLife = c.life;
@@ -595,7 +596,7 @@ TEST_F(EngineTest, BurstsAgedAtEvenFramesEndOnTheFrameSteppedOnesDo) {
         ParticleSystem* two[2];
         for (int i = 0; i < 2; ++i) {
           auto& ps = e.CreateObject("burst").AddComponent<ParticleSystem>();
-          ps.gameObject().localPosition = {static_cast<float>(frame), 2, 0};
+          ps.gameObject().SetLocalPosition({static_cast<float>(frame), 2, 0});
           ps.ageFromFrameLog = i == 0;
           ps.minLife = life / 2;
           ps.maxLife = life;
@@ -727,7 +728,7 @@ TEST_F(EngineTest, AJumpStopsAtTheFrameThatRunsADueCallEvenAHairEarly) {
 TEST_F(EngineTest, APosesOnlyClipShowsAtEveryPictureWhatAClipAppliedEveryFrameShows) {
   auto pose = [](GameObject& o, float t) {
     o.localScale = {1 + 0.5f * t * t, 1 - t / 3, 1};
-    o.localPosition.x = 2 * t;
+    o.SetLocalPosition({2 * t, o.localPosition().y, o.localPosition().z});
   };
   auto animated = [&](bool posesOnly) -> Animator& {
     auto clips = std::make_shared<Animator::ClipSet>();
@@ -741,7 +742,7 @@ TEST_F(EngineTest, APosesOnlyClipShowsAtEveryPictureWhatAClipAppliedEveryFrameSh
   engine.Step(1.0 / 60);  // started
   auto same = [&] {
     const GameObject &a = eager.gameObject(), &b = lazy.gameObject();
-    return a.localScale == b.localScale && a.localPosition == b.localPosition;
+    return a.localScale == b.localScale && a.localPosition() == b.localPosition();
   };
   DrawList picture;
   // Pictures at some frames only, the clip played twice (the second from inside the first).
@@ -759,14 +760,16 @@ TEST_F(EngineTest, APosesOnlyClipShowsAtEveryPictureWhatAClipAppliedEveryFrameSh
   }
   EXPECT_FALSE(lazy.playing());
   EXPECT_TRUE(same());  // the end pose without a picture
-  EXPECT_EQ(lazy.gameObject().localPosition.x, 2.f);
+  EXPECT_EQ(lazy.gameObject().localPosition().x, 2.f);
 }
 
 // The playing clip's name outlives a change of the clip set, and is gone with the clip's end;
 // playing the same clip again starts it over.
 TEST_F(EngineTest, AnAnimatorNamesItsClipUntilItEndsWhateverSetItCameFrom) {
   auto clips = std::make_shared<Animator::ClipSet>();
-  (*clips)["Pop"] = AnimationClip{0.1f, [](GameObject& o, float t) { o.localPosition.x = t; }};
+  (*clips)["Pop"] = AnimationClip{0.1f, [](GameObject& o, float t) {
+                                    o.SetLocalPosition({t, o.localPosition().y, o.localPosition().z});
+                                  }};
   auto& a = engine.CreateObject("popping").AddComponent<Animator>();
   a.clips = clips;
   engine.Step(1.0 / 60);
@@ -781,12 +784,117 @@ TEST_F(EngineTest, AnAnimatorNamesItsClipUntilItEndsWhateverSetItCameFrom) {
   for (int i = 0; i < 6; ++i) engine.Step(1.0 / 60);
   EXPECT_FALSE(a.playing());
   EXPECT_EQ(a.current(), "");
-  EXPECT_EQ(a.gameObject().localPosition.x, 1.f);
+  EXPECT_EQ(a.gameObject().localPosition().x, 1.f);
   a.Play("Spin");
   EXPECT_EQ(a.current(), "Spin");
   a.Play("Spin");
   engine.Step(1.0 / 60);
   EXPECT_TRUE(a.playing());
+}
+
+namespace {
+// Runs what is due at a frame from its Update: something in the pass ahead of, or behind, others.
+class Poke : public Component {
+ public:
+  std::vector<std::pair<unsigned long long, std::function<void()>>> acts;
+
+ protected:
+  void Update(float) override {
+    for (auto& [frame, act] : acts)
+      if (frame == engine().frameCount()) act();
+  }
+};
+}  // namespace
+
+// A poses-only clip may sleep between its start and its end, out of the frame loops while frames
+// keep their length: it still plays exactly as long as a clip applied every frame, frame by frame,
+// and every picture shows the same pose, whatever befalls it on the way.
+TEST_F(EngineTest, ASleepingClipEndsOnTheFrameAndShowsWhatAClipAppliedEveryFrameShows) {
+  enum class Act { Play, Disable, Enable, Deactivate, Activate };
+  enum class From { Between, Ahead, Behind };  // between frames, or inside the pass before or after them
+  struct Event {
+    int frame;
+    Act act;
+    From from = From::Between;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Event> events;
+    std::vector<int> pictures;  // after these frames
+    int longFrame = -1;         // this one lasts 1/45 s, the others 1/60 s
+    bool unstarted = false;     // made right before the first play: not started yet
+  } cases[] = {
+      {"frames alike, no picture", {{0, Act::Play}}, {}},
+      {"frames alike, pictures now and then", {{0, Act::Play}}, {0, 3, 4, 9, 13, 14}},
+      {"a longer frame on the way", {{0, Act::Play}}, {2, 7}, 5},
+      {"played again on the way", {{0, Act::Play}, {6, Act::Play}}, {3, 8}},
+      {"played inside the pass, ahead of it", {{2, Act::Play, From::Ahead}}, {6}},
+      {"played inside the pass, behind it", {{2, Act::Play, From::Behind}}, {6}},
+      {"disabled a while", {{0, Act::Play}, {4, Act::Disable}, {9, Act::Enable}}, {3, 6, 10}},
+      {"disabled ahead of it, enabled behind it",
+       {{0, Act::Play}, {4, Act::Disable, From::Ahead}, {7, Act::Enable, From::Behind}},
+       {5, 8}},
+      {"its object inactive a while",
+       {{1, Act::Play}, {5, Act::Deactivate, From::Behind}, {8, Act::Activate}},
+       {6, 12}},
+      {"not started when played", {{0, Act::Play}}, {4}, -1, true},
+  };
+  auto pose = [](GameObject& o, float t) {
+    o.localScale = {1 + 0.5f * t * t, 1 - t / 3, 1};
+    o.SetLocalPosition({2 * t, o.localPosition().y, o.localPosition().z});
+  };
+  auto clipSet = [&](bool posesOnly) {
+    auto clips = std::make_shared<Animator::ClipSet>();
+    (*clips)["Pop"] = AnimationClip{0.25f, pose, posesOnly};
+    return clips;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine e{EngineConfig{}};
+    auto& ahead = e.CreateObject("ahead").AddComponent<Poke>();
+    Animator* eager = nullptr;
+    Animator* lazy = nullptr;
+    auto make = [&] {
+      eager = &e.CreateObject("eager").AddComponent<Animator>();
+      eager->clips = clipSet(false);
+      lazy = &e.CreateObject("lazy").AddComponent<Animator>();
+      lazy->clips = clipSet(true);
+    };
+    if (!c.unstarted) make();
+    auto& behind = e.CreateObject("behind").AddComponent<Poke>();
+    e.Step(1.0 / 60);
+    auto act = [&](Act a) {
+      for (Animator* an : {eager, lazy}) switch (a) {
+          case Act::Play: an->Play("Pop"); break;
+          case Act::Disable: an->SetEnabled(false); break;
+          case Act::Enable: an->SetEnabled(true); break;
+          case Act::Deactivate: an->gameObject().SetActive(false); break;
+          case Act::Activate: an->gameObject().SetActive(true); break;
+        }
+    };
+    const auto base = e.frameCount();
+    for (const Event& ev : c.events)
+      if (ev.from != From::Between)
+        (ev.from == From::Ahead ? ahead : behind).acts.emplace_back(base + ev.frame + 1, [&act, ev] { act(ev.act); });
+    auto same = [&] {
+      const GameObject &a = eager->gameObject(), &b = lazy->gameObject();
+      return a.localScale == b.localScale && a.localPosition() == b.localPosition();
+    };
+    DrawList picture;
+    for (int frame = 0; frame < 40; ++frame) {
+      if (c.unstarted && frame == 0) make();
+      for (const Event& ev : c.events)
+        if (ev.from == From::Between && ev.frame == frame) act(ev.act);
+      e.Step(frame == c.longFrame ? 1.0 / 45 : 1.0 / 60);
+      ASSERT_EQ(lazy->playing(), eager->playing()) << frame;
+      if (std::find(c.pictures.begin(), c.pictures.end(), frame) == c.pictures.end()) continue;
+      e.BuildDrawList(picture);
+      EXPECT_TRUE(same()) << frame;
+    }
+    EXPECT_FALSE(lazy->playing());
+    EXPECT_TRUE(same());  // the end pose without a picture
+    EXPECT_EQ(lazy->gameObject().localPosition().x, 2.f);
+  }
 }
 
 namespace {
@@ -892,7 +1000,7 @@ TEST_F(EngineTest, SetParentOfAllIsSetParentOfEachInTurn) {
     std::vector<GameObject*> made;
     for (int i = 0; i < 6; ++i) {
       auto& o = e.CreateObject(std::to_string(i), c.mixed && i == 3 ? &holder : nullptr);
-      o.localPosition = {static_cast<float>(i), 1, 0};
+      o.SetLocalPosition({static_cast<float>(i), 1, 0});
       o.AddComponent<Recorder>().tag = std::to_string(i);
       made.push_back(&o);
     }
@@ -913,7 +1021,7 @@ TEST_F(EngineTest, SetParentOfAllIsSetParentOfEachInTurn) {
     std::vector<std::string> wantDisabled;
     for (int i : c.moved) {
       wantDisabled.push_back(std::to_string(i) + ".OnDisable");
-      EXPECT_EQ(made[static_cast<size_t>(i)]->localPosition.x, static_cast<float>(i));
+      EXPECT_EQ(made[static_cast<size_t>(i)]->localPosition().x, static_cast<float>(i));
       EXPECT_EQ(made[static_cast<size_t>(i)]->parent(), &shelf);
       EXPECT_FALSE(made[static_cast<size_t>(i)]->activeInHierarchy());
     }

@@ -96,7 +96,7 @@ TEST_F(ObjectPoolTest, AKeptObjectIsAnotherObjectToEveryRefTakenBefore) {
   EXPECT_TRUE(Ref<Piece>(piece).Is(piece));
   // What the old life left running dies with it: the tween does not move the new one, nor does the call run.
   engine.Advance(1.0);
-  EXPECT_EQ(second.localPosition.x, 1);
+  EXPECT_EQ(second.localPosition().x, 1);
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(piece->tag, "p");
 }

@@ -6,6 +6,7 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <random>
@@ -149,7 +150,7 @@ TEST_P(PhysicsSyncTest, ObjectsEndWhereTheModelPutsThem) {
 
   auto addPlain = [&](int parent, Vec3 at, Vec3 scale) {
     GameObject& o = engine.CreateObject("Board", parent >= 0 ? objects[parent] : nullptr);
-    o.localPosition = at;
+    o.SetLocalPosition(at);
     o.localScale = scale;
     objects.push_back(&o);
     model.nodes.push_back({parent, at, scale});
@@ -187,6 +188,8 @@ TEST_P(PhysicsSyncTest, ObjectsEndWhereTheModelPutsThem) {
   for (int i = 0; i < 20; ++i) first.push_back(addBodies(parents[i % 4], spot(), 1));
   for (int i = 0; i < 4; ++i) addBodies(-1, spot(), 1);  // runs of bodies under one parent, as gems
   for (int i = 0; i < 9; ++i) addBodies(i < 5 ? board : tray, spot(), 1);
+  std::vector<int> run;  // a board's worth, mostly left alone
+  for (int i = 0; i < 16; ++i) run.push_back(addBodies(board, spot(), 1));
   if (layout == Layout::kNested) {
     // Bodies moved under a body made after them: a body's object is written before its parent's.
     std::vector<int> kids;
@@ -208,6 +211,25 @@ TEST_P(PhysicsSyncTest, ObjectsEndWhereTheModelPutsThem) {
     };
     // Early bodies go: the last ones made take their places among the springs.
     if (step == 10) destroy(*objects[first[0]]);
+    if (step == 5 || step == 30) {
+      // The latest body moves as it is under one of the board's on its way somewhere, which
+      // nobody touched: from here on that one is written first. Later it moves out again.
+      const int node = model.bodies[pairs.back().theirs].node;
+      GameObject& o = pairs.back().ours->gameObject();
+      auto holder = std::find_if(pairs.begin(), pairs.end(),
+                                 [&](const Pair& q) { return model.bodies[q.theirs].node == run[9]; });
+      if (holder != pairs.end() && o.children().empty() && &holder->ours->gameObject() != &o) {
+        if (step == 5) {
+          for (int i = 0; i < 2; ++i) {  // the first target takes hold where it is, the second pulls
+            const Vec3 t = spot();
+            holder->ours->SetTarget({t.x, t.y});
+            model.SetTarget(model.bodies[holder->theirs], {t.x, t.y});
+          }
+        }
+        o.SetParent(step == 5 ? &holder->ours->gameObject() : nullptr, false);
+        model.nodes[static_cast<size_t>(node)].parent = step == 5 ? model.bodies[holder->theirs].node : -1;
+      }
+    }
     for (int op = 0; op < 3 && step != 10; ++op) {
       const int r = roll(random);
       Pair& p = someBody();
@@ -220,16 +242,19 @@ TEST_P(PhysicsSyncTest, ObjectsEndWhereTheModelPutsThem) {
         model.SetTarget(b, {t.x, t.y});
       } else if (r < 70) {
         // The game puts the object somewhere: the body follows at the next step.
-        n.local = o.localPosition = spot();
+        n.local = spot();
+        o.SetLocalPosition(n.local);
       } else if (r < 75) {
-        n.local.z = o.localPosition.z = place(random) / 7;  // its depth alone: the body is put where it is
+        n.local.z = place(random) / 7;  // its depth alone: the body is put where it is
+        o.SetLocalPosition({o.localPosition().x, o.localPosition().y, n.local.z});
       } else if (r < 80) {
-        n.local.x = o.localPosition.x = -0.0f;
+        n.local.x = -0.0f;
+        o.SetLocalPosition({-0.0f, o.localPosition().y, o.localPosition().z});
       } else if (r < 100 && step % 300 < 40) {
         // The board slides in: its bodies and their targets travel along.
         float& along = step < 600 ? model.nodes[board].local.x : model.nodes[board].local.y;
         along += 0.125f;
-        objects[board]->localPosition = model.nodes[board].local;
+        objects[board]->SetLocalPosition(model.nodes[board].local);
       } else if (r < 103) {
         const Vec3 scale{r == 100 ? 0.0f : 0.8f, 1.1f, 1};  // a scale of 0 leaves the bodies at its origin
         model.nodes[tray].scale = scale;
@@ -239,6 +264,45 @@ TEST_P(PhysicsSyncTest, ObjectsEndWhereTheModelPutsThem) {
         break;
       } else if (r < 109) {
         addBodies(parents[r % 4], spot(), 1);
+      } else if (r < 112 && o.children().empty()) {
+        // Moved under another parent, keeping its place or as it is (then the body follows at the
+        // next step); late on also under another body's object.
+        Pair& q = someBody();
+        const int holder = model.bodies[q.theirs].node;
+        const bool underBody = (layout == Layout::kNested || step >= 1200) && holder != b.node;
+        const int to = underBody ? holder : parents[r % 4];
+        if (underBody) {
+          // On its way somewhere: what is under it is written after it.
+          const Vec3 t = spot();
+          q.ours->SetTarget({t.x, t.y});
+          model.SetTarget(model.bodies[q.theirs], {t.x, t.y});
+        }
+        o.SetParent(to >= 0 ? objects[static_cast<size_t>(to)] : nullptr, r % 2 == 0);
+        n.parent = to;
+        n.local = o.localPosition();
+        n.scale = o.localScale;
+      } else if (r < 114) {
+        // A few of one parent moved at once as they are, as a pool puts them away.
+        std::vector<GameObject*> group;
+        std::vector<int> nodes;
+        for (size_t i = 0; i < pairs.size() && group.size() < 3; ++i) {
+          const Pair& q = pairs[(i + static_cast<size_t>(r)) % pairs.size()];
+          GameObject& m = q.ours->gameObject();
+          if (m.parent() != o.parent() || !m.children().empty() ||
+              std::find(group.begin(), group.end(), &m) != group.end())
+            continue;
+          group.push_back(&m);
+          nodes.push_back(model.bodies[q.theirs].node);
+        }
+        const int to = n.parent == board ? tray : board;
+        GameObject::SetParentOfAll(group, objects[static_cast<size_t>(to)]);
+        for (int node : nodes) model.nodes[static_cast<size_t>(node)].parent = to;
+      } else if (r < 116 && (layout == Layout::kNested || step >= 1200)) {
+        // Made under a body's object on its way somewhere.
+        const Vec3 t = spot();
+        p.ours->SetTarget({t.x, t.y});
+        model.SetTarget(b, {t.x, t.y});
+        addBodies(b.node, spot(), 1);
       }
     }
     engine.Step(0.02);
@@ -254,7 +318,7 @@ TEST_P(PhysicsSyncTest, ObjectsEndWhereTheModelPutsThem) {
     }
     for (const Pair& p : pairs) {
       const Model::Body& b = model.bodies[p.theirs];
-      const Vec3 ours = p.ours->gameObject().localPosition, theirs = model.nodes[static_cast<size_t>(b.node)].local;
+      const Vec3 ours = p.ours->gameObject().localPosition(), theirs = model.nodes[static_cast<size_t>(b.node)].local;
       const Vec2 v = p.ours->velocity();
       const b2Vec2 u = b.body->GetLinearVelocity();
       ASSERT_TRUE(SameBits(ours, theirs) && v.x == u.x && v.y == u.y)
@@ -292,11 +356,11 @@ TEST(PhysicsSyncListTest, BodiesThatComeAndGoBetweenStepsLeaveTheRestInPlay) {
   for (GameObject* o : objects) {
     // A joint takes hold where its first target is; the second pulls.
     auto* r = o->GetComponent<Rigidbody>();
-    r->SetTarget({o->localPosition.x, 0});
-    r->SetTarget({o->localPosition.x, 5});
+    r->SetTarget({o->localPosition().x, 0});
+    r->SetTarget({o->localPosition().x, 5});
   }
   engine.Advance(3.0, 0.02);
-  for (GameObject* o : objects) EXPECT_NEAR(o->localPosition.y, 5.0f, 0.01f) << o->localPosition.x;
+  for (GameObject* o : objects) EXPECT_NEAR(o->localPosition().y, 5.0f, 0.01f) << o->localPosition().x;
 }
 
 }  // namespace

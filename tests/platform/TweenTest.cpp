@@ -22,16 +22,16 @@ TEST(TweenTest, DelayedTweenReadsItsStartWhenItBeginsAndCompletesOnTime) {
   Tween::Scale(o, 2.f, 0.3f).OnComplete([&] { done.push_back({"a", engine.time()}); });
   Tween::LocalMoveX(o, 16.f, 0.6f).Delay(0.4f).OnComplete([&] { done.push_back({"b", engine.time()}); });
   engine.Advance(0.2);
-  o.localPosition.x = 5;  // moved before the delayed tween begins: it starts from here
+  o.SetLocalPosition({5, 0, 0});  // moved before the delayed tween begins: it starts from here
   engine.Advance(0.25);
-  EXPECT_GT(o.localPosition.x, 5.f);
+  EXPECT_GT(o.localPosition().x, 5.f);
   engine.Advance(0.7);
   ASSERT_EQ(done.size(), 2u);
   EXPECT_EQ(done[0].first, "a");
   EXPECT_NEAR(done[0].second, 0.3, 1.0 / 60 + 1e-9);
   EXPECT_NEAR(done[1].second, 1.0, 1.0 / 60 + 1e-9);
   EXPECT_FLOAT_EQ(o.localScale.x, 2.f);
-  EXPECT_FLOAT_EQ(o.localPosition.x, 16.f);
+  EXPECT_FLOAT_EQ(o.localPosition().x, 16.f);
 }
 
 TEST(TweenTest, TweenOfADestroyedTargetStopsQuietly) {
@@ -70,11 +70,11 @@ TEST(TweenTest, ShakesOverlappingASlideEndWhereTheSlideEnds) {
   for (int i = 0; i < 12; ++i) {
     engine.Advance(0.02);
     widest =
-        std::max(widest, std::abs(o.localPosition.x - 100.f * TweenManager::Ease((0.05f + 0.02f * (i + 1)) / 0.5f)));
+        std::max(widest, std::abs(o.localPosition().x - 100.f * TweenManager::Ease((0.05f + 0.02f * (i + 1)) / 0.5f)));
   }
   EXPECT_GT(widest, 5.f);  // it did move
   engine.Advance(1.0);
-  EXPECT_FLOAT_EQ(o.localPosition.x, 100.f);
+  EXPECT_FLOAT_EQ(o.localPosition().x, 100.f);
 }
 
 TEST(TweenTest, NoOwnerMeansNothingToOutliveForTweensAsForInvoke) {
@@ -114,7 +114,7 @@ TEST(TweenTest, TheTweensOfATargetCanBeStoppedWithoutTheirCompletion) {
   engine.Advance(0.5);
   EXPECT_EQ(completions, 100);
   EXPECT_FLOAT_EQ(a.localScale.x, scaleWhenStopped);
-  EXPECT_FLOAT_EQ(a.localPosition.x, 0.f);
+  EXPECT_FLOAT_EQ(a.localPosition().x, 0.f);
   EXPECT_FLOAT_EQ(b.localScale.x, 3.f);
   EXPECT_EQ(engine.tweens().activeCount(), 0u);
 }

@@ -89,7 +89,7 @@ TEST(MusicTest, AFirstStartPlaysMusicAndShowsBothSwitchesOn) {
   for (const char* name : {"switch_music", "switch_sounds"}) {
     auto& s = SwitchNamed(game, name);
     EXPECT_TRUE(s.value) << name;
-    EXPECT_FLOAT_EQ(s.button->localPosition.x, 64) << name;
+    EXPECT_FLOAT_EQ(s.button->localPosition().x, 64) << name;
   }
 }
 
@@ -105,7 +105,7 @@ TEST(MusicTest, TheMusicSwitchStopsAndRestartsTheSongAndPersists) {
     EXPECT_EQ(prefs->GetInt("switch_music", -1), 0);  // written as the slide starts
     EXPECT_FALSE(music.audioSource->isPlaying());
     game.Advance(0.4);
-    EXPECT_FLOAT_EQ(SwitchNamed(game, "switch_music").button->localPosition.x, -64);
+    EXPECT_FLOAT_EQ(SwitchNamed(game, "switch_music").button->localPosition().x, -64);
     EXPECT_EQ(Plays(game, "Sounds/Music/").size(), 1u);  // the next song does not follow either
   }
   GameHarness game(With(prefs, 5));
@@ -114,7 +114,7 @@ TEST(MusicTest, TheMusicSwitchStopsAndRestartsTheSongAndPersists) {
   OpenSettings(game);
   auto& s = SwitchNamed(game, "switch_music");
   EXPECT_FALSE(s.value);
-  EXPECT_FLOAT_EQ(s.button->localPosition.x, -64);
+  EXPECT_FLOAT_EQ(s.button->localPosition().x, -64);
   ASSERT_TRUE(game.Click("switch_music"));
   auto songs = Plays(game, "Sounds/Music/");
   ASSERT_EQ(songs.size(), 1u);
@@ -132,7 +132,7 @@ TEST(MusicTest, ASwitchWhoseChangeCannotBeSavedStaysAsItWas) {
   ASSERT_TRUE(game.Click("switch_music"));
   game.Advance(0.4);
   EXPECT_TRUE(SwitchNamed(game, "switch_music").value);
-  EXPECT_FLOAT_EQ(SwitchNamed(game, "switch_music").button->localPosition.x, 64);
+  EXPECT_FLOAT_EQ(SwitchNamed(game, "switch_music").button->localPosition().x, 64);
   EXPECT_TRUE(music.audioSource->isPlaying());
   EXPECT_EQ(prefs->GetInt("switch_music", -1), -1);
 }

@@ -38,8 +38,8 @@ UiPlacement Child(const GameObject& child, const FadeGroup* fade, const UiPlacem
     p.rect = {pivotPos.x - size.x * r->pivot.x, pivotPos.y - size.y * r->pivot.y, size.x, size.y};
   } else {
     p.rect = parent.rect;
-    p.rect.x += child.localPosition.x;
-    p.rect.y += child.localPosition.y;
+    p.rect.x += child.localPosition().x;
+    p.rect.y += child.localPosition().y;
     pivotPos = {p.rect.x + p.rect.w / 2, p.rect.y + p.rect.h / 2};
   }
   const Vec3 s = child.localScale;
@@ -77,12 +77,21 @@ Button* UsableButton(const GameObject& o, std::string_view nameEnd) {
 /// An object on the way down a tap walk, placed only once something under it is picked: most
 /// holders hold nothing a walk looks for.
 struct Lazy {
-  const Lazy* up;
-  const GameObject* object;  // null: the canvas, placed from the start
+  const Lazy* up;            // null: a canvas, placed from the start or by `ui`
+  const GameObject* object;  // null: a canvas placed from the start
   const FadeGroup* fade;     // the object's, looked up already
   mutable std::optional<UiPlacement> p;
+  const UiSystem* ui = nullptr;
   const UiPlacement& Placement() const {
-    if (!p) p = Child(*object, fade, up->Placement(), false);
+    if (!p) {
+      if (up) {
+        p = Child(*object, fade, up->Placement(), false);
+      } else {
+        UiPlacement canvas;
+        ui->Place(*object, canvas);
+        p = canvas;
+      }
+    }
     return *p;
   }
 };
@@ -393,15 +402,18 @@ void UiSystem::Draw(DrawList& out, int fromOrder, int toOrder) const {
 UiSystem::Hit UiSystem::HitTest(Vec2 pixel) const {
   const Sorted sorted{*this};
   for (auto it = sorted.list.rbegin(); it != sorted.list.rend(); ++it) {
-    Canvas* canvas = *it;
-    UiPlacement root;
-    if (!Place(canvas->gameObject(), root) || !root.takesTaps) continue;
+    // What the canvas's placement would say of taps, before it is placed: most canvases hold
+    // nothing that takes a tap, and a canvas is placed only once something on it does.
+    const GameObject& root = (*it)->gameObject();
+    const auto* fade = root.GetComponent<FadeGroup>();
+    if (fade && (fade->alpha <= 0.001f || !fade->blocksRaycasts)) continue;
+    const Lazy top{nullptr, &root, fade, std::nullopt, this};
     Hit hit;
     const auto target = [](GameObject& o) -> Image* {
       auto* image = o.GetComponent<Image>();
       return image && image->enabled() && image->raycastTarget ? image : nullptr;
     };
-    WalkTaps(canvas->gameObject(), root, target, [&](GameObject& o, Image& image, const UiPlacement& p) {
+    WalkTaps(root, top, target, [&](GameObject& o, Image& image, const UiPlacement& p) {
       if (!ToPixels(p).Contains(pixel.x, pixel.y)) return;
       hit.object = &o;
       hit.image = &image;

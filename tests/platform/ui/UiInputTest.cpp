@@ -192,7 +192,10 @@ TEST_F(UiTest, TheTopCanvasUnderATapIsARootsFirstLiveCanvasByOrderThenByRoot) {
                         {"a root whose first canvas is switched off", "base"},
                         {"a canvas moved up to the scene's top", "moved"},
                         {"a canvas made while its root is inactive, then shown", "shown"},
-                        {"a higher canvas destroyed", "base"}};
+                        {"a higher canvas destroyed", "base"},
+                        {"a higher canvas faded out", "base"},
+                        {"a higher canvas letting taps through", "base"},
+                        {"a higher canvas half faded", "half"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (auto& r : std::vector(engine.roots()))
@@ -239,6 +242,12 @@ TEST_F(UiTest, TheTopCanvasUnderATapIsARootsFirstLiveCanvasByOrderThenByRoot) {
       plate(high, "high");
       EXPECT_EQ(engine.ui().HitTest({100, 75}).object->name, "high");
       engine.Destroy(*high.GetComponent<Canvas>());
+    } else if (name.starts_with("a higher canvas")) {
+      auto& high = root("half", 4);
+      plate(high, "half");
+      auto& fade = high.AddComponent<FadeGroup>();
+      fade.alpha = name.ends_with("faded out") ? 0 : 0.5f;
+      fade.blocksRaycasts = !name.ends_with("through");
     }
     const auto hit = engine.ui().HitTest({100, 75});
     EXPECT_EQ(hit.object ? hit.object->name : std::string(), c.hit);
@@ -446,7 +455,7 @@ TEST_F(UiTest, AWindowsButtonsFromItsOwnTreeAreThoseTheWholeListHasThere) {
     panel.AddComponent<RectTransform>().Anchor({0.5f, 0.5f}, {30, 40}, {900, 1200});
     auto& ok = button(panel, "okButton", {100, 100});
     auto& holder = engine.CreateObject("holder", &panel);  // no rectangle: moved by its local position
-    holder.localPosition = {70, -20, 0};
+    holder.SetLocalPosition({70, -20, 0});
     button(holder, "okButton", {300, 100});
     auto& inner = engine.CreateObject("inner", &panel);
     inner.AddComponent<RectTransform>().Anchor({0, 0}, {50, 600}, {500, 400}, {0, 0});
