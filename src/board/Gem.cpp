@@ -94,26 +94,39 @@ void Gem::OnDestroy() {
 double Gem::QuietUntil(double now) const { return destroyAfterFall ? now : std::numeric_limits<double>::infinity(); }
 
 void Gem::Fall(int y) {
+  const Grid* grid = Grid::Singleton.get();
+  Fall(y, grid && grid->container ? grid->container->position() : Vec3{});
+}
+
+void Gem::Fall(int y, Vec3 boardAt) {
   const CellPos from = cell;
   cell.y = y;
   auto* grid = Grid::Singleton.get();
-  if (grid) grid->GemMoved(*this, from);
-  auto* b = body.get();
-  if (!grid || !b) return;
-  const Vec3 p = grid->GetWorldCellPosition(cell);
-  b->SetTarget({p.x, p.y});
+  if (!grid) return;
+  grid->GemMoved(*this, from);
+  if (auto* b = body.get()) {
+    const Vec3 p = grid->CellPositionFrom(boardAt, cell);
+    b->SetTarget({p.x, p.y});
+  }
 }
 
 void Gem::FallFrom(float from) {
   GameObject& o = gameObject();
-  const GameObject* parent = o.parent();
-  // The parent's frame once for both: the same sums as position() and SetPosition() work out.
-  const Vec3 at = parent ? parent->position() : Vec3{};
-  const Vec3 scale = parent ? parent->lossyScale() : Vec3{1, 1, 1};
-  const Vec3 p = parent ? o.PositionUnder(at, scale) : o.localPosition();
+  if (const GameObject* parent = o.parent()) {
+    FallFrom(from, parent->position(), parent->lossyScale());
+    return;
+  }
+  const Vec3 p = o.localPosition();
   if (auto* b = body.get()) b->SetTarget({p.x, p.y});
-  if (parent) o.SetPositionUnder({p.x, from, 1}, at, scale);
-  else o.SetLocalPosition({p.x, from, 1});
+  o.SetLocalPosition({p.x, from, 1});
+}
+
+void Gem::FallFrom(float from, Vec3 parentAt, Vec3 parentScale) {
+  GameObject& o = gameObject();
+  // The same sums as position() and SetPosition() work out.
+  const Vec3 p = o.PositionUnder(parentAt, parentScale);
+  if (auto* b = body.get()) b->SetTarget({p.x, p.y});
+  o.SetPositionUnder({p.x, from, 1}, parentAt, parentScale);
 }
 
 void Gem::FallAndDestroy(int y) {

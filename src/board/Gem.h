@@ -48,6 +48,10 @@ class Gem : public Component {
 
   void Fall(int y);
   void FallFrom(float from);
+  /// Fall and FallFrom with the frame they work in already at hand: the board's world position,
+  /// and for FallFrom the gem's parent's position and scale (a fall pass moves and makes many gems).
+  void Fall(int y, Vec3 boardAt);
+  void FallFrom(float from, Vec3 parentAt, Vec3 parentScale);
   void FallAndDestroy(int y);
   /// The removal: its burst, its target credit, its pop; destroyed kRemovalTime later.
   Sequence DestroySelf();

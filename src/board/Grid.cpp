@@ -365,8 +365,7 @@ Gem* Grid::SearchGem(CellPos cell) const {
 }
 
 Vec3 Grid::GetWorldCellPosition(CellPos cell) const {
-  Vec3 c = container ? container->position() : Vec3{};
-  return {c.x + cellSize * cell.x, c.y + cellSize * cell.y, c.z};
+  return CellPositionFrom(container ? container->position() : Vec3{}, cell);
 }
 
 // ---------------------------------------------------------------- taps and blasts
@@ -406,6 +405,7 @@ void Grid::TryDestroyGem(Gem& gem) {
 
 std::vector<Gem*> Grid::GetNearGems(Gem& gem, std::vector<char>& excluded, std::vector<Gem*>& strays) {
   std::vector<Gem*> group;
+  group.reserve(gems.size());  // at most the whole board: one allocation, not one per doubling
   CollectNearGems(gem, excluded, strays, group);
   return group;
 }
@@ -480,11 +480,25 @@ void Grid::UnlistDestroying() {
 
 void Grid::CalcFalling() {
   if (!indexed_) IndexCells();
-  for (int x = 0; x < size.x; ++x) CallFallingByX(x);
+  for (int x = 0; x < size.x; ++x)
+    if (!ColumnFull(x)) CallFallingByX(x);
   settleCheck_ = true;
 }
 
+// A gem in each of a column's cells: nothing in it falls or is made (most columns after a blast).
+bool Grid::ColumnFull(int x) const {
+  if (!indexed_ || x < 0 || x >= size.x) return false;
+  for (int y = 0; y < size.y; ++y) {
+    const int slot = CellSlot({x, y});
+    if (cellEmpty_[slot]) continue;
+    const Gem* gem = cellGems_[slot];
+    if (!gem || !gem->exists()) return false;
+  }
+  return true;
+}
+
 void Grid::CallFallingByX(int x) {
+  const Vec3 boardAt = container ? container->position() : Vec3{};
   int holes = 0;
   for (int y = 0; y < size.y; ++y) {
     if (IndexedEmpty({x, y})) continue;
@@ -498,7 +512,7 @@ void Grid::CallFallingByX(int x) {
     int destination = y;
     for (int left = holes; left > 0;)
       if (!IndexedEmpty({x, --destination})) --left;
-    gem->Fall(destination);
+    gem->Fall(destination, boardAt);
   }
   if (holes > 0) CreateFalledGems(x);
 }
@@ -509,13 +523,16 @@ void Grid::CreateFalledGems(int x) {
     Log::Error("board: no refill values; column ", x, " stays open");
     return;
   }
+  // Every gem made here is under the container: its frame once for all of them.
+  const Vec3 at = container->position();
+  const Vec3 scale = container->lossyScale();
   int k = 0;
   for (int y = 0; y < size.y; ++y) {
     const CellPos cell{x, y};
     if (IndexedEmpty(cell) || IndexedGem(cell)) continue;
     const int value = gemValues[Random::Range(0, static_cast<int>(gemValues.size()))];
     Gem& gem = CreateGem(cell, value);
-    gem.FallFrom(cellSize * static_cast<float>(size.y + k));
+    gem.FallFrom(cellSize * static_cast<float>(size.y + k), at, scale);
     ++k;
   }
 }

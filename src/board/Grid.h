@@ -51,6 +51,10 @@ class Grid : public Component {
   Gem& CreateGem(CellPos cell, int value);
   Gem* GetGem(CellPos cell) const;
   Vec3 GetWorldCellPosition(CellPos cell) const;
+  /// GetWorldCellPosition with the container's world position already at hand.
+  Vec3 CellPositionFrom(Vec3 boardAt, CellPos cell) const {
+    return {boardAt.x + cellSize * cell.x, boardAt.y + cellSize * cell.y, boardAt.z};
+  }
 
   void TryDestroyGem(Gem& gem);
   Sequence DestroyGems(std::vector<Ref<Gem>> list, bool canAlert = true);
@@ -105,6 +109,7 @@ class Grid : public Component {
   std::vector<char> cellEmpty_;
   bool indexed_ = false;
   size_t indexedCount_ = 0;
+  bool ColumnFull(int x) const;
   void CallFallingByX(int x);
   void CreateFalledGems(int x);
   void UseBooster(BoosterType type, CellPos cell);

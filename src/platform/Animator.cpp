@@ -51,7 +51,6 @@ bool Animator::Sleep() {
   sleeping_ = true;
   sleptFrom_ = shownAt_ = *from;
   sleepStep_ = dt;
-  DrawSoon();  // a picture shows where it is
   return true;
 }
 
@@ -65,9 +64,11 @@ void Animator::OnDisable() {
   if (!sleeping_) return;
   CatchUp(engine().UpdatedThrough(*this));
   sleeping_ = false;
-  // A step since the last picture leaves its pose to the next one, as it would have (a picture is
-  // asked for while it sleeps).
-  if (sleptFrom_ != shownAt_) unshown_ = TimeOf(*currentClip_, elapsed_);
+  // A step since the last picture leaves its pose to the next one, as it would have.
+  if (sleptFrom_ != shownAt_) {
+    unshown_ = TimeOf(*currentClip_, elapsed_);
+    DrawSoon();
+  }
   SetIdle(false);
 }
 
@@ -120,8 +121,8 @@ bool Animator::ResetForReuse() {
 
 void Animator::BeforeDraw() {
   if (sleeping_ && currentClip_) {
-    DrawSoon();  // and the next one, while it sleeps
-    // Posed when a frame's step went by since the last pose, as a stepped one would be.
+    // Asked by the engine while it sleeps. Posed when a frame's step went by since the last pose,
+    // as a stepped one would be.
     CatchUp(engine().UpdatedThrough(*this));
     if (sleptFrom_ == shownAt_) return;
     shownAt_ = sleptFrom_;

@@ -270,6 +270,33 @@ void Engine::AddTo(TickList& list, TickSlot slot, Component& c) {
   if (list.looping && at <= list.cursor) ++list.cursor;
 }
 
+void Engine::AddAllTo(TickList& list, TickSlot slot, bool Component::*without, std::span<Component* const> cs) {
+  size_t k = 0;
+  for (Component* c : cs) k += !(c->*without);
+  if (k == 0) return;
+  // Merged in from the back: whoever comes after a new one in creation order moves up past it
+  // (a gap keeps its serial), each entry once, as AddTo's insertions would leave them.
+  auto& items = list.items;
+  auto& serials = list.serials;
+  size_t i = items.size(), j = cs.size();
+  items.resize(items.size() + k);
+  serials.resize(serials.size() + k);
+  for (size_t w = items.size(); w-- > 0;) {
+    while (j > 0 && cs[j - 1]->*without) --j;
+    if (j == 0) break;  // the rest stays where it is
+    if (i > 0 && serials[i - 1] > cs[j - 1]->serial_) {
+      --i;
+      items[w] = items[i];
+      serials[w] = serials[i];
+    } else {
+      --j;
+      items[w] = cs[j];
+      serials[w] = cs[j]->serial_;
+    }
+    if (items[w]) items[w]->*slot = w;
+  }
+}
+
 bool Engine::DropFrom(TickList& list, TickSlot slot, Component& c) {
   const size_t at = c.*slot;
   if (at >= list.items.size() || list.items[at] != &c) return false;
@@ -429,6 +456,7 @@ GameObject& Engine::TakeUp(std::shared_ptr<GameObject> object, GameObject* paren
   GameObject& o = *object;
   o.destroyed_ = false;
   if (o.name != fresh.name) o.name = fresh.name;  // mostly as it was: a compare costs less than a copy
+  o.touched_ = true;  // new to the physics step, as a made one: its body is not in the world yet
   o.SetLocalPosition({});
   o.localScale = fresh.localScale;
   o.activeSelf_ = fresh.active;
@@ -587,7 +615,11 @@ std::optional<unsigned long long> Engine::SleepFor(Component& c, unsigned long l
   const unsigned long long frame = from + steps;
   if (steps == 0 || frame <= frameCount_) return std::nullopt;  // that pass has begun
   c.SetIdle(true);
-  // By frame (mostly the last), so that a pass looks only at the front.
+  // By frame, so that a pass looks only at the front; mostly the last.
+  if (sleepers_.empty() || sleepers_.back().frame <= frame) {
+    sleepers_.push_back({frame, Ref<Component>(&c)});
+    return from;
+  }
   auto at = std::upper_bound(sleepers_.begin(), sleepers_.end(), frame,
                              [](unsigned long long f, const Sleeper& s) { return f < s.frame; });
   sleepers_.insert(at, {frame, Ref<Component>(&c)});
@@ -600,9 +632,22 @@ void Engine::WakeSleepers(bool all) {
   auto due = all ? sleepers_.end()
                  : std::upper_bound(sleepers_.begin(), sleepers_.end(), frameCount_,
                                     [](unsigned long long f, const Sleeper& s) { return f < s.frame; });
+  // As SetIdle(false) would, but a blast's worth goes into each list in one pass.
+  woken_.clear();
   for (auto it = sleepers_.begin(); it != due; ++it)
-    if (Component* c = it->who.get()) c->SetIdle(false);
+    if (Component* c = it->who.get(); c && c->idle_) {
+      c->idle_ = false;
+      if (c->started_ && c->ticks()) woken_.push_back(c);
+    }
   sleepers_.erase(sleepers_.begin(), due);
+  if (woken_.size() == 1) {
+    AddTicker(*woken_.front());
+    return;
+  }
+  std::sort(woken_.begin(), woken_.end(),
+            [](const Component* a, const Component* b) { return a->serial_ < b->serial_; });
+  AddAllTo(updates_, &Component::tickerSlot_, &Component::noUpdate_, woken_);
+  AddAllTo(fixedUpdates_, &Component::fixedSlot_, &Component::noFixedUpdate_, woken_);
 }
 
 void Engine::RunUpdate(float dt) {
@@ -820,6 +865,11 @@ void Engine::BuildDrawList(DrawList& out) {
       c->drawSoon_ = false;
       c->BeforeDraw();
     }
+  if (!sleepers_.empty()) {
+    const auto sleeping = sleepers_;  // a pose may play something that sleeps
+    for (const Sleeper& s : sleeping)
+      if (Component* c = s.who.get()) c->BeforeDraw();
+  }
   current = saved;
   camera_->screen = screenSize_;
   // Kept from frame to frame: hundreds of items a frame would otherwise grow a new vector each time.

@@ -96,7 +96,8 @@ class Engine {
   /// Leaves `c` out of the frame loops (idle) for its next `steps` steps but the last: it is back
   /// in its place for the pass of that one; a frame whose length differs from the one before
   /// wakes it at once, in that frame's pass. For a component that knows it has nothing to do for
-  /// a while of frames as long as this one. While any sleeps no frame counts as quiet. Returns the
+  /// a while of frames as long as this one. A sleeper is asked before every picture (BeforeDraw),
+  /// and while any sleeps no frame counts as quiet. Returns the
   /// last frame whose pass went by it (its steps come after), or nothing when it cannot sleep now.
   std::optional<unsigned long long> SleepFor(Component& c, unsigned long long steps);
   static constexpr double kFixedDeltaTime = 0.02;
@@ -225,6 +226,9 @@ class Engine {
   using TickSlot = size_t Component::*;
   TickList updates_, fixedUpdates_;
   void AddTo(TickList& list, TickSlot slot, Component& c);
+  /// AddTo for each of `cs` (in creation order, none of them listed) that has the list's hook
+  /// (WITHOUT unset), in one pass over the list. Not while a frame loop walks it.
+  static void AddAllTo(TickList& list, TickSlot slot, bool Component::*without, std::span<Component* const> cs);
   static bool DropFrom(TickList& list, TickSlot slot, Component& c);
   static void Compact(TickList& list, TickSlot slot);
   /// One frame loop: each running component of LIST with its hook (WITHOUT unset) through HOOK.
@@ -256,6 +260,7 @@ class Engine {
     Ref<Component> who;
   };
   std::vector<Sleeper> sleepers_;
+  std::vector<Component*> woken_;  // WakeSleepers' list, kept between frames
   void WakeSleepers(bool all);
   static bool StillFollows(const Ref<Component>& ref, bool catchUp);
 

@@ -1065,6 +1065,43 @@ TEST_F(EngineTest, FixedUpdatesAndUpdatesEachRunInCreationOrder) {
   EXPECT_EQ(log, (std::vector<std::string>{"a.fixed", "c.fixed", "d.fixed", "b", "c.update"}));
 }
 
+// Components woken together from their sleep take their places in both lists in one go: each
+// runs in creation order among the others (gaps and all), from the pass it is woken for.
+TEST_F(EngineTest, SleepersWokenTogetherRunInCreationOrderAmongTheOthers) {
+  std::vector<Both*> all;
+  for (int i = 0; i < 9; ++i) {
+    auto& b = engine.CreateObject(std::to_string(i)).AddComponent<Both>();
+    b.tag = std::to_string(i);
+    all.push_back(&b);
+  }
+  engine.Step(0.02);  // started: one fixed step and one update a frame from here on
+  engine.Destroy(all[4]->gameObject());
+  engine.Step(0.02);
+  ASSERT_TRUE(engine.SleepFor(*all[8], 5));  // the earlier wakes are put down after it
+  for (int i : {7, 1, 5, 2}) ASSERT_TRUE(engine.SleepFor(*all[static_cast<size_t>(i)], 3));
+  auto frame = [&](double dt = 0.02) {
+    log.clear();
+    engine.Step(dt);
+    return log;
+  };
+  auto want = [](std::vector<int> fixed, std::vector<int> updated) {
+    std::vector<std::string> out;
+    for (int i : fixed) out.push_back(std::to_string(i) + ".fixed");
+    for (int i : updated) out.push_back(std::to_string(i) + ".update");
+    return out;
+  };
+  EXPECT_EQ(frame(), want({0, 3, 6}, {0, 3, 6}));
+  EXPECT_EQ(frame(), want({0, 3, 6}, {0, 3, 6}));
+  // Woken for the pass of their third step (the fixed step came before it).
+  EXPECT_EQ(frame(), want({0, 3, 6}, {0, 1, 2, 3, 5, 6, 7}));
+  EXPECT_EQ(frame(), want({0, 1, 2, 3, 5, 6, 7}, {0, 1, 2, 3, 5, 6, 7}));
+  EXPECT_EQ(frame(), want({0, 1, 2, 3, 5, 6, 7}, {0, 1, 2, 3, 5, 6, 7, 8}));
+  // A frame of another length wakes every sleeper at once.
+  for (int i : {6, 0}) ASSERT_TRUE(engine.SleepFor(*all[static_cast<size_t>(i)], 20));
+  EXPECT_EQ(frame(), want({1, 2, 3, 5, 7, 8}, {1, 2, 3, 5, 7, 8}));
+  EXPECT_EQ(frame(0.025), want({1, 2, 3, 5, 7, 8}, {0, 1, 2, 3, 5, 6, 7, 8}));
+}
+
 namespace {
 /// Names of the tree under `o` (its roots when null), depth first, with what still exists.
 std::string TreeOf(const std::vector<std::shared_ptr<GameObject>>& list) {
