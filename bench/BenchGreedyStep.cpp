@@ -59,6 +59,8 @@ void BM_GreedyBotLevels(benchmark::State& st) {
 BENCHMARK(BM_GreedyBotLevels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // A fixed count for instruction counts (valgrind --tool=callgrind): the same levels every run.
 BENCHMARK(BM_GreedyBotLevels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+// Further into the pack, where levels run longer: the same 200 levels every run.
+BENCHMARK(BM_GreedyBotLevels)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace
 }  // namespace brisolia
