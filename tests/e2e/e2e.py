@@ -574,7 +574,9 @@ def plan(grid, guarded):
         if not gs and not taps and all(g is not None for g in grid.values()):
             every = groups(grid)
             if every:
-                v, g = min(every, key=lambda vc: (sum(grid[c][1] and vc[0] == guarded for c in vc[1]), -len(vc[1])))
+                # The fewest target looks, then the smallest: a ring the pixels missed then costs a
+                # credit or two, not the whole target in one huge blast (seen: 49 gems, level won).
+                v, g = min(every, key=lambda vc: (sum(grid[c][1] and vc[0] == guarded for c in vc[1]), len(vc[1])))
                 return [g[0]]
         if not gs:
             return taps
