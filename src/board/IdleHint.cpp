@@ -80,6 +80,16 @@ bool IdleHint::InPlay() const {
   return g && !g->gems.empty() && !g->currentBooster && state && state->moves() > 0 && !state->gameOver();
 }
 
+bool IdleHint::HintsOn() const {
+  const PreferenceStore& preferences = engine().preferences();
+  if (!hintsRead_ || hintsReadAt_ != preferences.changes()) {
+    hintsOn_ = Switch::IsOnStored(preferences, hintsKey_);
+    hintsReadAt_ = preferences.changes();
+    hintsRead_ = true;
+  }
+  return hintsOn_;
+}
+
 void IdleHint::Stop() {
   for (auto& ref : group)
     if (Gem* g = ref.get()) g->gameObject().SetLocalScale(1);
@@ -91,14 +101,13 @@ void IdleHint::Stop() {
 // idle time is up (a little early, so rounding never skips the frame that shows the hint).
 double IdleHint::QuietUntil(double now) const {
   if (!group.empty()) return now;
-  if (!InPlay() || !Switch::IsOnStored(engine().preferences(), hintsKey_))
-    return std::numeric_limits<double>::infinity();
+  if (!InPlay() || !HintsOn()) return std::numeric_limits<double>::infinity();
   return std::max(now, idleSince_ + kIdleSeconds - 1e-6);
 }
 
 void IdleHint::Update(float) {
   const double now = engine().time();
-  if (!InPlay() || !Switch::IsOnStored(engine().preferences(), hintsKey_)) {
+  if (!InPlay() || !HintsOn()) {
     Stop();
     idleSince_ = now;
     return;

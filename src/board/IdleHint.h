@@ -34,10 +34,15 @@ class IdleHint : public Component {
 
  private:
   bool InPlay() const;
+  bool HintsOn() const;
   void Stop();
   int subscription_ = 0;
   double idleSince_ = 0;
-  const std::string hintsKey_ = Switch::StoredAs("hints");  // asked every frame in play
+  const std::string hintsKey_ = Switch::StoredAs("hints");
+  // The switch as last read, and the store's changes() then: asked every frame in play, it rarely changes.
+  mutable bool hintsOn_ = false;
+  mutable unsigned hintsReadAt_ = 0;
+  mutable bool hintsRead_ = false;
   double pulseStart_ = 0;
 };
 

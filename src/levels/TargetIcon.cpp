@@ -41,12 +41,17 @@ double TargetIcon::QuietUntil(double now) const {
   return labelDone && tickDone ? std::numeric_limits<double>::infinity() : now;
 }
 
-void TargetIcon::FixedUpdate() { Show(); }
+void TargetIcon::FixedUpdate() {
+  // The count moves a few times a level: the icon is written again only then.
+  if (!target || shownCount() != shownAs_) Show();
+}
 
 void TargetIcon::Show() {
   if (!target) return;
-  if (auto* label = countText.get()) label->text = std::to_string(shownCount());
-  if (auto* t = tick.get()) t->SetActive(shownCount() == 0);
+  const int shown = shownCount();
+  shownAs_ = shown;
+  if (auto* label = countText.get()) label->text = std::to_string(shown);
+  if (auto* t = tick.get()) t->SetActive(shown == 0);
 }
 
 void TargetIcon::Fly(Vec2 from) {

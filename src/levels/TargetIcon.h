@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@ class TargetIcon : public Component {
   void Land();
   void Show();
   int inFlight_ = 0;
+  std::optional<int> shownAs_;  // the count the icon was last written with
 };
 
 }  // namespace brisolia

@@ -72,8 +72,11 @@ double AudioSystem::ReadDurationUncached(const std::string& file) {
 }
 
 int SilentAudioDevice::Play(const AudioClip& clip, float, int) {
+  // Only the voices still sounding are kept: a bot plays for hours, and the music asks every step.
+  const double now = engine_.time();
+  std::erase_if(ends_, [now](const auto& voice) { return voice.second <= now; });
   int id = next_++;
-  ends_[id] = engine_.time() + clip.duration;
+  ends_[id] = now + clip.duration;
   return id;
 }
 

@@ -31,6 +31,7 @@ bool PreferenceStore::SetInt(const std::string& key, int value) {
   auto it = values_.find(key);
   before_.try_emplace(key, it != values_.end(), it != values_.end() ? it->second : 0);
   values_[key] = value;
+  ++changes_;
   pending_.emplace_back(key, value);
   return batchDepth_ > 0 || Flush();
 }
@@ -55,6 +56,7 @@ bool PreferenceStore::Flush() {
     if (old.first) values_[key] = old.second;
     else values_.erase(key);
   }
+  ++changes_;
   ++failedWrites_;
   if (listeners_) {
     auto fns = listeners_->fns;  // a listener may subscribe or leave while it runs

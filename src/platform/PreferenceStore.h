@@ -21,6 +21,8 @@ class PreferenceStore {
   /// False when the write failed (the value stays what it was); inside a batch the write waits for its end.
   bool SetInt(const std::string& key, int value);
   bool HasKey(const std::string& key) const { return values_.count(key) > 0; }
+  /// Goes up whenever a value may have changed, so a reader that asks every frame reads again only then.
+  unsigned changes() const { return changes_; }
 
   /// Batches nest; the outermost EndBatch writes. False when that write failed.
   void BeginBatch() { ++batchDepth_; }
@@ -52,7 +54,10 @@ class PreferenceStore {
   /// Writes the rows (in order; a later row of a key wins) as one durable change; false when nothing was written.
   virtual bool Persist(const std::vector<Row>& rows) = 0;
   /// The values already stored, at open.
-  void Replace(std::map<std::string, int> values) { values_ = std::move(values); }
+  void Replace(std::map<std::string, int> values) {
+    values_ = std::move(values);
+    ++changes_;
+  }
 
  private:
   bool Flush();
@@ -62,6 +67,7 @@ class PreferenceStore {
   std::vector<Row> pending_;
   std::map<std::string, std::pair<bool, int>> before_;  // per key of the batch: had a value, and which
   int failedWrites_ = 0;
+  unsigned changes_ = 0;
   std::shared_ptr<Subscription::Listeners> listeners_;
 };
 

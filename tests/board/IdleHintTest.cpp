@@ -78,6 +78,25 @@ TEST(IdleHintTable, StopsOnATapAndStaysOffWhenSwitchedOff) {
     w.Advance(3 * IdleHint::kIdleSeconds);
     EXPECT_FALSE(Hint(w).showing());
   }
+  {
+    // Switched mid-level, from the settings: off stops the pulse at once, on waits the idle time again.
+    BoardWorld w;
+    w.Play(TwoGroups());
+    w.Advance(IdleHint::kIdleSeconds);
+    ASSERT_TRUE(Hint(w).showing());
+    Ref<Gem> pulsing = Hint(w).group.front();
+    w.prefs->SetInt("switch_hints", 0);
+    w.Advance(0.05);
+    EXPECT_FALSE(Hint(w).showing());
+    EXPECT_EQ(pulsing->gameObject().localScale.x, 1.f);
+    w.Advance(2 * IdleHint::kIdleSeconds);
+    EXPECT_FALSE(Hint(w).showing());
+    w.prefs->SetInt("switch_hints", 1);
+    w.Advance(IdleHint::kIdleSeconds - 0.5);
+    EXPECT_FALSE(Hint(w).showing()) << "the idle time starts again when switched on";
+    w.Advance(1.0);
+    EXPECT_TRUE(Hint(w).showing());
+  }
 }
 
 }  // namespace

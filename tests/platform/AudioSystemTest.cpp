@@ -25,6 +25,34 @@ TEST(AudioSystem, PlaysAreRecordedOnlyWhileATestAsks) {
   EXPECT_EQ(engine.audio().played()[0].path, "Sounds/Button");
 }
 
+TEST(AudioSystem, AHeadlessVoiceLastsItsClipWhileOthersComeAndGo) {
+  Engine engine{EngineConfig{}};
+  auto& audio = engine.audio();
+  AudioClip song, pop;
+  song.file = "Sounds/Music/1.ogg";
+  song.duration = 3;
+  pop.file = "Sounds/Pop.wav";
+  pop.duration = 0.25;
+  const int music = audio.Play(song, 1.f, 0);
+  ASSERT_GT(music, 0);
+  int last = 0;
+  for (int i = 0; i < 100; ++i) {
+    const int effect = audio.Play(pop, 1.f, 128);
+    EXPECT_TRUE(audio.IsPlaying(effect));
+    if (last) {
+      EXPECT_FALSE(audio.IsPlaying(last)) << "the pop before ended " << i;
+    }
+    last = effect;
+    engine.Advance(0.02);
+    EXPECT_EQ(audio.IsPlaying(music), engine.time() < 3) << "at " << engine.time();
+    engine.Advance(0.28);
+  }
+  EXPECT_FALSE(audio.IsPlaying(music));
+  const int again = audio.Play(song, 1.f, 0);
+  audio.Stop(again);
+  EXPECT_FALSE(audio.IsPlaying(again));
+}
+
 std::vector<unsigned char> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 void Put32(std::vector<unsigned char>& out, uint32_t v) {
