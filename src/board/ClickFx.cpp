@@ -33,8 +33,7 @@ ParticleSystem* ClickFx::TakeSpare(Vec3 at) {
     object.SetLocalPosition(at);
     object.SetActive(true);
     burst->Renew();
-    burst->sprite = fresh_->sprite;
-    burst->count = fresh_->count;
+    burst->count = fresh_->count;  // its sprite is the blast's, set next
     burst->maxSpeed = fresh_->maxSpeed;
     return burst;
   }
@@ -57,8 +56,12 @@ void ClickFx::Show(Vec3 position, int gemValue, int groupSize) {
     }
     if (!fresh_) fresh_ = Fresh{burst->sprite, burst->count, burst->maxSpeed};
   }
-  if (gemValue >= 0 && gemValue < static_cast<int>(sprites.size())) burst->sprite = sprites[gemValue];
-  else Log::Error("click fx: no particle sprite for gem value ", gemValue);
+  if (gemValue >= 0 && gemValue < static_cast<int>(sprites.size())) {
+    burst->sprite = sprites[gemValue];
+  } else {
+    Log::Error("click fx: no particle sprite for gem value ", gemValue);
+    burst->sprite = fresh_->sprite;  // the template's
+  }
   // 10 shards a gem for a pair, up to 18 for a blast of 20 or more; each a little faster.
   const int extra = std::clamp(groupSize - 2, 0, 18);
   burst->count = 10 + extra * 8 / 18;

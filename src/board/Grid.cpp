@@ -107,6 +107,17 @@ inline Gem* Grid::IndexedGem(CellPos cell) const {
   return !gem || gem->exists() ? gem : SearchGem(cell);
 }
 
+// A cell known to be on the board (a fall pass walks its columns).
+inline Gem* Grid::BoardGem(CellPos cell) const {
+  if (!indexed_) return SearchGem(cell);
+  Gem* gem = cellGems_[CellSlot(cell)];
+  return !gem || gem->exists() ? gem : SearchGem(cell);
+}
+
+inline bool Grid::BoardEmpty(CellPos cell) const {
+  return indexed_ ? cellEmpty_[CellSlot(cell)] != 0 : IsEmptyCell(cell);
+}
+
 void Grid::Awake() {
   Singleton = this;
   gems.reserve(80);
@@ -501,8 +512,8 @@ void Grid::CallFallingByX(int x) {
   const Vec3 boardAt = container ? container->position() : Vec3{};
   int holes = 0;
   for (int y = 0; y < size.y; ++y) {
-    if (IndexedEmpty({x, y})) continue;
-    Gem* gem = IndexedGem({x, y});
+    if (BoardEmpty({x, y})) continue;
+    Gem* gem = BoardGem({x, y});
     if (!gem) {
       ++holes;
       continue;
@@ -511,7 +522,7 @@ void Grid::CallFallingByX(int x) {
     // h existing cells further down; empty cells on the way are not counted.
     int destination = y;
     for (int left = holes; left > 0;)
-      if (!IndexedEmpty({x, --destination})) --left;
+      if (!BoardEmpty({x, --destination})) --left;
     gem->Fall(destination, boardAt);
   }
   if (holes > 0) CreateFalledGems(x);
@@ -529,7 +540,7 @@ void Grid::CreateFalledGems(int x) {
   int k = 0;
   for (int y = 0; y < size.y; ++y) {
     const CellPos cell{x, y};
-    if (IndexedEmpty(cell) || IndexedGem(cell)) continue;
+    if (BoardEmpty(cell) || BoardGem(cell)) continue;
     const int value = gemValues[Random::Range(0, static_cast<int>(gemValues.size()))];
     Gem& gem = CreateGem(cell, value);
     gem.FallFrom(cellSize * static_cast<float>(size.y + k), at, scale);

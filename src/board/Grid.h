@@ -96,9 +96,8 @@ class Grid : public Component {
   void Place(Gem& gem);
   Gem* SearchGem(CellPos cell) const;
   Gem* IndexedGem(CellPos cell) const;  // inline in Grid.cpp: a fall pass asks for every cell of a column
-  bool IndexedEmpty(CellPos cell) const {
-    return indexed_ && OnBoard(cell) ? cellEmpty_[CellSlot(cell)] != 0 : IsEmptyCell(cell);
-  }
+  Gem* BoardGem(CellPos cell) const;    // IndexedGem for a cell on the board
+  bool BoardEmpty(CellPos cell) const;
   /// Takes the gems whose removal has begun off the list in one pass, in the list's order.
   void UnlistDestroying();
   void CollectNearGems(const Gem& gem, std::vector<char>& excluded, std::vector<Gem*>& strays,

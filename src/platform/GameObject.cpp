@@ -92,9 +92,10 @@ void GameObject::SetParentOfAll(std::span<GameObject* const> objects, GameObject
   bool together = true;  // one old list, none moving under itself or already there
   for (GameObject* o : objects) {
     together = together && o->parent_ == from && o->parent_ != newParent && !o->moving_;
-    for (GameObject* up = newParent; together && up; up = up->parent_) together = up != o;
     o->moving_ = true;
   }
+  // Once for all: none of them is the new parent or above it.
+  for (GameObject* up = newParent; together && up; up = up->parent_) together = !up->moving_;
   if (!together) {
     for (GameObject* o : objects) o->moving_ = false;
     for (GameObject* o : objects) o->SetParent(newParent, false);

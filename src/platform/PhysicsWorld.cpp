@@ -29,8 +29,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
 }
 
 PhysicsWorld::~PhysicsWorld() {
-  for (auto* b : bodies_) {
-    if (!b) continue;
+  for (auto* b : InOrder()) {
     b->body_ = nullptr;
     b->joint_ = nullptr;
     b->registered_ = false;
@@ -45,9 +44,7 @@ void PhysicsWorld::Add(Rigidbody& body) {
     if (auto* other = ComponentType::As<Rigidbody>(c.get()); other && other->registered_) shared_ = true;
   }
   body.registered_ = true;
-  if (holes_ > 32 && 2 * holes_ > bodies_.size()) CloseUp();  // bodies that come and go between steps
-  body.index_ = static_cast<uint32_t>(bodies_.size());
-  bodies_.push_back(&body);
+  body.order_ = ++made_;
   CreateBody(body);
 }
 
@@ -56,13 +53,9 @@ void PhysicsWorld::Remove(Rigidbody& body) {
   body.registered_ = false;
   if (body.springed_) RemoveSlot(body.slot_);
   body.springed_ = false;
-  // A blast removes a board's worth at once: the list is closed up once, at the next step.
-  bodies_[body.index_] = nullptr;
-  ++holes_;
-  firstHole_ = std::min(firstHole_, body.index_);
   if (body.body_) {
     impl_->world.DestroyBody(static_cast<b2Body*>(body.body_));  // takes its joint too
-    --boxed_;
+    std::erase(boxes_, &body);
   }
   body.body_ = nullptr;
   body.joint_ = nullptr;
@@ -86,7 +79,7 @@ void PhysicsWorld::CreateBody(Rigidbody& r) {
     links_.push_back({&o, &r});
     if (r.slot_ / 4 == sync_.size()) sync_.emplace_back();
     SetTrackAt(r.slot_, track);
-    sync_[r.slot_ / 4].fresh = true;
+    sync_[r.slot_ / 4].passable = false;
     r.springed_ = true;
     if (r.hasTarget_) r.SetTarget(r.target_);
     return;
@@ -101,7 +94,7 @@ void PhysicsWorld::CreateBody(Rigidbody& r) {
   b2MassData mass{r.mass, b2Vec2(0, 0), 0};
   body->SetMassData(&mass);
   r.body_ = body;
-  ++boxed_;
+  boxes_.push_back(&r);
   // A switched-off collider has no fixture at all: nothing enters the broad phase.
   if (r.colliderOn_) r.SetColliderEnabled(true);
   if (r.hasTarget_) r.SetTarget(r.target_);
@@ -124,7 +117,7 @@ void PhysicsWorld::MoveIntoBox2D(Rigidbody& r) {
   b2MassData mass{r.mass, b2Vec2(0, 0), 0};
   body->SetMassData(&mass);
   r.body_ = body;
-  ++boxed_;
+  boxes_.push_back(&r);
   if (s.joint) {
     // The spring's constants as they were (b2LinearStiffness against the ground gives the same).
     b2MouseJointDef jd;
@@ -140,7 +133,7 @@ void PhysicsWorld::MoveIntoBox2D(Rigidbody& r) {
 
 void PhysicsWorld::Touched(const GameObject& o) {
   for (const auto& c : o.components())
-    if (auto* r = ComponentType::As<Rigidbody>(c.get()); r && r->springed_) sync_[r->slot_ / 4].fresh = true;
+    if (auto* r = ComponentType::As<Rigidbody>(c.get()); r && r->springed_) sync_[r->slot_ / 4].passable = false;
 }
 
 void PhysicsWorld::RemoveSlot(uint32_t slot) {
@@ -153,7 +146,7 @@ void PhysicsWorld::RemoveSlot(uint32_t slot) {
   SyncLanes& to = sync_[slot / 4];
   const SyncLanes& from = sync_[last / 4];
   const uint32_t i = slot % 4, j = last % 4;
-  to.fresh = true;
+  to.passable = false;
   to.lastX[i] = from.lastX[j];
   to.lastY[i] = from.lastY[j];
   to.lastZ[i] = from.lastZ[j];
@@ -351,13 +344,14 @@ inline void StoreLocal(Vec3* const (&l)[4], __m128 x, __m128 y, __m128 z) {
 // Pull for four springs at a time, lane by lane the scalar code's operations (see Pull).
 bool PhysicsWorld::PullSprings(ParentFrame& frame) {
   bool children = false;
+  const bool unordered = unordered_;  // read once: the stores below may alias it
   const auto n = static_cast<uint32_t>(links_.size());
   // Four springs from `first` on; `full` says at compile time that there are four.
   auto pull = [&](uint32_t first, auto full) {
     const uint32_t count = decltype(full)::value ? 4 : n - first;
     const int valid = (1 << count) - 1;
     SyncLanes& g = sync_[first / 4];
-    if (unordered_ && !g.fresh && g.together) {
+    if (g.passable && unordered) {
       // Nobody touched the four since the last step left them, and their parent's frame is as it
       // was: the pass would carry nothing and find each where it left it. None has children
       // either: none had at the last step (it wrote in any order), and a child given since
@@ -395,8 +389,7 @@ bool PhysicsWorld::PullSprings(ParentFrame& frame) {
     }
     const bool under = together && frame.hasParent;  // all four under one parent
     g.parent = parent;
-    g.together = together;
-    g.fresh = false;
+    g.passable = together;
     const __m128 zero = _mm_setzero_ps();
     const __m128 carriedX = _mm_sub_ps(px, _mm_load_ps(g.parentX)), carriedY = _mm_sub_ps(py, _mm_load_ps(g.parentY));
     __m128 lx, ly, lz;
@@ -482,7 +475,7 @@ void PhysicsWorld::PushSprings() {
     _mm_store_ps(g.lastZ, lastZ);
     // A place that is not a number is never equal to itself: the next pass looks at it again.
     if (_mm_movemask_ps(_mm_or_ps(_mm_cmpunord_ps(lastX, lastY), _mm_cmpunord_ps(lastZ, lastZ))) & ((1 << count) - 1))
-      g.fresh = true;
+      g.passable = false;
     if (count == 4) {
       StoreLocal({&o[0]->localPosition_, &o[1]->localPosition_, &o[2]->localPosition_, &o[3]->localPosition_}, x, y, w);
     } else {
@@ -533,30 +526,22 @@ void PhysicsWorld::PushSprings() {
 }
 #endif
 
-void PhysicsWorld::CloseUp() {
-  if (holes_ == 0) return;
-  // The bodies before the first hole stay where they are.
-  size_t to = firstHole_;
-  for (size_t from = firstHole_; from < bodies_.size(); ++from) {
-    Rigidbody* r = bodies_[from];
-    if (!r) continue;
-    r->index_ = static_cast<uint32_t>(to);
-    bodies_[to++] = r;
-  }
-  bodies_.resize(to);
-  holes_ = 0;
-  firstHole_ = UINT32_MAX;
+const std::vector<Rigidbody*>& PhysicsWorld::InOrder() {
+  inOrder_.clear();
+  for (const Link& l : links_) inOrder_.push_back(l.body);
+  inOrder_.insert(inOrder_.end(), boxes_.begin(), boxes_.end());
+  std::sort(inOrder_.begin(), inOrder_.end(),
+            [](const Rigidbody* a, const Rigidbody* b) { return a->order_ < b->order_; });
+  return inOrder_;
 }
 
 void PhysicsWorld::Step(float dt) {
-  if (holes_ > 0) CloseUp();
   // Bring bodies in line with what the game did to their objects since the last step. Nothing
   // here moves an object, so a parent's frame holds for the whole pass and the order is free.
   ParentFrame frame;
   bool ordered = PullSprings(frame) || shared_;  // then the objects are written in the bodies' order
-  if (boxed_ > 0) {
-    for (Rigidbody* r : bodies_) {
-      if (!r->body_) continue;
+  if (!boxes_.empty()) {
+    for (Rigidbody* r : boxes_) {
       const GameObject& o = r->gameObject();
       frame.For(o.parent());
       Pull(*r, o, r->track_, frame);
@@ -572,10 +557,9 @@ void PhysicsWorld::Step(float dt) {
     // No body's object holds another's and no object has two bodies: each write touches its own
     // object alone, so the frames found above still hold and the order is free again.
     PushSprings();
-    if (boxed_ > 0) {
-      for (Rigidbody* r : bodies_) {
+    if (!boxes_.empty()) {
+      for (Rigidbody* r : boxes_) {
         auto* body = static_cast<b2Body*>(r->body_);
-        if (!body) continue;
         GameObject& o = r->gameObject();
         frame.For(o.parent());
         Push(o, r->track_, body->GetPosition().x, body->GetPosition().y, frame);
@@ -585,9 +569,8 @@ void PhysicsWorld::Step(float dt) {
   }
   // Writing an object with children moves the bodies under it: they are written after it as they
   // came. (The frame kept is the last body's parent, which no write to that body moves.)
-  for (Rigidbody* r : bodies_) {
+  for (Rigidbody* r : InOrder()) {
     auto* body = static_cast<b2Body*>(r->body_);
-    if (!body && !r->springed_) continue;
     GameObject& o = r->gameObject();
     frame.For(o.parent());
     if (body) {
@@ -617,9 +600,8 @@ void PhysicsWorld::SkipStep(float dt) {
 bool PhysicsWorld::anyAwake() const {
   // Asked every frame the clock might jump: the springs by their masks, the list only for Box2D's.
   if (springs_.anyAwake()) return true;
-  if (boxed_ == 0) return false;
-  for (auto* r : bodies_)
-    if (auto* body = r ? static_cast<b2Body*>(r->body_) : nullptr; body && body->IsAwake()) return true;
+  for (auto* r : boxes_)
+    if (static_cast<b2Body*>(r->body_)->IsAwake()) return true;
   return false;
 }
 

@@ -26,7 +26,7 @@ class PhysicsWorld {
   void SkipStep(float dt);
   /// Some body moves, or may: Box2D bodies are taken as moving while any is awake.
   bool anyAwake() const;
-  size_t bodyCount() const { return bodies_.size() - holes_; }
+  size_t bodyCount() const { return links_.size() + boxes_.size(); }
 
  private:
   friend class Rigidbody;
@@ -50,13 +50,13 @@ class PhysicsWorld {
   Rigidbody::Track TrackAt(uint32_t slot) const;
   void SetTrackAt(uint32_t slot, const Rigidbody::Track& track);
   void RemoveSlot(uint32_t slot);
-  /// Takes the nulls of removed bodies out of the list, the order kept.
-  void CloseUp();
+  /// Every body, in the order they came (for the write-back that must keep it).
+  const std::vector<Rigidbody*>& InOrder();
   struct Impl;
   std::unique_ptr<Impl> impl_;
-  std::vector<Rigidbody*> bodies_;   // in the order they came; a removed one leaves a null
-  size_t holes_ = 0;                 // closed up at the next step, in order
-  uint32_t firstHole_ = UINT32_MAX;  // where the first of them is
+  std::vector<Rigidbody*> boxes_;    // the bodies Box2D solves
+  std::vector<Rigidbody*> inOrder_;  // kept for its storage
+  uint64_t made_ = 0;                // bodies added so far: each body's number in the order
   SpringSet springs_;                // the bodies without a collider
   /// A spring's object, by the spring's slot (moved as slots move): the passes over springs walk
   /// these in a row instead of visiting each body.
@@ -74,11 +74,11 @@ class PhysicsWorld {
     // (x, y, 1, 1), so that a later step can tell that nothing about them changed.
     alignas(16) float framePosition[4], frameScale[4];
     const GameObject* parent = nullptr;
-    bool together = false;  // the four had `parent` at the last full pass
-    bool fresh = true;      // an object touched, a lane made or handed over: the next pass does them all
+    // The four had `parent` at the last full pass, and since then no object was touched, no lane
+    // made or handed over and no write-back came out not a number: the next pass may pass them over.
+    bool passable = false;
   };
   std::vector<SyncLanes> sync_;
-  size_t boxed_ = 0;     // bodies Box2D solves
   bool shared_ = false;  // some object has held two bodies: their objects are written in their order
   // The last step wrote the springs' objects back in any order, so what the sync keeps of each
   // group is what that step left: a group nobody touched since can be passed over.

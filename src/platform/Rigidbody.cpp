@@ -22,7 +22,7 @@ bool Rigidbody::ResetForReuse() {
   jointDamping = fresh.jointDamping;
   jointMaxForce = fresh.jointMaxForce;
   slot_ = fresh.slot_;
-  index_ = fresh.index_;
+  order_ = fresh.order_;
   target_ = fresh.target_;
   hasTarget_ = fresh.hasTarget_;
   colliderOn_ = fresh.colliderOn_;

@@ -47,7 +47,7 @@ class Rigidbody : public Component {
   void* body_ = nullptr;   // b2Body
   void* joint_ = nullptr;  // b2MouseJoint
   uint32_t slot_ = 0;      // in the world's SpringSet while springed_
-  uint32_t index_ = 0;     // in the world's list of bodies while registered_
+  uint64_t order_ = 0;     // when it came into the world (while registered_)
   bool springed_ = false;  // solved as a spring of the world's SpringSet, not by Box2D
   Vec2 target_;
   bool hasTarget_ = false;

@@ -1050,6 +1050,20 @@ struct Both : Component {
 
 // Each hook has a list of its own; either runs in creation order, and one woken ahead of the
 // running pass still runs in it.
+// An object is never moved under itself or what it holds: the others move, it stays, no loop forms.
+TEST_F(EngineTest, SetParentOfAllLeavesOneWhoseOwnChildIsTheNewParent) {
+  auto& a = engine.CreateObject("a");
+  auto& b = engine.CreateObject("b");
+  auto& c = engine.CreateObject("c", &b);
+  std::vector<GameObject*> moving{&a, &b};
+  GameObject::SetParentOfAll(moving, &c);
+  EXPECT_EQ(a.parent(), &c);
+  EXPECT_EQ(b.parent(), nullptr);
+  EXPECT_EQ(c.parent(), &b);
+  ASSERT_EQ(engine.roots().size(), 1u);
+  EXPECT_EQ(engine.roots()[0].get(), &b);
+}
+
 TEST_F(EngineTest, FixedUpdatesAndUpdatesEachRunInCreationOrder) {
   auto& a = engine.CreateObject("a").AddComponent<FixedOnly>();
   a.tag = "a";

@@ -211,23 +211,29 @@ TEST_P(PhysicsSyncTest, ObjectsEndWhereTheModelPutsThem) {
     };
     // Early bodies go: the last ones made take their places among the springs.
     if (step == 10) destroy(*objects[first[0]]);
-    if (step == 5 || step == 30) {
+    if (step == 5 || step == 30 || step == 60 || step == 90) {
       // The latest body moves as it is under one of the board's on its way somewhere, which
-      // nobody touched: from here on that one is written first. Later it moves out again.
+      // nobody touched: from here on that one is written first. Later it moves out again; then
+      // the same once more, moved as a pool moves a few at once.
+      const bool under = step == 5 || step == 60;
       const int node = model.bodies[pairs.back().theirs].node;
       GameObject& o = pairs.back().ours->gameObject();
       auto holder = std::find_if(pairs.begin(), pairs.end(),
                                  [&](const Pair& q) { return model.bodies[q.theirs].node == run[9]; });
       if (holder != pairs.end() && o.children().empty() && &holder->ours->gameObject() != &o) {
-        if (step == 5) {
-          for (int i = 0; i < 2; ++i) {  // the first target takes hold where it is, the second pulls
-            const Vec3 t = spot();
-            holder->ours->SetTarget({t.x, t.y});
-            model.SetTarget(model.bodies[holder->theirs], {t.x, t.y});
-          }
+        for (int i = 0; i < 2 && under; ++i) {  // the first target takes hold where it is, the second pulls
+          const Vec3 t = spot();
+          holder->ours->SetTarget({t.x, t.y});
+          model.SetTarget(model.bodies[holder->theirs], {t.x, t.y});
         }
-        o.SetParent(step == 5 ? &holder->ours->gameObject() : nullptr, false);
-        model.nodes[static_cast<size_t>(node)].parent = step == 5 ? model.bodies[holder->theirs].node : -1;
+        GameObject* to = under ? &holder->ours->gameObject() : nullptr;
+        if (step < 60) {
+          o.SetParent(to, false);
+        } else {
+          GameObject* const moved[] = {&o};
+          GameObject::SetParentOfAll(moved, to);
+        }
+        model.nodes[static_cast<size_t>(node)].parent = under ? model.bodies[holder->theirs].node : -1;
       }
     }
     for (int op = 0; op < 3 && step != 10; ++op) {
